@@ -1,0 +1,60 @@
+#include "catalog/Catalog.h"
+
+#include "util/Dates.h"
+#include "util/Format.h"
+
+namespace dexorin {
+
+void AccumulateStats(TCatalogStats& stats, const TFileObject& object, int sign)
+{
+    std::vector<const TFileObject*> pending{&object};
+    while (!pending.empty()) {
+        const TFileObject* o = pending.back();
+        pending.pop_back();
+        switch (o->Kind) {
+        case okDisk: stats.DiskCount += static_cast<std::uint32_t>(sign); break;
+        case okFolder: stats.FolderCount += static_cast<std::uint32_t>(sign); break;
+        case okArchive:
+        case okFile:
+            stats.FileCount += static_cast<std::uint32_t>(sign);
+            stats.TotalSize += sign * o->Size;
+            break;
+        default: break;
+        }
+        if (o->Children) pending.insert(pending.end(), o->Children->begin(), o->Children->end());
+    }
+}
+
+TCatalog::TCatalog() = default;
+
+TCatalog::~TCatalog()
+{
+    FreeRoots();
+}
+
+void TCatalog::FreeRoots()
+{
+    FreeObjects(Objects);
+}
+
+void TCatalog::New()
+{
+    FreeRoots();
+    FileName.clear();
+    Author = CurrentUserName();
+    Created = NowAsDate();
+    Protected = false;
+    Password.clear();
+    Bookmarks.clear();
+    PluginList.clear();
+    Stats = {};
+    Modified = true;
+}
+
+void TCatalog::RecomputeStats()
+{
+    Stats = {};
+    for (PFileObject o : Objects) AccumulateStats(Stats, *o, +1);
+}
+
+} // namespace dexorin

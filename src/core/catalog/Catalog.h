@@ -1,0 +1,145 @@
+#pragma once
+// TCatalog: one catalog as a document — its header fields, bookmarks, statistics, content
+// plug-in list — and the catalog file: New, LoadFromFile and SaveToFile.
+//
+// File layout (all integers little-endian):
+//   header (653 bytes, never enciphered): signature "zkc!"/"zke!" as a short string,
+//     author (short string), created (OLE date), protected byte, enciphered password
+//     (short string), 127 reserved bytes;
+//   body: plug-in entries of 517 bytes, "zkcnt!", then one record per object in pre-order.
+// A ".zke" body is enciphered as a whole (see crypto/CatalogCipher.h).
+
+#include "catalog/FileObject.h"
+#include "util/Status.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dexorin {
+
+// A content plug-in, or one of its fields, as the catalog stores it (517 bytes on disk).
+struct TPluginEntry {
+    std::string Name;             // plug-in file name with extension, or field name (<= 255 bytes)
+    std::string Key;              // field: plug-in file name, '\x11', field name (<= 255 bytes)
+    std::uint8_t FieldType = 255; // 255 for a plug-in record; the field type code for a field
+    std::int32_t Id = 0;          // field: running number over all fields of all plug-ins
+    std::vector<TPluginEntry> Fields; // plug-in record: its fields
+    friend bool operator==(const TPluginEntry&, const TPluginEntry&) = default;
+};
+inline constexpr std::uint8_t kPluginRecordType = 255;
+
+struct TCatalogStats {
+    std::int64_t TotalSize = 0;
+    std::uint32_t FileCount = 0;
+    std::uint32_t FolderCount = 0;
+    std::uint32_t DiskCount = 0;
+    friend bool operator==(const TCatalogStats&, const TCatalogStats&) = default;
+};
+
+// Adds (sign +1) or subtracts (sign -1) what loading would count for object and its subtree:
+// disks, folders, and files and archives with their sizes.
+void AccumulateStats(TCatalogStats& stats, const TFileObject& object, int sign);
+
+enum TProgressStage : int {
+    psFileOpenning = 0,
+    psExpandToMem = 1,
+    psDecryptFile = 2,
+    psLoadPluginsListBegin = 3,
+    psLoadPluginsListEnd = 4,
+    psBeginLoading = 5,
+    psEndLoading = 6,
+    psSavePluginsListBegin = 7,
+    psSavePluginsListEnd = 8,
+    psBeginSaving = 9,
+    psEndSaving = 10,
+    psEncryptFile = 11,
+};
+
+inline constexpr std::size_t kHeaderSize = 653;
+inline constexpr std::size_t kPluginEntrySize = 517;
+inline constexpr std::size_t kObjectFixedBlockSize = 41;
+inline constexpr char kPlainSignature[] = "zkc!";
+inline constexpr char kEncryptedSignature[] = "zke!";
+inline constexpr char kPluginListEnd[] = "zkcnt!";
+// The built-in passphrase from which the body and password keys are made. A setting: users may
+// choose another, but only files written with the same passphrase can be read.
+inline constexpr char kDefaultPassphrase[] = "KP-58-R2VWT-6E-9LM-44FX-UJ3";
+// Longest password the header can hold whole (189 bytes give 252 Base64 characters).
+inline constexpr std::size_t kMaxPasswordLength = 189;
+
+class TCatalog {
+public:
+    TCatalog();
+    ~TCatalog();
+    TCatalog(const TCatalog&) = delete;
+    TCatalog& operator=(const TCatalog&) = delete;
+
+    // --- document fields ---
+    TObjectList Objects;      // root objects read from a file; owned (see FreeRoots)
+    std::string FileName;
+    std::string Author;
+    double Created = 0.0;
+    bool Protected = false;
+    std::string Password;
+    bool Encrypted = false;   // the decision of the last save
+    std::vector<std::string> Bookmarks; // "name=tree path" lines
+    TCatalogStats Stats;
+    std::vector<TPluginEntry> PluginList;
+    bool Modified = false;
+    std::string Passphrase = kDefaultPassphrase;
+
+    // --- progress ---
+    // Called at every stage of load and save.
+    std::function<void(TProgressStage)> OnProgress;
+    // Called with a percentage 0..100 while records are read or written (at most once per
+    // percent change on load, per container record on save).
+    std::function<void(int)> OnProgressPercent;
+
+    // Describes an empty catalog: empties Objects (freeing them), FileName, Bookmarks and
+    // PluginList, Author = the logged-on user, Created = now, no protection, Stats zero,
+    // Modified = true.
+    void New();
+
+    // Frees the root objects (and their trees) and empties Objects.
+    void FreeRoots();
+
+    // Reads a catalog file. On failure the reason is given; objects read before the error stay
+    // in Objects and FileName keeps its previous value. A hostile file never makes this crash,
+    // hang or allocate more than the file's size plus its objects.
+    Status LoadFromFile(const std::string& fileName);
+
+    // Loads from bytes already in memory (the whole file), as LoadFromFile does after reading.
+    Status LoadFromMemory(std::string_view fileBytes, const std::string& fileName);
+
+    // Writes the tree below root with the header fields and PluginList. nodeCount scales
+    // progress only. Writes a temporary file beside the target, flushes it and renames it over
+    // the target last, so a failed save leaves an existing file byte-identical. ".zke" (exact
+    // case) enciphers the body. Sets FileName on success.
+    Status SaveToFile(const std::string& fileName, const TFileObject& root, std::size_t nodeCount);
+
+    // True when typed equals Password exactly (the full-access check of a protected catalog).
+    [[nodiscard]] bool PasswordMatches(std::string_view typed) const { return typed == Password; }
+
+    // Recomputes Stats from the objects in Objects, as loading does.
+    void RecomputeStats();
+
+    // The root object (first of Objects) or nullptr.
+    [[nodiscard]] PFileObject Root() const { return Objects.empty() ? nullptr : Objects.front(); }
+
+private:
+    void Raise(TProgressStage stage) const
+    {
+        if (OnProgress) OnProgress(stage);
+    }
+};
+
+// Information values with line breaks are stored escaped so nothing is lost: a backslash is
+// written as "\\", CR as "\r" and LF as "\n". Older files never contain such escapes in the
+// values they wrote with breaks, so reading only unescapes where a value was escaped on write:
+// an escaped value is marked by a leading '\x01' byte (which no value text starts with).
+[[nodiscard]] std::string EscapeInfoValue(std::string_view value);
+[[nodiscard]] std::string UnescapeInfoValue(std::string_view stored);
+
+} // namespace dexorin

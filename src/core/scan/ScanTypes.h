@@ -1,0 +1,90 @@
+#pragma once
+// The records a scan is driven by and reports: scan options, scan statistics and drive
+// information. Shared by the scanner, the extraction steps, the archive readers, the settings
+// and the synchronisation.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dexorin {
+
+// Lines "plug-in file name=1|0": packer entries first, then content entries.
+using TPluginStates = std::vector<std::pair<std::string, bool>>;
+
+struct TScanOptions {
+    bool Recurse = true;
+    bool OnlyFolders = false;
+    bool ShowProperties = false;
+    bool KeepCommentsOnSync = true;
+    bool BatchAddition = false;
+    bool EjectMedia = false;
+    bool IgnoreHiddenFiles = false;
+    bool IgnoreHiddenFolders = false;
+    bool IgnoreEmptyFolders = false;
+    bool IgnoreZeroFiles = false;
+    bool BrowseInside = true;
+    bool IncludeSfx = false;
+    bool Zip = true;
+    bool Rar = true;
+    bool Cab = true;
+    bool Ace = true;
+    bool Tar = true;
+    bool DescActive = true;
+    bool ReadMe = true;
+    bool Links = true;
+    bool Audio = true;
+    bool Video = true;
+    bool Images = true;
+    bool Executables = true;
+    bool IdDiz = true;
+    bool ThumbsActive = false;
+    std::uint8_t ThumbsMaxSize = 0;
+    bool Bmp = false, Jpeg = false, Ico = false, Gif = false, Png = false, Tga = false;
+    bool PluginsActive = true;
+    bool PluginsArchive = true;
+    bool PluginsDescription = true;
+    // Shared between copies of the record, as the settings hand one list to every scan.
+    std::shared_ptr<TPluginStates> PluginStates = std::make_shared<TPluginStates>();
+};
+
+struct TSearchStat {
+    std::int64_t TotalSize = 0;
+    std::int32_t FileCount = 0;
+    std::int32_t FolderCount = 0;
+    std::int32_t DiskCount = 0;
+    std::int32_t AudioCount = 0;
+    std::int32_t VideoCount = 0;
+    std::int32_t LinkCount = 0;
+    std::int32_t ExecutableCount = 0;
+    std::int32_t ZipCount = 0;
+    std::int32_t RarCount = 0;
+    std::int32_t TarCount = 0;
+    std::int32_t CabCount = 0;
+    std::int32_t AceCount = 0;
+    bool Running = false;
+
+    [[nodiscard]] std::int32_t DescriptionCount() const
+    {
+        return AudioCount + VideoCount + LinkCount + ExecutableCount;
+    }
+    [[nodiscard]] std::int32_t ArchiveCount() const
+    {
+        return ZipCount + RarCount + TarCount + CabCount + AceCount;
+    }
+};
+
+// Drive information of one volume.
+struct TDRIVE_GEOMETRY {
+    bool Valid = false; // the volume is mounted and answered
+    std::int64_t TotalBytes = 0;
+    std::int64_t FreeBytes = 0;
+    std::string FileSystem;
+    std::string SerialNumber; // 8 upper-case hex digits
+    std::string VolumeLabel;
+};
+
+} // namespace dexorin

@@ -1,0 +1,101 @@
+#include "util/Dates.h"
+#include "util/Format.h"
+
+#include <gtest/gtest.h>
+
+using namespace dexorin;
+
+TEST(Format, SizeTextThresholdsAndUnits)
+{
+    struct Case {
+        int unit;
+        std::int64_t size;
+        const char* text;
+    } cases[] = {
+        {0, 1024, "1,024"},
+        {0, 1025, "1.00 Kb"},
+        {1, 500000, "500,000"},
+        {1, 3145728, "3.00 Mb"},
+        {2, 1073741824, "1,073,741,824"},
+        {2, 1073741825 * 1536LL / 1024, "1.50 Gb"},
+        {3, 0, "0 bytes"},
+        {3, 5000000000LL, "5000000000 bytes"},
+        {0, -5000, "-5,000"},
+        {0, 512 * 1024 + 1, "512.00 Kb"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SizeText(c.unit, c.size), c.text) << c.unit << " " << c.size;
+}
+
+TEST(Format, TwoDecimalsHasNoForcedLeadingZero)
+{
+    EXPECT_EQ(FormatTwoDecimals(0.5), ".50");
+    EXPECT_EQ(FormatTwoDecimals(1234.567), "1,234.57");
+}
+
+TEST(Format, AttributesAndDurations)
+{
+    EXPECT_EQ(AttributeString(0x01 | 0x02), "R-H-");
+    EXPECT_EQ(AttributeString(0x10), "----");
+    EXPECT_EQ(AttributeString(0x27), "RAHS");
+    EXPECT_EQ(FormatDuration(3725), "01:02:05");
+    EXPECT_EQ(FormatDuration(360000), "100:00:00");
+    EXPECT_EQ(FormatDuration(59), "00:00:59");
+    EXPECT_EQ(FormatDuration(0), "00:00:00");
+}
+
+TEST(Format, SplitFileNameAndList)
+{
+    EXPECT_EQ(SplitFileName("report.final.txt").Base, "report.final");
+    EXPECT_EQ(SplitFileName("report.final.txt").Extension, "txt");
+    EXPECT_EQ(SplitFileName("noext").Base, "noext");
+    EXPECT_EQ(SplitFileName("noext").Extension, "");
+    EXPECT_EQ(SplitFileName("dir.d/file").Extension, "");
+    EXPECT_EQ(SplitList("a;b||c|"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(SplitList(";;").empty());
+    EXPECT_TRUE(SplitList("").empty());
+    EXPECT_EQ(SplitList(" a ; b"), (std::vector<std::string>{" a ", " b"}));
+}
+
+TEST(Format, Masks)
+{
+    struct Case {
+        const char* name;
+        const char* mask;
+        bool fits;
+    } cases[] = {
+        {"song.MP3", "*.mp3", true},   {"readme.TXT.bak", "txt", true}, {"a.txt", "?.txt", true},
+        {"ab.txt", "?.txt", false},    {"b.txt", "[a-c].txt", true},    {"d.txt", "[!a-c].txt", true},
+        {"b.txt", "[!a-c].txt", false}, {"x", "*", true},                {"", "*", true},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchesAnyMask(c.name, {c.mask}), c.fits) << c.name << " " << c.mask;
+    EXPECT_FALSE(MatchesAnyMask("x", {}));
+}
+
+TEST(Format, BackslashHelpers)
+{
+    EXPECT_EQ(IncludeTrailingBackslash(""), "");
+    EXPECT_EQ(IncludeTrailingBackslash("C:"), "C:\\");
+    EXPECT_EQ(ExcludeTrailingBackslash(""), "");
+    EXPECT_EQ(ExcludeTrailingBackslash("C:\\"), "C:");
+    EXPECT_EQ(TextBeforeBackslash("x.wdx\\3"), "x.wdx");
+    EXPECT_EQ(TextAfterBackslash("x.wdx\\3"), "3");
+    EXPECT_EQ(TextBeforeBackslash("plain"), "");
+    EXPECT_EQ(TextAfterBackslash("plain"), "plain");
+}
+
+TEST(Dates, ConversionsRoundTrip)
+{
+    EXPECT_DOUBLE_EQ(UnixTimeToDate(0), 25569.0);
+    EXPECT_EQ(DateToUnixTime(UnixTimeToDate(1700000000)), 1700000000);
+    // 1601-01-01 plus the Unix epoch offset in FILETIME units is 1970-01-01.
+    EXPECT_DOUBLE_EQ(FileTimeToDate(116444736000000000ULL), 25569.0);
+    const TDateParts p = DecodeDate(EncodeDate({2024, 2, 29, 13, 45, 30, 0}));
+    EXPECT_EQ(p.Year, 2024);
+    EXPECT_EQ(p.Month, 2);
+    EXPECT_EQ(p.Day, 29);
+    EXPECT_EQ(p.Hour, 13);
+    EXPECT_EQ(p.Minute, 45);
+    EXPECT_EQ(p.Second, 30);
+    EXPECT_DOUBLE_EQ(EncodeDate({1899, 12, 30}), 0.0);
+}
