@@ -1,0 +1,36 @@
+#pragma once
+// The per-file steps a scan runs besides walking: the extraction step (descriptions of links,
+// file information, content plug-ins) and the archive step. The scanner only calls them; the
+// code that sets up a scan plugs in what this build and these options provide.
+
+#include "catalog/FileObject.h"
+#include "scan/ScanTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace dexorin {
+
+// What one archive-step call listed, by reader.
+struct TArchiveCounters {
+    std::int32_t Zip = 0;
+    std::int32_t Rar = 0;
+    std::int32_t Tar = 0;
+    std::int32_t Cab = 0;
+    std::int32_t Ace = 0;
+};
+
+// Runs for each accepted file found in a folder while DescActive is set: may set the file's
+// Comment and Info values and count into stats (audio, video, links, executables).
+// Never throws: trouble with one file leaves that file without the value.
+using TExtractionHook = std::function<void(const std::string& fullPath, TFileObject& file, TSearchStat& stats)>;
+
+// Runs for each accepted file while BrowseInside is set (and for files given directly): when the
+// file is an archive that can be listed, turns it into an okArchive with the entries as Children.
+using TArchiveHook = std::function<TArchiveCounters(const std::string& fullPath, TFileObject& file)>;
+
+// The content plug-in step: stores plug-in field values into the file's Info.
+using TContentPluginHook = std::function<void(const std::string& fullPath, TFileObject& file)>;
+
+} // namespace dexorin
