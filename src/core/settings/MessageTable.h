@@ -1,0 +1,69 @@
+#pragma once
+// The message table: every text the program builds at run time (prompts, errors, status lines,
+// column names), by key. It starts with the built-in English texts; a language file's `Messages`
+// section replaces it as a whole.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dexorin {
+
+class TIniFile;
+
+// One built-in message: its key and English text. Texts hold real line feeds and carriage returns
+// where a prompt breaks its lines; "%s" and "%d" are filled in by whoever shows the message.
+struct TBuiltInMessage {
+    std::string_view Key;
+    std::string_view Text;
+};
+
+// The 83 built-in messages in their fixed order.
+[[nodiscard]] std::span<const TBuiltInMessage> BuiltInMessages();
+
+class TMessageTable {
+public:
+    using TEntry = std::pair<std::string, std::string>;
+
+    // A table filled with the built-in English texts.
+    TMessageTable();
+
+    // Empties the table and fills it with the built-in texts again.
+    void LoadDefaults();
+    void Clear() { m_entries.clear(); }
+
+    // Sets the text of key (matched without regard to ASCII case): replaces an existing entry in
+    // place, or appends one. An empty text removes the entry, because an entry with an empty text
+    // does not exist.
+    void Set(std::string_view key, std::string_view text);
+
+    // The text of key (ignoring ASCII case), or "" when the table has no such entry.
+    [[nodiscard]] std::string Message(std::string_view key) const;
+    [[nodiscard]] bool Contains(std::string_view key) const;
+
+    // When ini has a `Messages` section: clears the table and adds the section's keys in file order
+    // (the built-in texts are gone; a key the file lacks then reads as ""). In the file's values the
+    // two-character sequences "\n" and "\r" stand for a line feed and a carriage return, as a value
+    // cannot span lines. Returns false and leaves the table alone when there is no such section.
+    bool ReplaceFrom(const TIniFile& ini);
+
+    // The entries in order.
+    [[nodiscard]] const std::vector<TEntry>& Entries() const { return m_entries; }
+
+private:
+    std::vector<TEntry> m_entries;
+};
+
+// Turns the line breaks of a message into the "\n" / "\r" escapes a language file holds, and back.
+// Every other character, a lone backslash included, is kept.
+[[nodiscard]] std::string EscapeMessageText(std::string_view text);
+[[nodiscard]] std::string UnescapeMessageText(std::string_view text);
+
+// The heading of a list column. Built-in columns have ids below zero and take the message of their
+// key: -1 STR_NAME, -2 STR_EXT, -3 STR_PATH, -4 STR_SIZE, -5 STR_DATE, -6 STR_ATTR. Any other id
+// takes the message whose key is the given key text ("" when the table has none).
+[[nodiscard]] std::string ColumnTitle(int columnId, std::string_view key, const TMessageTable& messages);
+
+} // namespace dexorin
