@@ -7,7 +7,8 @@ namespace dexorin {
 namespace {
 std::string WithoutTrailingSlash(std::string path)
 {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     return path;
 }
 
@@ -18,6 +19,14 @@ bool IsUnder(const std::string& path, const std::string& mountPoint)
            (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 } // namespace
+
+std::vector<std::string> IVolumeTable::MountPoints()
+{
+    std::vector<std::string> points;
+    for (const TVolume& v : List())
+        points.push_back(v.MountPoint);
+    return points;
+}
 
 bool IsDriveRoot(IVolumeTable& volumes, const std::string& path)
 {

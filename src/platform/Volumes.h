@@ -39,8 +39,12 @@ public:
     virtual ~IVolumeTable() = default;
     // The mounted volumes in mount-point order.
     [[nodiscard]] virtual std::vector<TVolume> List() = 0;
-    // The volume that holds path (the longest mount point that is a prefix of it).
+    // The volume that holds path (the longest mount point that is a prefix of it); nullopt when
+    // the path lies on no listed volume (a pseudo file system, or an empty table).
     [[nodiscard]] virtual std::optional<TVolume> VolumeOf(const std::string& path) = 0;
+    // Every mount point of the machine, volumes or not (a walk enters none of them). By default
+    // the mount points of List().
+    [[nodiscard]] virtual std::vector<std::string> MountPoints();
 };
 
 // True when path (trailing '/' ignored) is the mount point of a listed volume.
@@ -48,7 +52,9 @@ public:
 // Drive information of the volume holding path; Valid false when none or not ready.
 [[nodiscard]] TDRIVE_GEOMETRY DriveGeometry(IVolumeTable& volumes, const std::string& path);
 
-// The machine's real volume table.
+// The machine's real volume table: /proc/self/mountinfo without pseudo file systems, identity
+// from udev, else libblkid, else FS_IOC_GETFSLABEL; sizes from statvfs, asked with a time limit
+// on network volumes (a volume that does not answer in time is listed as not Ready).
 [[nodiscard]] std::unique_ptr<IVolumeTable> MakeSystemVolumeTable();
 
 // A volume table from fixed entries, for tests and tools.

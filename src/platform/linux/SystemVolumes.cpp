@@ -1,11 +1,264 @@
+// The Linux volume table: mountinfo for the list, udev and libblkid for identity, sysfs for the
+// drive type, statvfs for the sizes.
+#include "platform/MountTable.h"
+#include "platform/VolumeIdentity.h"
 #include "platform/Volumes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <libudev.h>
+#include <linux/fs.h>
+#include <mutex>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 
 namespace dexorin {
 
-// Placeholder until the mountinfo/udev reader lands: an empty table.
+namespace {
+
+constexpr auto kNetworkTimeout = std::chrono::seconds(2);
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs query on a detached thread and gives up after timeout: a hung network mount must not
+// hang the caller. The shared state outlives an abandoned query.
+template <class T, class F>
+std::optional<T> CallWithTimeout(F query, std::chrono::milliseconds timeout)
+{
+    struct TShared {
+        std::mutex Mutex;
+        std::condition_variable Done;
+        std::optional<T> Result;
+        bool Finished = false;
+    };
+    auto shared = std::make_shared<TShared>();
+    std::thread([shared, query] {
+        std::optional<T> r = query();
+        const std::lock_guard lock(shared->Mutex);
+        shared->Result = std::move(r);
+        shared->Finished = true;
+        shared->Done.notify_all();
+    }).detach();
+    std::unique_lock lock(shared->Mutex);
+    if (!shared->Done.wait_for(lock, timeout, [&] { return shared->Finished; })) return std::nullopt;
+    return shared->Result;
+}
+
+struct TUdevProperties {
+    std::string Label, Uuid, Type;
+    bool Cdrom = false;
+};
+
+std::optional<TUdevProperties> UdevProperties(dev_t device)
+{
+    udev* u = udev_new();
+    if (!u) return std::nullopt;
+    std::optional<TUdevProperties> result;
+    if (udev_device* d = udev_device_new_from_devnum(u, 'b', device)) {
+        auto get = [d](const char* key) {
+            const char* v = udev_device_get_property_value(d, key);
+            return v ? std::string(v) : std::string();
+        };
+        TUdevProperties p{DecodeUdevEscapes(get("ID_FS_LABEL_ENC")), get("ID_FS_UUID"), get("ID_FS_TYPE"),
+                          get("ID_CDROM") == "1"};
+        if (!p.Type.empty() || !p.Uuid.empty() || p.Cdrom) result = std::move(p);
+        udev_device_unref(d);
+    }
+    udev_unref(u);
+    return result;
+}
+
+// btrfs and some others report a made-up device number: the mount source names the device.
+std::optional<dev_t> BlockDeviceOf(const TMountEntry& e)
+{
+    if (e.Major != 0) return makedev(e.Major, e.Minor);
+    struct stat st {};
+    if (e.Source.rfind("/dev/", 0) == 0 && stat(e.Source.c_str(), &st) == 0 && S_ISBLK(st.st_mode))
+        return st.st_rdev;
+    return std::nullopt;
+}
+
+TDeviceFacts DeviceFacts(dev_t device, bool udevCdrom)
+{
+    TDeviceFacts facts;
+    facts.Optical = udevCdrom;
+    const std::string sysLink =
+        "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    char resolved[PATH_MAX];
+    if (!realpath(sysLink.c_str(), resolved)) return facts;
+    std::string disk = resolved;
+    if (access((disk + "/partition").c_str(), F_OK) == 0) disk = disk.substr(0, disk.rfind('/'));
+    const std::string name = disk.substr(disk.rfind('/') + 1);
+    facts.Optical = facts.Optical || name.rfind("sr", 0) == 0;
+    facts.Mmc = name.rfind("mmcblk", 0) == 0;
+    facts.Removable = ReadWholeFile(disk + "/removable").rfind('1', 0) == 0;
+    return facts;
+}
+
+std::string LabelFromIoctl(const std::string& mountPoint)
+{
+    const int fd = open(mountPoint.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char label[FSLABEL_MAX] = {};
+    const bool ok = ioctl(fd, FS_IOC_GETFSLABEL, label) == 0;
+    close(fd);
+    return ok ? std::string(label) : std::string();
+}
+
+std::optional<std::uint32_t> DescriptorSerial(const std::string& device, const std::string& type)
+{
+    const int fd = open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    auto serial = type == "iso9660" ? ReadIsoSerial(fd) : ReadUdfSerial(fd);
+    close(fd);
+    return serial;
+}
+
+struct TSpace {
+    std::int64_t Total = 0, Free = 0;
+    std::uint32_t FsId = 0;
+};
+
+std::optional<TSpace> QuerySpace(const std::string& mountPoint)
+{
+    struct statvfs sv {};
+    if (statvfs(mountPoint.c_str(), &sv) != 0) return std::nullopt;
+    TSpace s;
+    s.Total = static_cast<std::int64_t>(sv.f_blocks * sv.f_frsize);
+    s.Free = static_cast<std::int64_t>(sv.f_bavail * sv.f_frsize);
+    struct statfs fs {};
+    if (statfs(mountPoint.c_str(), &fs) == 0) {
+        int ids[2];
+        static_assert(sizeof ids == sizeof fs.f_fsid);
+        std::memcpy(ids, &fs.f_fsid, sizeof ids);
+        s.FsId = static_cast<std::uint32_t>(ids[0]);
+    }
+    return s;
+}
+
+void FillIdentity(const TMountEntry& e, TVolume& v, TSerialFacts& serial)
+{
+    const auto device = BlockDeviceOf(e);
+    std::optional<TUdevProperties> udevProps;
+    if (device) udevProps = UdevProperties(*device);
+    if (udevProps) {
+        v.Label = udevProps->Label;
+        serial.Uuid = udevProps->Uuid;
+        if (!udevProps->Type.empty() && e.FileSystem == "fuseblk") v.FileSystem = udevProps->Type;
+    }
+    const bool isDevice = e.Source.rfind("/dev/", 0) == 0;
+    if ((!udevProps || (v.FileSystem == "fuseblk")) && isDevice) {
+        if (const auto probed = ProbeVolume(e.Source)) {
+            v.Label = probed->Label;
+            serial.Uuid = probed->Uuid;
+            if (e.FileSystem == "fuseblk") v.FileSystem = probed->FileSystem;
+        }
+    }
+    if (v.Label.empty() && !IsNetworkVolume(e.FileSystem, e.Source)) v.Label = LabelFromIoctl(e.MountPoint);
+    if ((v.FileSystem == "iso9660" || v.FileSystem == "udf") && isDevice)
+        serial.RawSerial = DescriptorSerial(e.Source, v.FileSystem);
+    if (device)
+        v.DriveType =
+            DriveTypeFor(v.FileSystem, e.Source, DeviceFacts(*device, udevProps && udevProps->Cdrom));
+    else
+        v.DriveType = DriveTypeFor(v.FileSystem, e.Source, {});
+}
+
+TVolume Describe(const TMountEntry& e)
+{
+    TVolume v;
+    v.MountPoint = e.MountPoint;
+    v.Device = e.Source;
+    v.FileSystem = e.FileSystem;
+    TSerialFacts serial;
+    FillIdentity(e, v, serial);
+    const bool network = IsNetworkVolume(e.FileSystem, e.Source);
+    const std::string mountPoint = e.MountPoint;
+    const auto space =
+        network ? CallWithTimeout<TSpace>([mountPoint] { return QuerySpace(mountPoint); }, kNetworkTimeout)
+                : QuerySpace(mountPoint);
+    v.Ready = space.has_value();
+    if (space) {
+        v.TotalBytes = space->Total;
+        v.FreeBytes = space->Free;
+        if (v.FileSystem == "cifs" || v.FileSystem == "smb3") serial.RawSerial = space->FsId;
+    }
+    serial.FileSystem = v.FileSystem;
+    serial.Source = e.Source;
+    v.SerialNumber = SerialNumberFor(serial);
+    return v;
+}
+
+// Of entries sharing a mount point the last one is visible: later mounts hide earlier ones.
+std::vector<TMountEntry> VisibleMounts()
+{
+    std::vector<TMountEntry> entries = ParseMountInfo(ReadWholeFile("/proc/self/mountinfo"));
+    std::vector<TMountEntry> visible;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const bool hidden = std::any_of(visible.begin(), visible.end(),
+                                        [&](const TMountEntry& v) { return v.MountPoint == it->MountPoint; });
+        if (!hidden) visible.push_back(*it);
+    }
+    std::sort(visible.begin(), visible.end(),
+              [](const TMountEntry& a, const TMountEntry& b) { return a.MountPoint < b.MountPoint; });
+    return visible;
+}
+
+class TLinuxVolumeTable : public IVolumeTable {
+public:
+    std::vector<TVolume> List() override
+    {
+        std::vector<TVolume> volumes;
+        for (const TMountEntry& e : VisibleMounts())
+            if (!IsPseudoMount(e)) volumes.push_back(Describe(e));
+        return volumes;
+    }
+
+    std::optional<TVolume> VolumeOf(const std::string& path) override
+    {
+        char resolved[PATH_MAX];
+        const std::string p = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+        const TMountEntry* best = nullptr;
+        const std::vector<TMountEntry> mounts = VisibleMounts();
+        for (const TMountEntry& e : mounts)
+            if (IsPathUnder(p, e.MountPoint) && (!best || e.MountPoint.size() > best->MountPoint.size()))
+                best = &e;
+        if (!best || IsPseudoMount(*best)) return std::nullopt;
+        return Describe(*best);
+    }
+
+    std::vector<std::string> MountPoints() override
+    {
+        std::vector<std::string> points;
+        for (const TMountEntry& e : VisibleMounts())
+            points.push_back(e.MountPoint);
+        return points;
+    }
+};
+
+} // namespace
+
 std::unique_ptr<IVolumeTable> MakeSystemVolumeTable()
 {
-    return std::make_unique<TFixedVolumeTable>(std::vector<TVolume>{});
+    return std::make_unique<TLinuxVolumeTable>();
 }
 
 } // namespace dexorin
