@@ -12,14 +12,19 @@ void AccumulateStats(TCatalogStats& stats, const TFileObject& object, int sign)
         const TFileObject* o = pending.back();
         pending.pop_back();
         switch (o->Kind) {
-        case okDisk: stats.DiskCount += static_cast<std::uint32_t>(sign); break;
-        case okFolder: stats.FolderCount += static_cast<std::uint32_t>(sign); break;
+        case okDisk:
+            stats.DiskCount += static_cast<std::uint32_t>(sign);
+            break;
+        case okFolder:
+            stats.FolderCount += static_cast<std::uint32_t>(sign);
+            break;
         case okArchive:
         case okFile:
             stats.FileCount += static_cast<std::uint32_t>(sign);
             stats.TotalSize += sign * o->Size;
             break;
-        default: break;
+        default:
+            break;
         }
         if (o->Children) pending.insert(pending.end(), o->Children->begin(), o->Children->end());
     }
@@ -54,7 +59,8 @@ void TCatalog::New()
 void TCatalog::RecomputeStats()
 {
     Stats = {};
-    for (PFileObject o : Objects) AccumulateStats(Stats, *o, +1);
+    for (PFileObject o : Objects)
+        AccumulateStats(Stats, *o, +1);
 }
 
 } // namespace dexorin

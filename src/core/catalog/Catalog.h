@@ -21,10 +21,10 @@ namespace dexorin {
 
 // A content plug-in, or one of its fields, as the catalog stores it (517 bytes on disk).
 struct TPluginEntry {
-    std::string Name;             // plug-in file name with extension, or field name (<= 255 bytes)
-    std::string Key;              // field: plug-in file name, '\x11', field name (<= 255 bytes)
-    std::uint8_t FieldType = 255; // 255 for a plug-in record; the field type code for a field
-    std::int32_t Id = 0;          // field: running number over all fields of all plug-ins
+    std::string Name;                 // plug-in file name with extension, or field name (<= 255 bytes)
+    std::string Key;                  // field: plug-in file name, '\x11', field name (<= 255 bytes)
+    std::uint8_t FieldType = 255;     // 255 for a plug-in record; the field type code for a field
+    std::int32_t Id = 0;              // field: running number over all fields of all plug-ins
     std::vector<TPluginEntry> Fields; // plug-in record: its fields
     friend bool operator==(const TPluginEntry&, const TPluginEntry&) = default;
 };
@@ -77,13 +77,13 @@ public:
     TCatalog& operator=(const TCatalog&) = delete;
 
     // --- document fields ---
-    TObjectList Objects;      // root objects read from a file; owned (see FreeRoots)
+    TObjectList Objects; // root objects read from a file; owned (see FreeRoots)
     std::string FileName;
     std::string Author;
     double Created = 0.0;
     bool Protected = false;
     std::string Password;
-    bool Encrypted = false;   // the decision of the last save
+    bool Encrypted = false;             // the decision of the last save
     std::vector<std::string> Bookmarks; // "name=tree path" lines
     TCatalogStats Stats;
     std::vector<TPluginEntry> PluginList;
@@ -129,16 +129,18 @@ public:
     [[nodiscard]] PFileObject Root() const { return Objects.empty() ? nullptr : Objects.front(); }
 
 private:
+    static Status ShortHeader();
+    Status Parse(std::string_view header, std::string& body, const std::string& fileName);
     void Raise(TProgressStage stage) const
     {
         if (OnProgress) OnProgress(stage);
     }
 };
 
-// Information values with line breaks are stored escaped so nothing is lost: a backslash is
-// written as "\\", CR as "\r" and LF as "\n". Older files never contain such escapes in the
-// values they wrote with breaks, so reading only unescapes where a value was escaped on write:
-// an escaped value is marked by a leading '\x01' byte (which no value text starts with).
+// Information values are stored one per line, so a value with line breaks is stored escaped:
+// it is written as the byte 0x01 followed by the value with "\\" for a backslash, "\r" for CR
+// and "\n" for LF. Values without breaks are written as they are (as every older file has
+// them); a value that itself starts with 0x01 is escaped too, so reading is always exact.
 [[nodiscard]] std::string EscapeInfoValue(std::string_view value);
 [[nodiscard]] std::string UnescapeInfoValue(std::string_view stored);
 

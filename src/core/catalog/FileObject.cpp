@@ -86,6 +86,12 @@ void TFileObject::EnsureInfoList()
     if (!extra.Info) extra.Info = std::make_unique<TInfoList>();
 }
 
+TInfoList& TFileObject::EditInfo()
+{
+    EnsureInfoList();
+    return *Extra->Info;
+}
+
 void TFileObject::ClearInfoList()
 {
     if (Extra) Extra->Info.reset();
@@ -120,7 +126,8 @@ void FreeObjectTree(PFileObject object)
 
 void FreeObjects(TObjectList& list)
 {
-    for (PFileObject o : list) FreeObjectTree(o);
+    for (PFileObject o : list)
+        FreeObjectTree(o);
     list.clear();
 }
 
@@ -190,7 +197,8 @@ std::string UniqueCaption(std::string_view name, const TObjectList* siblings, lo
         return false;
     };
     std::string candidate(name);
-    for (unsigned n = 1; taken(candidate); ++n) candidate = std::string(name) + " (" + std::to_string(n) + ")";
+    for (unsigned n = 1; taken(candidate); ++n)
+        candidate = std::string(name) + " (" + std::to_string(n) + ")";
     return candidate;
 }
 

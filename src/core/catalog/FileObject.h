@@ -78,8 +78,8 @@ struct TObjectExtra {
 struct TFileObject {
     // --- the common fields ---
     std::int64_t Size = 0;
-    double Date = 0.0;       // OLE Automation date
-    PFileObject Parent = nullptr; // the object whose Children hold this one; nullptr for roots
+    double Date = 0.0;                     // OLE Automation date
+    PFileObject Parent = nullptr;          // the object whose Children hold this one; nullptr for roots
     std::unique_ptr<TObjectList> Children; // nullptr exactly for files (and objects of no kind)
     std::unique_ptr<TObjectExtra> Extra;
     std::uint32_t NameLength = 0;
@@ -140,6 +140,8 @@ struct TFileObject {
     void SetInfo(std::string_view key, std::string_view value);
     // Gives the object an empty Info list when it has none (what a scan does for files).
     void EnsureInfoList();
+    // The Info list for direct editing (created when missing). Keep values non-empty.
+    TInfoList& EditInfo();
     void ClearInfoList();
 
     [[nodiscard]] bool IsContainer() const { return Children != nullptr; }

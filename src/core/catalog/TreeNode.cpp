@@ -84,7 +84,8 @@ std::string TreePath(const TTreeNode* node)
 {
     if (!node) return {};
     std::vector<const TTreeNode*> chain;
-    for (const TTreeNode* n = node; n; n = n->Parent) chain.push_back(n);
+    for (const TTreeNode* n = node; n; n = n->Parent)
+        chain.push_back(n);
     std::string path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (!path.empty() || it != chain.rbegin()) path += '\\';
@@ -149,7 +150,8 @@ void SortChildNodes(TTreeNode& node, bool recursive)
     std::stable_sort(node.Children.begin(), node.Children.end(),
                      [](const auto& x, const auto& y) { return CompareTreeNodes(*x, *y) < 0; });
     if (recursive)
-        for (auto& c : node.Children) SortChildNodes(*c, true);
+        for (auto& c : node.Children)
+            SortChildNodes(*c, true);
 }
 
 void SetNodeLook(TTreeNode& node, int state, int image)

@@ -28,7 +28,10 @@ struct TTreeNode {
     TTreeNode* AddChild(PFileObject object);
     TTreeNode* AddChild(std::string text, PFileObject object);
     [[nodiscard]] long IndexInParent() const; // O(siblings)
-    [[nodiscard]] TTreeNode* FirstChild() const { return Children.empty() ? nullptr : Children.front().get(); }
+    [[nodiscard]] TTreeNode* FirstChild() const
+    {
+        return Children.empty() ? nullptr : Children.front().get();
+    }
 };
 
 struct TTree {

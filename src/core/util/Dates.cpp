@@ -39,8 +39,8 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day)
 
 double UnixTimeToDate(std::int64_t seconds, std::int64_t nanoseconds)
 {
-    return kUnixEpochAsDate + (static_cast<double>(seconds) + static_cast<double>(nanoseconds) / 1e9) /
-                                  kSecondsPerDay;
+    return kUnixEpochAsDate +
+           (static_cast<double>(seconds) + static_cast<double>(nanoseconds) / 1e9) / kSecondsPerDay;
 }
 
 std::int64_t DateToUnixTime(double date)
@@ -88,7 +88,8 @@ double EncodeDate(const TDateParts& p)
     const auto days = static_cast<double>(DaysFromCivil(p.Year, static_cast<unsigned>(p.Month),
                                                         static_cast<unsigned>(p.Day))) +
                       kUnixEpochAsDate;
-    const double frac = (p.Hour * 3600.0 + p.Minute * 60.0 + p.Second + p.Millisecond / 1000.0) / kSecondsPerDay;
+    const double frac =
+        (p.Hour * 3600.0 + p.Minute * 60.0 + p.Second + p.Millisecond / 1000.0) / kSecondsPerDay;
     return days >= 0 ? days + frac : days - frac;
 }
 

@@ -220,14 +220,16 @@ bool MatchesMask(std::string_view name, std::string_view mask)
         m = starMask;
         n = ++starName;
     }
-    while (m < mask.size() && mask[m] == '*') ++m;
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
     return m == mask.size();
 }
 
 std::string UpperAscii(std::string_view text)
 {
     std::string s(text);
-    for (char& c : s) c = static_cast<char>(Fold(c));
+    for (char& c : s)
+        c = static_cast<char>(Fold(c));
     return s;
 }
 
@@ -245,7 +247,8 @@ bool ContainsIgnoringCase(std::string_view haystack, std::string_view needle)
     if (needle.size() > haystack.size()) return false;
     for (std::size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
         std::size_t k = 0;
-        while (k < needle.size() && Fold(haystack[i + k]) == Fold(needle[k])) ++k;
+        while (k < needle.size() && Fold(haystack[i + k]) == Fold(needle[k]))
+            ++k;
         if (k == needle.size()) return true;
     }
     return false;

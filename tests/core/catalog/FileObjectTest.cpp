@@ -1,5 +1,6 @@
-#include "catalog/Catalog.h"
 #include "catalog/FileObject.h"
+
+#include "catalog/Catalog.h"
 #include "catalog/TreeNode.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@ namespace {
 struct Tree {
     PFileObject root = NewObject("My Catalog", okCatalog, true);
     ~Tree() { FreeObjectTree(root); }
-    PFileObject Add(PFileObject parent, std::string_view name, TObjectKind kind, std::string_view display = {})
+    PFileObject Add(PFileObject parent, std::string_view name, TObjectKind kind,
+                    std::string_view display = {})
     {
         PFileObject o = NewObject(name, kind, kind != okFile);
         o->SetDisplayName(display);

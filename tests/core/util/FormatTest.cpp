@@ -1,5 +1,6 @@
-#include "util/Dates.h"
 #include "util/Format.h"
+
+#include "util/Dates.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,8 @@ TEST(Format, SizeTextThresholdsAndUnits)
         {0, -5000, "-5,000"},
         {0, 512 * 1024 + 1, "512.00 Kb"},
     };
-    for (const Case& c : cases) EXPECT_EQ(SizeText(c.unit, c.size), c.text) << c.unit << " " << c.size;
+    for (const Case& c : cases)
+        EXPECT_EQ(SizeText(c.unit, c.size), c.text) << c.unit << " " << c.size;
 }
 
 TEST(Format, TwoDecimalsHasNoForcedLeadingZero)
@@ -63,12 +65,19 @@ TEST(Format, Masks)
         const char* mask;
         bool fits;
     } cases[] = {
-        {"song.MP3", "*.mp3", true},   {"readme.TXT.bak", "txt", true}, {"a.txt", "?.txt", true},
-        {"ab.txt", "?.txt", false},    {"b.txt", "[a-c].txt", true},    {"d.txt", "[!a-c].txt", true},
-        {"b.txt", "[!a-c].txt", false}, {"x", "*", true},                {"", "*", true},
+        {"song.MP3", "*.mp3", true},
+        {"readme.TXT.bak", "txt", true},
+        {"a.txt", "?.txt", true},
+        {"ab.txt", "?.txt", false},
+        {"b.txt", "[a-c].txt", true},
+        {"d.txt", "[!a-c].txt", true},
+        {"b.txt", "[!a-c].txt", false},
+        {"x", "*", true},
+        {"", "*", true},
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(MatchesAnyMask(c.name, {c.mask}), c.fits) << c.name << " " << c.mask;
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesAnyMask(c.name, {c.mask}), c.fits) << c.name << " " << c.mask;
     EXPECT_FALSE(MatchesAnyMask("x", {}));
 }
 
