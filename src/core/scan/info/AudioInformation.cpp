@@ -1,0 +1,239 @@
+#include "scan/info/AudioInformation.h"
+
+#include "scan/info/InfoValues.h"
+
+#include <array>
+#include <memory>
+#include <taglib/asffile.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tbytevectorstream.h>
+#include <taglib/tdebuglistener.h>
+#include <taglib/tfilestream.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
+
+namespace dexorin {
+namespace {
+
+// TagLib reports damaged files on stderr; a scan of thousands of files must stay quiet.
+class TQuietListener final : public TagLib::DebugListener {
+public:
+    void printMessage(const TagLib::String&) override {}
+};
+
+void SilenceTagLib()
+{
+    static TQuietListener listener;
+    static const bool once = (TagLib::setDebugListener(&listener), true);
+    (void)once;
+}
+
+std::string Utf8(const TagLib::String& text)
+{
+    return text.to8Bit(true);
+}
+
+std::string NumberText(unsigned value)
+{
+    return value == 0 ? std::string() : std::to_string(value);
+}
+
+// The properties every format shares; the channel text is the caller's.
+TAudioInfo CommonProperties(const TagLib::AudioProperties& p, bool withBitrate)
+{
+    TAudioInfo info;
+    info.SampleRate = std::to_string(p.sampleRate());
+    info.Duration = DurationText(p.lengthInMilliseconds() / 1000.0);
+    if (withBitrate) info.Bitrate = std::to_string(p.bitrate());
+    return info;
+}
+
+std::optional<TAudioInfo> ReadWave(TagLib::IOStream* stream)
+{
+    TagLib::RIFF::WAV::File file(stream, true);
+    if (!file.isValid() || file.audioProperties() == nullptr) return std::nullopt;
+    TAudioInfo info = CommonProperties(*file.audioProperties(), false);
+    info.ChannelMode = ChannelCountText(file.audioProperties()->channels());
+    return info;
+}
+
+std::optional<TAudioInfo> ReadWma(TagLib::IOStream* stream)
+{
+    TagLib::ASF::File file(stream, true);
+    if (!file.isValid() || file.audioProperties() == nullptr) return std::nullopt;
+    TAudioInfo info = CommonProperties(*file.audioProperties(), true);
+    info.ChannelMode = ChannelCountText(file.audioProperties()->channels());
+    if (const TagLib::ASF::Tag* tag = file.tag()) {
+        info.Title = Utf8(tag->title());
+        info.Artist = Utf8(tag->artist());
+        info.Album = Utf8(tag->album());
+        // WM/Year is text; keep it as written rather than as TagLib's number.
+        const auto& attributes = tag->attributeListMap();
+        const auto year = attributes.find("WM/Year");
+        info.Year = year != attributes.end() && !year->second.isEmpty()
+                        ? Utf8(year->second.front().toString())
+                        : NumberText(tag->year());
+        info.Genre = Utf8(tag->genre());
+        info.Comment = Utf8(tag->comment());
+    }
+    return info;
+}
+
+std::string FirstField(const TagLib::Ogg::XiphComment& comment, const char* name)
+{
+    const auto& fields = comment.fieldListMap();
+    const auto found = fields.find(name);
+    return found != fields.end() && !found->second.isEmpty() ? Utf8(found->second.front()) : std::string();
+}
+
+std::optional<TAudioInfo> ReadOgg(TagLib::IOStream* stream)
+{
+    TagLib::Ogg::Vorbis::File file(stream, true);
+    if (!file.isValid() || file.audioProperties() == nullptr) return std::nullopt;
+    TAudioInfo info = CommonProperties(*file.audioProperties(), true);
+    info.ChannelMode = ChannelCountText(file.audioProperties()->channels());
+    if (const TagLib::Ogg::XiphComment* tag = file.tag()) {
+        info.Title = FirstField(*tag, "TITLE");
+        info.Artist = FirstField(*tag, "ARTIST");
+        info.Album = FirstField(*tag, "ALBUM");
+        info.Year = FirstField(*tag, "DATE");
+        info.Genre = FirstField(*tag, "GENRE");
+        info.Comment = FirstField(*tag, "COMMENT");
+    }
+    return info;
+}
+
+// The ID3v2 year as written (TagLib keeps a version 2.3 "TYER" under "TDRC").
+std::string Id3v2Year(TagLib::ID3v2::Tag& tag)
+{
+    const auto& frames = tag.frameListMap();
+    for (const char* id : {"TDRC", "TYER"}) {
+        const auto found = frames.find(id);
+        if (found != frames.end() && !found->second.isEmpty()) return Utf8(found->second.front()->toString());
+    }
+    return {};
+}
+
+std::optional<TAudioInfo> ReadMpeg(TagLib::IOStream* stream)
+{
+    TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), true);
+    if (!file.isValid() || file.audioProperties() == nullptr) return std::nullopt;
+    TAudioInfo info = CommonProperties(*file.audioProperties(), true);
+    info.ChannelMode = MpegChannelModeText(static_cast<int>(file.audioProperties()->channelMode()));
+    TagLib::ID3v2::Tag* v2 = file.hasID3v2Tag() ? file.ID3v2Tag(false) : nullptr;
+    TagLib::ID3v1::Tag* v1 = file.hasID3v1Tag() ? file.ID3v1Tag(false) : nullptr;
+    // Field by field: the ID3v2 text when it is not empty, else the ID3v1 one.
+    auto pick = [](std::string v2Text, std::string v1Text) { return v2Text.empty() ? v1Text : v2Text; };
+    info.Title = pick(v2 ? Utf8(v2->title()) : "", v1 ? Utf8(v1->title()) : "");
+    info.Artist = pick(v2 ? Utf8(v2->artist()) : "", v1 ? Utf8(v1->artist()) : "");
+    info.Album = pick(v2 ? Utf8(v2->album()) : "", v1 ? Utf8(v1->album()) : "");
+    info.Year = pick(v2 ? Id3v2Year(*v2) : "", v1 ? NumberText(v1->year()) : "");
+    info.Genre = pick(v2 ? Utf8(v2->genre()) : "", v1 ? Utf8(v1->genre()) : "");
+    info.Comment = pick(v2 ? Utf8(v2->comment()) : "", v1 ? Utf8(v1->comment()) : "");
+    return info;
+}
+
+std::optional<TAudioInfo> ReadStream(TagLib::IOStream* stream, TAudioFormat format)
+{
+    SilenceTagLib();
+    try {
+        switch (format) {
+        case TAudioFormat::Wave:
+            return ReadWave(stream);
+        case TAudioFormat::Wma:
+            return ReadWma(stream);
+        case TAudioFormat::OggVorbis:
+            return ReadOgg(stream);
+        case TAudioFormat::Mpeg:
+            return ReadMpeg(stream);
+        case TAudioFormat::None:
+            break;
+        }
+    } catch (...) {
+        // TagLib does not throw by design, but allocation can; the file just gets no values.
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TAudioFormat AudioFormatForExtension(std::string_view upperExtension)
+{
+    if (upperExtension == "WAV") return TAudioFormat::Wave;
+    if (upperExtension == "WMA") return TAudioFormat::Wma;
+    if (upperExtension == "OGG") return TAudioFormat::OggVorbis;
+    if (upperExtension == "MP3") return TAudioFormat::Mpeg;
+    return TAudioFormat::None;
+}
+
+std::string ChannelCountText(int channels)
+{
+    switch (channels) {
+    case 1:
+        return "Mono";
+    case 2:
+        return "Stereo";
+    case 3:
+        return "3Ch";
+    case 4:
+        return "4Ch";
+    case 5:
+        return "5Ch";
+    case 6:
+        return "5.1Ch";
+    case 8:
+        return "7.1Ch";
+    default:
+        return "Unknown";
+    }
+}
+
+std::string MpegChannelModeText(int mode)
+{
+    static constexpr std::array<const char*, 4> kModes = {"Stereo", "Joint Stereo", "Dual Channel", "Mono"};
+    return mode >= 0 && mode < 4 ? kModes[static_cast<std::size_t>(mode)] : "Unknown";
+}
+
+std::optional<TAudioInfo> ReadAudioInformation(const std::string& path, TAudioFormat format)
+{
+    if (format == TAudioFormat::None) return std::nullopt;
+    try {
+        TagLib::FileStream stream(path.c_str(), true);
+        if (!stream.isOpen()) return std::nullopt;
+        return ReadStream(&stream, format);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<TAudioInfo> ReadAudioInformation(std::span<const std::uint8_t> bytes, TAudioFormat format)
+{
+    if (format == TAudioFormat::None) return std::nullopt;
+    try {
+        TagLib::ByteVector data(reinterpret_cast<const char*>(bytes.data()),
+                                static_cast<unsigned>(bytes.size()));
+        TagLib::ByteVectorStream stream(data);
+        return ReadStream(&stream, format);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void StoreAudioInformation(const TAudioInfo& info, TFileObject& object)
+{
+    object.SetInfo(InfoCode::ChannelMode, info.ChannelMode);
+    object.SetInfo(InfoCode::SampleRate, info.SampleRate);
+    object.SetInfo(InfoCode::AudioDuration, info.Duration);
+    object.SetInfo(InfoCode::AudioBitrate, info.Bitrate);
+    object.SetInfo(InfoCode::Title, info.Title);
+    object.SetInfo(InfoCode::Artist, info.Artist);
+    object.SetInfo(InfoCode::Album, info.Album);
+    object.SetInfo(InfoCode::Year, info.Year);
+    object.SetInfo(InfoCode::Genre, info.Genre);
+    object.SetInfo(InfoCode::AudioComment, info.Comment);
+}
+
+} // namespace dexorin

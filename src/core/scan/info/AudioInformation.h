@@ -1,0 +1,50 @@
+#pragma once
+// The audio step: channel mode, sample rate, play length, bit rate and tag texts of RIFF WAVE,
+// WMA (ASF), Ogg Vorbis and MPEG audio files, read through TagLib.
+
+#include "catalog/FileObject.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace dexorin {
+
+enum class TAudioFormat { None, Wave, Wma, OggVorbis, Mpeg };
+
+// The values of one audio file as stored (codes 001 to 010); empty texts are not stored.
+struct TAudioInfo {
+    std::string ChannelMode; // 001
+    std::string SampleRate;  // 002, Hz
+    std::string Duration;    // 003
+    std::string Bitrate;     // 004, kbit/s; never for RIFF WAVE
+    std::string Title;       // 005..010: tag texts in UTF-8, never for RIFF WAVE
+    std::string Artist;
+    std::string Album;
+    std::string Year;
+    std::string Genre;
+    std::string Comment;
+};
+
+// The format by the exact upper-cased extension: WAV, WMA, OGG, MP3; None for any other.
+[[nodiscard]] TAudioFormat AudioFormatForExtension(std::string_view upperExtension);
+
+// The channel-mode text of a channel count (RIFF WAVE, WMA, Ogg Vorbis): "Mono", "Stereo",
+// "3Ch", "4Ch", "5Ch", "5.1Ch" (six channels), "7.1Ch" (eight), otherwise "Unknown".
+[[nodiscard]] std::string ChannelCountText(int channels);
+// The text of an MPEG frame header's channel-mode field: 0 "Stereo", 1 "Joint Stereo",
+// 2 "Dual Channel", 3 "Mono", otherwise "Unknown".
+[[nodiscard]] std::string MpegChannelModeText(int mode);
+
+// Reads the file at path as format. Nothing when the reader does not take the file as valid
+// (missing, unreadable, not that format, no audio properties). Never throws.
+[[nodiscard]] std::optional<TAudioInfo> ReadAudioInformation(const std::string& path, TAudioFormat format);
+// The same over bytes in memory (tests and fuzzing).
+[[nodiscard]] std::optional<TAudioInfo> ReadAudioInformation(std::span<const std::uint8_t> bytes,
+                                                             TAudioFormat format);
+
+void StoreAudioInformation(const TAudioInfo& info, TFileObject& object);
+
+} // namespace dexorin

@@ -1,0 +1,72 @@
+#include "scan/info/ByteSource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dexorin {
+
+bool TByteSource::ReadExact(std::uint64_t offset, std::size_t count, std::vector<std::uint8_t>& out,
+                            std::size_t maxCount)
+{
+    if (count > maxCount || offset > Size() || count > Size() - offset) return false;
+    out.resize(count);
+    return ReadAt(offset, out) == count;
+}
+
+std::size_t TMemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out)
+{
+    if (offset >= m_bytes.size()) return 0;
+    const std::size_t count =
+        std::min<std::size_t>(out.size(), m_bytes.size() - static_cast<std::size_t>(offset));
+    std::memcpy(out.data(), m_bytes.data() + offset, count);
+    return count;
+}
+
+TFileSource::TFileSource(const std::string& path)
+{
+    // O_NOATIME keeps a catalogue scan from touching access times; it is refused for files the
+    // caller does not own, so fall back to a plain open.
+    // O_NONBLOCK keeps a FIFO from stopping the scan at open; only regular files are kept.
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    m_fd = ::open(path.c_str(), kFlags | O_NOATIME);
+    if (m_fd < 0 && errno == EPERM) m_fd = ::open(path.c_str(), kFlags);
+    if (m_fd < 0) return;
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    m_size = static_cast<std::uint64_t>(st.st_size);
+    m_head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(m_size, kHeadSize)));
+    ssize_t got = ::pread(m_fd, m_head.data(), m_head.size(), 0);
+    m_head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+}
+
+TFileSource::~TFileSource()
+{
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+std::size_t TFileSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out)
+{
+    if (m_fd < 0 || offset >= m_size) return 0;
+    if (offset + out.size() <= m_head.size()) {
+        std::memcpy(out.data(), m_head.data() + offset, out.size());
+        return out.size();
+    }
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t got = ::pread(m_fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+} // namespace dexorin

@@ -1,0 +1,105 @@
+#include "scan/info/InfoValues.h"
+
+#include "util/Format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace dexorin {
+
+const std::array<TInfoCodeLabel, 31> kInfoCodeLabels = {{
+    {"001", "Channel Mode"},    {"002", "Sample Rate"},   {"003", "Duration"},     {"004", "Bitrate"},
+    {"005", "Title"},           {"006", "Artist"},        {"007", "Album"},        {"008", "Year"},
+    {"009", "Genre"},           {"010", "User Comments"}, {"011", "Duration"},     {"012", "Video Codec"},
+    {"013", "Bitrate"},         {"014", "Width"},         {"015", "Height"},       {"016", "Audio Codec"},
+    {"017", "Company Name"},    {"018", "Description"},   {"019", "Version"},      {"020", "Product Name"},
+    {"021", "Product Version"}, {"022", "User Comments"}, {"023", "Width"},        {"024", "Height"},
+    {"025", "Description"},     {"026", "Camera Maker"},  {"027", "Camera Model"}, {"028", "Date/Time"},
+    {"029", "User Comments"},   {"030", "Software"},      {"031", "Author"},
+}};
+
+std::string_view InfoCodeLabel(std::string_view code)
+{
+    for (const auto& entry : kInfoCodeLabels)
+        if (entry.Code == code) return entry.Label;
+    return {};
+}
+
+std::string UpperExtension(std::string_view path)
+{
+    return UpperAscii(SplitFileName(path).Extension);
+}
+
+bool ExtensionInList(std::string_view upperExtension, std::string_view list)
+{
+    return !upperExtension.empty() && list.find(upperExtension) != std::string_view::npos;
+}
+
+namespace {
+void AppendUtf8(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+} // namespace
+
+std::string Utf16ToUtf8(std::span<const std::uint8_t> bytes, bool bigEndian)
+{
+    std::string out;
+    const std::size_t units = bytes.size() / 2;
+    auto unitAt = [&](std::size_t i) -> std::uint32_t {
+        const std::uint8_t* p = bytes.data() + 2 * i;
+        return bigEndian ? static_cast<std::uint32_t>((p[0] << 8) | p[1])
+                         : static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        const std::uint32_t unit = unitAt(i);
+        if (unit == 0) break;
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
+            const std::uint32_t low = unitAt(i + 1);
+            if (low >= 0xDC00 && low < 0xE000) {
+                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        AppendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+    }
+    return out;
+}
+
+std::int64_t RoundHalfEven(double x)
+{
+    if (!std::isfinite(x)) return 0;
+    constexpr double kLimit = 9.2e18; // inside the int64 range, far beyond any real value
+    x = std::clamp(x, -kLimit, kLimit);
+    double whole = std::floor(x);
+    const double fraction = x - whole;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+    return static_cast<std::int64_t>(whole);
+}
+
+std::string DurationText(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0) return FormatDuration(0);
+    constexpr double kMax = std::numeric_limits<std::uint32_t>::max();
+    const std::int64_t whole = RoundHalfEven(std::min(seconds, kMax));
+    return FormatDuration(
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(whole, 0, static_cast<std::int64_t>(kMax))));
+}
+
+} // namespace dexorin
