@@ -1,22 +1,71 @@
-// dexorin-cli: catalog, search and report from a terminal.
+// dexorin-cli: catalog, scan, search and report from a terminal.
+#include "Commands.h"
+#include "Failure.h"
+
+#include <clocale>
 #include <cstdio>
-#include <cstring>
+#include <exception>
+#include <iostream>
+#include <new>
 
 namespace {
-void PrintHelp()
+using namespace dexorin::cli;
+
+void PrintError(const std::string& message)
 {
-    std::puts("Dexorin 1.20 - disk cataloguer\n"
-              "Usage: dexorin-cli <command> [options]\n"
-              "Commands are being added; run with --help for this text.");
+    std::cerr << "dexorin-cli: " << message << '\n';
+}
+
+int Run(int argc, char** argv)
+{
+    CLI::App app{"Dexorin 1.20 - disk cataloguer, command-line tool", "dexorin-cli"};
+    app.set_version_flag("--version", "Dexorin 1.20");
+    app.require_subcommand(1);
+    app.fallthrough();
+    TContext context;
+    app.add_option("--password-fd", context.Passwords.PasswordFd,
+                   "Read the catalog password from this file descriptor (else DEXORIN_PASSWORD, else a "
+                   "prompt on the terminal)")
+        ->check(CLI::NonNegativeNumber);
+    AddCatalogCommands(app, context);
+    AddBrowseCommands(app, context);
+    AddExportCommands(app, context);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::RequiredError& e) {
+        // A word that names no command ends up here rather than as an unexpected argument.
+        if (argc > 1 && argv[1][0] != '-' && app.get_subcommands().empty()) {
+            PrintError(std::string("unknown command '") + argv[1] + "' (see dexorin-cli --help)");
+            return kExitUsage;
+        }
+        PrintError(std::string(e.what()) + " (see dexorin-cli --help)");
+        return kExitUsage;
+    } catch (const CLI::ParseError& e) {
+        PrintError(std::string(e.what()) + " (see dexorin-cli --help)");
+        return kExitUsage;
+    }
+    return 0;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        PrintHelp();
-        return 0;
+    std::setlocale(LC_ALL, "");
+    try {
+        return Run(argc, argv);
+    } catch (const TFailure& e) {
+        PrintError(e.what());
+        return e.ExitCode();
+    } catch (const std::bad_alloc&) {
+        PrintError("out of memory");
+    } catch (const std::exception& e) {
+        PrintError(e.what());
     }
-    std::fprintf(stderr, "dexorin-cli: unknown command '%s'\n", argv[1]);
-    return 2;
+    return kExitFailure;
 }

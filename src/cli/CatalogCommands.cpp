@@ -1,0 +1,172 @@
+// new, info, protect, unprotect, save-as: the catalog as a document.
+#include "Commands.h"
+#include "Document.h"
+#include "Export.h"
+#include "Failure.h"
+#include "Text.h"
+#include "util/Format.h"
+
+#include <iostream>
+#include <memory>
+#include <sys/stat.h>
+
+namespace dexorin::cli {
+
+namespace {
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+void RefuseOverwrite(const std::string& path, bool force)
+{
+    if (!force && Exists(path)) Fail("'" + path + "' exists already (use --force to replace it)");
+}
+
+struct TNewArgs {
+    std::string Path;
+    std::string Author;
+    bool Force = false;
+};
+
+void RunNew(const TNewArgs& args)
+{
+    CheckCatalogName(args.Path);
+    RefuseOverwrite(args.Path, args.Force);
+    auto doc = TDocument::New(args.Path);
+    if (!args.Author.empty()) doc->Catalog.Author = args.Author;
+    doc->Save();
+}
+
+struct TInfoArgs {
+    std::string Path;
+    bool Json = false;
+};
+
+void PrintInfoText(const TDocument& doc)
+{
+    const TCatalog& c = doc.Catalog;
+    std::cout << "File:       " << OneLine(c.FileName) << '\n'
+              << "Format:     " << (doc.EncryptedFile ? "encrypted" : "plain") << '\n'
+              << "Author:     " << OneLine(c.Author) << '\n'
+              << "Created:    " << LocalDateText(c.Created) << '\n'
+              << "Protected:  " << (c.Protected ? "yes" : "no") << '\n'
+              << "Disks:      " << FormatThousands(c.Stats.DiskCount) << '\n'
+              << "Folders:    " << FormatThousands(c.Stats.FolderCount) << '\n'
+              << "Files:      " << FormatThousands(c.Stats.FileCount) << '\n'
+              << "Total size: " << SizeText(suMegabytes, c.Stats.TotalSize) << " ("
+              << FormatThousands(c.Stats.TotalSize) << " bytes)\n"
+              << "Plug-ins:   " << c.PluginList.size() << '\n'
+              << "Bookmarks:  " << c.Bookmarks.size() << '\n';
+    for (const std::string& line : c.Bookmarks)
+        std::cout << "  " << OneLine(line) << '\n';
+}
+
+void PrintInfoJson(const TDocument& doc)
+{
+    const TCatalog& c = doc.Catalog;
+    std::cout << "{\"file\":" << JsonText(c.FileName)
+              << ",\"encrypted\":" << (doc.EncryptedFile ? "true" : "false")
+              << ",\"author\":" << JsonText(c.Author) << ",\"created\":\"" << IsoDateText(c.Created) << '"'
+              << ",\"protected\":" << (c.Protected ? "true" : "false") << ",\"disks\":" << c.Stats.DiskCount
+              << ",\"folders\":" << c.Stats.FolderCount << ",\"files\":" << c.Stats.FileCount
+              << ",\"total_size\":" << c.Stats.TotalSize << ",\"plugins\":[";
+    for (std::size_t i = 0; i < c.PluginList.size(); ++i)
+        std::cout << (i ? "," : "") << JsonText(c.PluginList[i].Name);
+    std::cout << "],\"bookmarks\":[";
+    for (std::size_t i = 0; i < c.Bookmarks.size(); ++i) {
+        const std::string& line = c.Bookmarks[i];
+        const std::size_t eq = line.find('=');
+        std::cout << (i ? "," : "") << "{\"name\":" << JsonText(line.substr(0, eq))
+                  << ",\"path\":" << JsonText(eq == std::string::npos ? "" : line.substr(eq + 1)) << '}';
+    }
+    std::cout << "]}\n";
+}
+
+void RunInfo(const TInfoArgs& args, const TContext& context)
+{
+    auto doc = TDocument::Open(args.Path, TAccess::Read, context.Passwords);
+    if (args.Json)
+        PrintInfoJson(*doc);
+    else
+        PrintInfoText(*doc);
+}
+
+void RunProtect(const std::string& path, const TContext& context)
+{
+    auto doc = TDocument::Open(path, TAccess::Write, context.Passwords);
+    const std::string password = NewPassword(context.Passwords);
+    if (password.size() > kMaxPasswordLength)
+        Fail("the password is longer than " + std::to_string(kMaxPasswordLength) +
+             " bytes, which the file cannot keep");
+    doc->Catalog.Protected = true;
+    doc->Catalog.Password = password;
+    doc->Save();
+}
+
+void RunUnprotect(const std::string& path, const TContext& context)
+{
+    auto doc = TDocument::Open(path, TAccess::Write, context.Passwords);
+    if (!doc->Catalog.Protected) {
+        std::cerr << "dexorin-cli: '" << path << "' is not protected; nothing changed\n";
+        return;
+    }
+    doc->Catalog.Protected = false;
+    doc->Catalog.Password.clear();
+    doc->Save();
+}
+
+struct TSaveAsArgs {
+    std::string Source;
+    std::string Target;
+    bool Force = false;
+};
+
+// Allowed in read-only mode: the copy keeps the protection and the password.
+void RunSaveAs(const TSaveAsArgs& args, const TContext& context)
+{
+    CheckCatalogName(args.Target);
+    auto doc = TDocument::Open(args.Source, TAccess::Read, context.Passwords);
+    RefuseOverwrite(args.Target, args.Force);
+    doc->SaveAs(args.Target);
+}
+} // namespace
+
+void AddCatalogCommands(CLI::App& app, TContext& context)
+{
+    auto newArgs = std::make_shared<TNewArgs>();
+    CLI::App* cmd = app.add_subcommand("new", "Create an empty catalog (.zkc plain, .zke encrypted)");
+    cmd->add_option("catalog", newArgs->Path, "Catalog file to create")->required();
+    cmd->add_option("--author", newArgs->Author, "Author (default: the logged-on user)");
+    cmd->add_flag("-f,--force", newArgs->Force, "Replace an existing file");
+    cmd->callback([newArgs] { RunNew(*newArgs); });
+
+    auto infoArgs = std::make_shared<TInfoArgs>();
+    cmd = app.add_subcommand("info", "Show the catalog's header and statistics");
+    cmd->add_option("catalog", infoArgs->Path, "Catalog file")->required();
+    cmd->add_flag("--json", infoArgs->Json, "Print JSON");
+    cmd->callback([infoArgs, &context] { RunInfo(*infoArgs, context); });
+
+    auto protectPath = std::make_shared<std::string>();
+    cmd = app.add_subcommand("protect", "Make the catalog open read-only without a password");
+    cmd->add_option("catalog", *protectPath, "Catalog file")->required();
+    cmd->add_option(
+        "--new-password-fd", context.Passwords.NewPasswordFd,
+        "Read the new password from this file descriptor (else DEXORIN_NEW_PASSWORD or a prompt)");
+    cmd->callback([protectPath, &context] { RunProtect(*protectPath, context); });
+
+    auto unprotectPath = std::make_shared<std::string>();
+    cmd = app.add_subcommand("unprotect", "Remove the protection (needs the password)");
+    cmd->add_option("catalog", *unprotectPath, "Catalog file")->required();
+    cmd->callback([unprotectPath, &context] { RunUnprotect(*unprotectPath, context); });
+
+    auto saveAsArgs = std::make_shared<TSaveAsArgs>();
+    cmd = app.add_subcommand("save-as", "Write the catalog under another name; .zke encrypts, .zkc does not");
+    cmd->add_option("catalog", saveAsArgs->Source, "Catalog file")->required();
+    cmd->add_option("target", saveAsArgs->Target, "New catalog file")->required();
+    cmd->add_flag("-f,--force", saveAsArgs->Force, "Replace an existing file");
+    cmd->callback([saveAsArgs, &context] { RunSaveAs(*saveAsArgs, context); });
+}
+
+} // namespace dexorin::cli

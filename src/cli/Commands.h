@@ -1,0 +1,21 @@
+#pragma once
+// The subcommands of dexorin-cli. Each Add...Commands function declares its subcommands on app;
+// their callbacks throw TFailure on error, which main turns into one line on standard error.
+
+#include "Password.h"
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+namespace dexorin::cli {
+
+// Options every command shares.
+struct TContext {
+    TPasswordOptions Passwords;
+};
+
+void AddCatalogCommands(CLI::App& app, TContext& context); // new, info, protect, unprotect, save-as
+void AddBrowseCommands(CLI::App& app, TContext& context);  // ls, tree
+void AddExportCommands(CLI::App& app, TContext& context);  // export
+
+} // namespace dexorin::cli

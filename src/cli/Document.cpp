@@ -1,0 +1,179 @@
+#include "Document.h"
+
+#include "Failure.h"
+#include "Text.h"
+#include "catalog/FileObject.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <vector>
+
+namespace dexorin::cli {
+
+namespace {
+constexpr char kRootCaption[] = "My Catalog";
+
+void SetBookmarkEntry(std::vector<std::string>& bookmarks, std::string_view name, const std::string& path)
+{
+    const std::string prefix = std::string(name) + "=";
+    for (std::string& line : bookmarks)
+        if (line.starts_with(prefix)) {
+            line = prefix + path;
+            return;
+        }
+    bookmarks.push_back(prefix + path);
+}
+
+// Adds the nodes of object's descendants that are not files below node, depth first without
+// recursion (a hostile catalog may nest deeper than the stack allows).
+void AddNodes(TTreeNode* top, TCatalog& catalog)
+{
+    std::vector<TTreeNode*> pending{top};
+    while (!pending.empty()) {
+        TTreeNode* node = pending.back();
+        pending.pop_back();
+        if (!node->Data->Bookmark().empty())
+            SetBookmarkEntry(catalog.Bookmarks, node->Data->Bookmark(), TreePath(node));
+        if (!node->Data->Children) continue;
+        for (PFileObject child : *node->Data->Children)
+            if (child->Kind != okFile) pending.push_back(node->AddChild(child));
+    }
+}
+
+// Loading treats every signature but the plain one as encrypted; so does this.
+bool HasEncryptedSignature(const std::string& path)
+{
+    char head[5] = {};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const std::size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return n < sizeof head || std::memcmp(head, "\x04zkc!", 5) != 0;
+}
+
+void CheckFileExists(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) Fail("cannot open '" + path + "': " + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) Fail("cannot open '" + path + "': it is a folder");
+}
+
+std::vector<std::string> SplitTreePath(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == '\\') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+// Follows parts[first..] down from node: an exact caption first, else one equal ignoring case.
+TTreeNode* Resolve(TTreeNode* node, const std::vector<std::string>& parts, std::size_t first)
+{
+    for (std::size_t i = first; i < parts.size() && node; ++i) {
+        TTreeNode* next = nullptr;
+        for (const auto& child : node->Children)
+            if (child->Text == parts[i]) {
+                next = child.get();
+                break;
+            }
+        node = next ? next : FindChildNode(node, parts[i]);
+    }
+    return node;
+}
+
+void GrantAccess(TDocument& doc, TAccess access, const TPasswordOptions& passwords)
+{
+    doc.ReadOnly = doc.Catalog.Protected;
+    if (access == TAccess::Read || !doc.Catalog.Protected) return;
+    const auto password = CurrentPassword(passwords);
+    if (!password)
+        Fail("the catalog is protected and opens read-only: give its password (--password-fd, " +
+             std::string(kPasswordVariable) + " or a terminal)");
+    if (!doc.Catalog.PasswordMatches(*password)) Fail("Invalid password!");
+    doc.ReadOnly = false;
+}
+} // namespace
+
+std::unique_ptr<TDocument> TDocument::Open(const std::string& path, TAccess access,
+                                           const TPasswordOptions& passwords)
+{
+    CheckFileExists(path);
+    std::unique_ptr<TDocument> doc(new TDocument);
+    if (Status st = doc->Catalog.LoadFromFile(path); !st)
+        Fail("cannot open '" + path +
+             "': " + (st.message().empty() ? "Unable to open this file!" : st.message()));
+    if (doc->Catalog.Objects.empty()) {
+        doc->Catalog.Objects.push_back(NewObject(kRootCaption, okCatalog, true));
+    } else if (!doc->Root()->Children) {
+        Fail("cannot open '" + path + "': its first object is not a catalog");
+    }
+    doc->EncryptedFile = HasEncryptedSignature(path);
+    doc->RebuildTree();
+    doc->Catalog.Modified = false;
+    GrantAccess(*doc, access, passwords);
+    return doc;
+}
+
+std::unique_ptr<TDocument> TDocument::New(const std::string& path)
+{
+    std::unique_ptr<TDocument> doc(new TDocument);
+    doc->Catalog.New();
+    doc->Catalog.Objects.push_back(NewObject(kRootCaption, okCatalog, true));
+    doc->Catalog.FileName = path;
+    doc->RebuildTree();
+    return doc;
+}
+
+void TDocument::RebuildTree()
+{
+    Tree.Clear();
+    Catalog.Bookmarks.clear();
+    PFileObject root = Root();
+    TTreeNode* top = Tree.AddRoot(std::string(ObjectCaption(*root)), root);
+    SetNodeLook(*top, kNodeStateBold, 0);
+    AddNodes(top, Catalog);
+    SortChildNodes(*top, true);
+}
+
+TTreeNode* TDocument::NodeAt(const std::string& treePath) const
+{
+    const std::vector<std::string> parts = SplitTreePath(treePath);
+    TTreeNode* root = RootNode();
+    // The root's caption is optional at the start of a path; a child captioned like the root
+    // is reached when the path does not resolve with the caption taken as the root's.
+    if (!parts.empty() && SameTextIgnoringCase(parts.front(), root->Text))
+        if (TTreeNode* node = Resolve(root, parts, 1)) return node;
+    if (TTreeNode* node = Resolve(root, parts, 0)) return node;
+    Fail("no folder, disk or group at '" + OneLine(treePath) + "' in the catalog tree");
+}
+
+void TDocument::Save()
+{
+    SaveAs(Catalog.FileName);
+}
+
+void TDocument::SaveAs(const std::string& path)
+{
+    if (Status st = Catalog.SaveToFile(path, *Root(), Tree.NodeCount()); !st)
+        Fail("cannot save '" + path +
+             "': " + (st.message().empty() ? "Unable to save this file!" : st.message()));
+    Catalog.Modified = false;
+}
+
+void CheckCatalogName(const std::string& path)
+{
+    if (!path.ends_with(".zkc") && !path.ends_with(".zke"))
+        FailUsage("catalog file names end in .zkc (plain) or .zke (encrypted): '" + path + "'");
+}
+
+} // namespace dexorin::cli

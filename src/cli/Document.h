@@ -1,0 +1,63 @@
+#pragma once
+// One catalog file opened by a command: the catalog with its objects, the catalog tree built from
+// them (the tree paths users type address its nodes), and the access the command was granted.
+//
+// A protected catalog is opened read-only unless its password is given; a command that changes
+// the catalog asks for full access and fails before touching anything when it is not granted.
+// Saving goes through the core's save, which writes beside the target and renames last, so a
+// failed command never leaves a damaged file.
+
+#include "Password.h"
+#include "catalog/Catalog.h"
+#include "catalog/TreeNode.h"
+
+#include <memory>
+#include <string>
+
+namespace dexorin::cli {
+
+enum class TAccess {
+    Read,  // browsing, searching, exporting: no password needed
+    Write, // changes: a protected catalog needs its password
+};
+
+class TDocument {
+public:
+    // Opens the catalog file at path. Fails (TFailure, one line) when the file is missing,
+    // unreadable or malformed, or, for Write access to a protected catalog, when no password or a
+    // wrong one is given.
+    static std::unique_ptr<TDocument> Open(const std::string& path, TAccess access,
+                                           const TPasswordOptions& passwords);
+
+    // A new empty catalog (root "My Catalog") that Save will write to path.
+    static std::unique_ptr<TDocument> New(const std::string& path);
+
+    TCatalog Catalog;
+    TTree Tree;
+    bool ReadOnly = false;
+    bool EncryptedFile = false; // the file's signature is not the plain one
+
+    [[nodiscard]] PFileObject Root() const { return Catalog.Root(); }
+    [[nodiscard]] TTreeNode* RootNode() const { return Tree.First(); }
+
+    // The node at a tree path typed by the user: captions joined by "\" from the root, where the
+    // root's own caption may be left out; "" and "\" name the root. Fails when nothing is there.
+    [[nodiscard]] TTreeNode* NodeAt(const std::string& treePath) const;
+
+    // Rebuilds the tree (and the bookmark list) from the objects, as after loading.
+    void RebuildTree();
+
+    // Writes the catalog to its file name (or to path for SaveAs). Fails with a one-line reason;
+    // the file on disk is then unchanged.
+    void Save();
+    void SaveAs(const std::string& path);
+
+private:
+    TDocument() = default;
+};
+
+// Fails unless path names a catalog file the core will write as the user expects: ".zkc" for a
+// plain catalog, ".zke" for an encrypted one.
+void CheckCatalogName(const std::string& path);
+
+} // namespace dexorin::cli

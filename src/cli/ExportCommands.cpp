@@ -1,0 +1,44 @@
+// export: the whole catalog as JSON or CSV.
+#include "Commands.h"
+#include "Document.h"
+#include "Export.h"
+#include "Failure.h"
+#include "OutputFile.h"
+
+#include <memory>
+
+namespace dexorin::cli {
+
+namespace {
+struct TExportArgs {
+    std::string Path;
+    std::string Format = "json";
+    std::string Output;
+};
+
+void RunExport(const TExportArgs& args, const TContext& context)
+{
+    auto doc = TDocument::Open(args.Path, TAccess::Read, context.Passwords);
+    TOutput out(args.Output);
+    if (args.Format == "csv")
+        ExportCsv(out.Stream(), *doc->Root());
+    else
+        ExportJson(out.Stream(), doc->Catalog, *doc->Root(), {doc->Catalog.FileName, doc->EncryptedFile});
+    out.Commit();
+}
+} // namespace
+
+void AddExportCommands(CLI::App& app, TContext& context)
+{
+    auto args = std::make_shared<TExportArgs>();
+    CLI::App* cmd = app.add_subcommand(
+        "export", "Write the whole catalog, every field kept, as JSON or CSV.\n"
+                  "Texts that are not UTF-8 keep their bytes: in JSON as {\"base64\": ...} (info keys as\n"
+                  "\"base64:...\"), in CSV unchanged.");
+    cmd->add_option("catalog", args->Path, "Catalog file")->required();
+    cmd->add_option("--format", args->Format, "json or csv")->check(CLI::IsMember({"json", "csv"}));
+    cmd->add_option("-o,--output", args->Output, "Output file (default: standard output)");
+    cmd->callback([args, &context] { RunExport(*args, context); });
+}
+
+} // namespace dexorin::cli

@@ -1,0 +1,25 @@
+#pragma once
+// Text helpers of the command-line tool: catalog texts are byte strings, while JSON needs UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace dexorin::cli {
+
+// True when text is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+[[nodiscard]] bool IsValidUtf8(std::string_view text);
+
+// Standard Base64 with "=" padding.
+[[nodiscard]] std::string Base64Encode(std::string_view bytes);
+
+// An OLE Automation date (as stored, UTC) as ISO 8601: "2024-05-01T13:45:00Z", with ".mmm"
+// before the "Z" when the date carries milliseconds.
+[[nodiscard]] std::string IsoDateText(double date);
+
+// A stored UTC date as local time in the user's short date and time formats (for listings).
+[[nodiscard]] std::string LocalDateText(double date);
+
+// Text safe to print on one terminal line: control characters become '?'.
+[[nodiscard]] std::string OneLine(std::string_view text);
+
+} // namespace dexorin::cli
