@@ -21,7 +21,7 @@ struct TScanOptions {
     bool ShowProperties = false;
     bool KeepCommentsOnSync = true;
     bool BatchAddition = false;
-    bool EjectMedia = false;
+    bool EjectMedia = true;
     bool IgnoreHiddenFiles = false;
     bool IgnoreHiddenFolders = false;
     bool IgnoreEmptyFolders = false;

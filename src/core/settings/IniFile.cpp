@@ -104,12 +104,16 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text)
     return static_cast<std::int32_t>(negative ? -signedMagnitude : signedMagnitude);
 }
 
-std::optional<std::int32_t> ParseInteger(std::string_view text)
+} // namespace
+
+std::optional<std::int32_t> TIniFile::ParseInteger(std::string_view text)
 {
     if (text.size() > 2 && text[0] == '0' && FoldAscii(text[1]) == 'x') return ParseHex(text.substr(2));
     if (text.size() > 1 && text[0] == '$') return ParseHex(text.substr(1));
     return ParseDecimal(text);
 }
+
+namespace {
 
 // Writes all of data to fd, retrying short writes and interrupted calls.
 bool WriteAll(int fd, std::string_view data)

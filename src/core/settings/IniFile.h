@@ -58,6 +58,8 @@ public:
     // character or a number out of range gives defaultValue.
     [[nodiscard]] std::int32_t ReadInteger(std::string_view section, std::string_view key,
                                            std::int32_t defaultValue) const;
+    // The number rules of ReadInteger applied to a value already at hand.
+    [[nodiscard]] static std::optional<std::int32_t> ParseInteger(std::string_view value);
     // Any valid integer other than 0 is true; an invalid or missing value gives defaultValue.
     [[nodiscard]] bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 

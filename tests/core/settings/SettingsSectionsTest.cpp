@@ -1,0 +1,99 @@
+#include "settings/IniFile.h"
+#include "settings/RecentCatalogs.h"
+#include "settings/StoredColumns.h"
+#include "settings/StoredQueries.h"
+
+#include <gtest/gtest.h>
+
+using namespace dexorin;
+
+TEST(RecentCatalogs, ReadsAtMostTheLastFiveAndWritesTheWholeList)
+{
+    auto ini = TIniFile::FromText("[Recent]\n0=/a.zkc\n1=/b.zkc\n2=\n3=/c.zkc\n4=/d.zkc\n5=/e.zkc\n6=/f.zkc\n"
+                                  "[After]\nk=v\n");
+    TRecentCatalogs recent;
+    recent.Load(ini);
+    EXPECT_EQ(recent.Items(), (std::vector<std::string>{"/b.zkc", "/c.zkc", "/d.zkc", "/e.zkc", "/f.zkc"}));
+
+    recent.Add("/d.zkc"); // already listed
+    recent.Add("/D.zkc"); // another file on Linux
+    EXPECT_EQ(recent.Items().size(), 5u);
+    EXPECT_EQ(recent.Items().front(), "/c.zkc");
+    EXPECT_EQ(recent.Items().back(), "/D.zkc");
+    EXPECT_TRUE(recent.Remove("/e.zkc"));
+    EXPECT_FALSE(recent.Remove("/e.zkc"));
+    EXPECT_EQ(recent.MenuItems("/d.zkc"), (std::vector<std::string>{"/c.zkc", "/f.zkc", "/D.zkc"}));
+
+    recent.Add("/new\nInjected=1"); // a file name with a line feed cannot be stored as one line
+    recent.Save(ini);
+    EXPECT_EQ(ini.ToText(), "[After]\nk=v\n[Recent]\n0=/c.zkc\n1=/d.zkc\n2=/f.zkc\n3=/D.zkc\n");
+}
+
+TEST(RecentCatalogs, OnlyTheCurrentCatalogLeavesAnEmptyMenu)
+{
+    TRecentCatalogs recent;
+    recent.Add("/only.zkc");
+    EXPECT_TRUE(recent.MenuItems("/only.zkc").empty());
+}
+
+TEST(StoredQueries, MenuNamesFollowRunsOfKeys)
+{
+    TIniFile ini;
+    ASSERT_TRUE(WriteStoredQueryValue(ini, "A", "Filename", "*.mp3"));
+    ASSERT_TRUE(WriteStoredQueryValue(ini, "A", "0|0|File Size|Relation", "1"));
+    ASSERT_TRUE(WriteStoredQueryValue(ini, "B", "Filename", "*.txt"));
+    ASSERT_TRUE(WriteStoredQueryValue(ini, "a", "Filename", "*.ogg")); // rewrites A's key in place
+    ASSERT_TRUE(WriteStoredQueryValue(ini, "A", "1|2|A Word|Text", "x"));
+    EXPECT_EQ(StoredQueryMenuNames(ini), (std::vector<std::string>{"A", "B", "A"}));
+
+    const auto keys = ReadStoredQuery(ini, "A");
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].Parts, (std::vector<std::string>{"A", "Filename"}));
+    EXPECT_EQ(keys[0].Value, "*.ogg");
+    EXPECT_EQ(keys[1].Parts, (std::vector<std::string>{"A", "0", "0", "File Size", "Relation"}));
+    EXPECT_EQ(keys[2].Value, "x");
+
+    EXPECT_FALSE(WriteStoredQueryValue(ini, "x=y", "Filename", "")); // the name would split the line
+    EXPECT_EQ(StoredQueryName("N|with|bars"), "N");
+
+    EXPECT_EQ(DeleteStoredQuery(ini, "a"), 3u);
+    EXPECT_EQ(StoredQueryMenuNames(ini), (std::vector<std::string>{"B"}));
+    DeleteAllStoredQueries(ini);
+    EXPECT_FALSE(ini.SectionExists(kTemplatesSection));
+}
+
+TEST(StoredColumns, ValuesParseIntoSortAndWidth)
+{
+    const struct {
+        const char* value;
+        const char* sort;
+        std::optional<std::int32_t> width;
+    } cases[] = {
+        {"2|250", "2", 250},
+        {"0|80", "0", 80},
+        {"120", "", 120},
+        {"1|", "1", std::nullopt},
+        {"", "", std::nullopt},
+        {"1|wide", "1", std::nullopt},
+        {"1|0x10", "1", std::nullopt},
+        {"x|5|6", "x", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const TStoredColumn column = ParseStoredColumn("Size", c.value);
+        EXPECT_EQ(column.SortDigit, c.sort) << c.value;
+        EXPECT_EQ(column.Width, c.width) << c.value;
+    }
+    EXPECT_TRUE(ParseStoredColumn("k", "2|1").SortedDescending());
+    EXPECT_FALSE(ParseStoredColumn("k", "3|1").SortedAscending());
+}
+
+TEST(StoredColumns, WriteReplacesInPlaceAndKeepsOtherKeys)
+{
+    auto ini = TIniFile::FromText("[FileColumns]\nName=0|200\nOld=1|5\n");
+    WriteStoredColumns(ini, kFileColumnsSection, {{"Size", 2, 250}, {"Name", 1, 180}});
+    EXPECT_EQ(ini.ToText(), "[FileColumns]\nName=1|180\nOld=1|5\nSize=2|250\n");
+    const auto columns = ReadStoredColumns(ini, "filecolumns");
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[2].Key, "Size");
+    EXPECT_EQ(columns[2].Width, 250);
+}
