@@ -1,0 +1,79 @@
+#pragma once
+// Building, sorting and addressing the catalog tree: the tree holds one node for every object
+// that is not a file, captioned ObjectCaption of it, with its own sibling order.
+
+#include "browse/BrowseModel.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dexorin {
+
+// Node icons: indexes into the tree's image list.
+enum TNodeImage : int {
+    niCatalog = 0,
+    niGroup = 1,
+    niRemovable = 2,
+    niFixed = 3,
+    niCdRom = 4,
+    niFolder = 5,
+    niArchive = 6,
+    niNetwork = 7,
+};
+inline constexpr char kRootCaption[] = "My Catalog";
+
+// The icon of object's node; a disk of an unknown drive type looks like a fixed disk; -1 for
+// files, which have no node.
+[[nodiscard]] int NodeImage(const TFileObject& object);
+
+// Records that node was added: it becomes the newest top node unless that one lies at a smaller
+// level. newest may be nullptr (nothing is tracked then).
+void NoteAddedNode(TTreeNode** newest, TTreeNode* node);
+
+// Attaches objects (and their descendants) under parent, in list order, and adds their nodes:
+//  - clearTree: all nodes are removed first and the objects become top-level nodes;
+//  - with a parent, each object is appended to the parent object's Children (the list is made
+//    when missing); with uniqueNames its DisplayName first becomes UniqueCaption of its caption
+//    among those Children (only the listed objects, never their descendants);
+//  - bookmarks, when given, gets the entry "Bookmark=tree path" of every non-file object whose
+//    Bookmark is not empty (an entry of that name, ignoring case, is replaced).
+// Objects attached under a parent become owned by it; top-level objects stay the caller's.
+// The statistics are not touched: the callers add them. newest, when given, tracks
+// NewestTopNode.
+void BuildTree(TTree& tree, TTreeNode* parent, const TObjectList& objects, bool clearTree,
+               std::vector<std::string>* bookmarks, bool uniqueNames, TTreeNode** newest = nullptr);
+
+// Orders the top level and the children of every node with CompareTreeNodes.
+void SortTree(TTree& tree);
+
+// The node an add operation works on: the selected node when the tree has the focus; with the
+// contents list focused, the child node of the selected node for the focused row (nullptr when
+// that row is a file or there is none); otherwise the selected node.
+[[nodiscard]] TTreeNode* TargetNode(const TBrowseSelection& selection);
+
+// Starts the tree of a new, empty catalog: clears the tree and NewestTopNode, makes the root
+// object "My Catalog" (kind okCatalog, Date now, empty Children), hands it to Catalog.Objects,
+// which owns it, and adds its bold top-level node. Call after TCatalog::New (which frees the
+// previous objects) and after the search results were emptied. Gives the root node.
+TTreeNode* AttachNewRoot(TBrowseModel& model);
+
+// Rebuilds the tree from a catalog just loaded into Catalog.Objects: clears the tree and
+// NewestTopNode, builds the nodes, fills Catalog.Bookmarks from the objects' Bookmark fields and
+// sorts the tree. Gives the root node (nullptr when nothing was loaded).
+TTreeNode* AttachLoadedCatalog(TBrowseModel& model);
+
+// Attaches freshly scanned top-level objects under target (a scan's end): BuildTree with the
+// given unique-names rule, adds their statistics, marks the catalog modified and sorts the tree.
+// The objects become owned by the catalog.
+void AttachScannedObjects(TBrowseModel& model, TTreeNode* target, const TObjectList& objects,
+                          bool uniqueNames, TBrowseChange& change);
+
+// Deletes node with its subtree and takes its object out of the catalog (RemoveFromCatalog).
+// The root node is never deleted (false). selected is the caller's selected node.
+bool DeleteNode(TBrowseModel& model, TTreeNode* node, const TTreeNode* selected, TBrowseChange& change);
+
+// Makes node the last child of newParent. newParent must not lie in node's subtree.
+void MoveNodeTo(TTree& tree, TTreeNode* node, TTreeNode* newParent);
+
+} // namespace dexorin
