@@ -24,7 +24,8 @@ struct TArchiveCounters {
 // Runs for each accepted file found in a folder while DescActive is set: may set the file's
 // Comment and Info values and count into stats (audio, video, links, executables).
 // Never throws: trouble with one file leaves that file without the value.
-using TExtractionHook = std::function<void(const std::string& fullPath, TFileObject& file, TSearchStat& stats)>;
+using TExtractionHook =
+    std::function<void(const std::string& fullPath, TFileObject& file, TSearchStat& stats)>;
 
 // Runs for each accepted file while BrowseInside is set (and for files given directly): when the
 // file is an archive that can be listed, turns it into an okArchive with the entries as Children.

@@ -1,0 +1,188 @@
+#pragma once
+// The file-system scanner: turns paths (volume roots, folders, single files) into trees of
+// catalog objects, running the description, extraction and archive steps on the way.
+//
+// Threads. Start() walks on a worker thread (TScanThread, below normal priority); Run() walks on
+// the calling thread. Either way every event is raised on the walking thread, in order, and the
+// walk waits for each handler to return. A window that must stay on its own thread does not
+// handle events at all: it polls Progress() on a timer (atomic counters and the current folder,
+// safe from any thread) and takes Items once WaitForEnd() or OnEndScan says the walk is over.
+// Pause(), Resume() and Abort() may be called from any thread, handlers included. Handlers must
+// not destroy the scanner; the destructor aborts a running walk and waits for it.
+//
+// The walk on Linux. Directories are read relative to their descriptors, so paths longer than
+// PATH_MAX are walked; names are recorded byte for byte. Symbolic links are recorded and never
+// followed: a link to a file (or FIFO, device) gets its target's size and date, a link to a
+// folder or a broken link becomes a file of size 0 with the link's own date. Mount points of
+// other file systems (another device, or a mount point in the volume table's list) are recorded
+// as empty folders and not entered. A folder that cannot be listed is recorded empty; an entry
+// that vanishes before it is examined is skipped; a description or shortcut file that cannot be
+// read leaves its object without that text. None of these ends the scan.
+
+#include "catalog/FileObject.h"
+#include "platform/Volumes.h"
+#include "scan/ScanHooks.h"
+#include "scan/ScanTypes.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace dexorin {
+
+// The figures a progress window polls while a scan runs.
+struct TScanProgress {
+    std::int64_t TotalSize = 0;
+    std::int32_t FileCount = 0;
+    std::int32_t FolderCount = 0;
+    std::int32_t DiskCount = 0;
+    std::int32_t DescriptionCount = 0; // audio + video + links + executables
+    std::int32_t ArchiveCount = 0;
+    bool Active = false;     // a walk is under way
+    std::string CurrentPath; // the folder being read
+};
+
+class TFSScanner;
+class TDescriptionList;
+
+// The worker that runs one scan of its scanner on a thread of its own, just below normal
+// priority. Joined by its owner (the scanner), never detached.
+class TScanThread {
+public:
+    explicit TScanThread(TFSScanner& scanner);
+    ~TScanThread();
+    TScanThread(const TScanThread&) = delete;
+    TScanThread& operator=(const TScanThread&) = delete;
+    void Join();
+
+private:
+    std::thread m_thread;
+};
+
+class TFSScanner {
+public:
+    // Path: the folder being read (OnProgress) or the folder holding the file (OnFindFile).
+    using TFindFileEvent = std::function<void(const std::string& path, PFileObject object)>;
+    using TProgressEvent = std::function<void(const std::string& path, const TSearchStat& statistics)>;
+    using TEndScanEvent = std::function<void()>;
+    using TEndScanItemEvent = std::function<void(PFileObject item)>;
+
+    // Volumes come from the machine's volume table.
+    TFSScanner();
+    // Volumes come from volumes, which must outlive the scanner (tests pass fake tables).
+    explicit TFSScanner(IVolumeTable& volumes);
+    ~TFSScanner();
+    TFSScanner(const TFSScanner&) = delete;
+    TFSScanner& operator=(const TFSScanner&) = delete;
+
+    // --- inputs, set before Start() or Run() ---
+    std::vector<std::string> Paths; // scanned in order
+    // A file is accepted when its name matches one mask by wildcard, or contains one ignoring case.
+    std::vector<std::string> Masks{"*"};
+    TScanOptions Options;
+    std::string WDXPath; // the content plug-in folder, for the extraction hook's use
+    // Called per accepted file after the link step while DescActive is set (files given directly
+    // too); may call WaitWhilePaused() between its own steps. Empty: skipped.
+    TExtractionHook ExtractionHook;
+    // Called per accepted file while BrowseInside is set. Empty: skipped.
+    TArchiveHook ArchiveHook;
+
+    // --- events, raised on the walking thread ---
+    TFindFileEvent OnFindFile;       // per accepted file in a folder, after extraction, before archives
+    TProgressEvent OnProgress;       // per folder entered, before its entries are read
+    TEndScanEvent OnEndScan;         // exactly once per Start()/Run(), however the walk ended
+    TEndScanItemEvent OnEndScanItem; // per path finished, unless aborted (also for a path not found)
+
+    // --- results: read them in handlers or after the end ---
+    // The top-level objects, one per path that exists, in the order of Paths. Not owned: the
+    // caller attaches them to a catalog or frees them. Start() and Run() clear the list.
+    TObjectList Items;
+    TSearchStat Statistics;
+    PFileObject Current = nullptr; // the top-level object being scanned
+
+    // Starts the walk on a worker thread. False (and nothing happens) while a walk is running.
+    bool Start();
+    // Walks on the calling thread and returns when done (or aborted from another thread).
+    void Run();
+    void Pause();
+    void Resume();
+    // Stops the walk before its next entry; releases a paused walk. Statistics.Running is
+    // cleared by the walk at that point.
+    void Abort();
+    // True once the walk has ended and OnEndScan has returned, or when no walk was started;
+    // false when timeout passed first.
+    [[nodiscard]] bool WaitForEnd(std::chrono::milliseconds timeout);
+
+    [[nodiscard]] bool Aborted() const { return m_aborted.load(); }
+    [[nodiscard]] bool Paused() const { return m_paused.load(); }
+    [[nodiscard]] TScanProgress Progress() const;
+    // A check point: blocks while paused (until Resume or Abort). For extraction steps.
+    void WaitWhilePaused();
+
+    // The top-level object for path, built as the walk would start it (see ObjectFromPath below).
+    [[nodiscard]] PFileObject ObjectFromPath(const std::string& path);
+
+private:
+    friend class TScanThread;
+    struct TWalk;
+    void Prepare();
+    void Execute();
+    void ScanPath(const std::string& path);
+    void ScanTopFile(const std::string& path, TFileObject& file);
+    void WalkTop(const std::string& path, PFileObject top);
+    std::int64_t WalkDirectory(int dirFd, std::string& dirPath, PFileObject folder, TWalk& walk);
+    void AddEntry(int dirFd, const char* name, std::string& dirPath, PFileObject folder, TWalk& walk,
+                  const TDescriptionList* descriptions, std::int64_t& sum);
+    void AddFolder(int dirFd, const char* name, const struct stat& st, std::uint16_t attributes,
+                   std::string& dirPath, PFileObject folder, TWalk& walk,
+                   const TDescriptionList* descriptions, std::int64_t& sum);
+    void AddFile(int dirFd, const char* name, const struct stat& st, std::uint16_t attributes,
+                 std::string& dirPath, PFileObject folder, const TDescriptionList* descriptions,
+                 std::int64_t& sum);
+    void AddArchiveCounters(const TArchiveCounters& counters);
+    void RunExtraction(const std::string& fullPath, TFileObject& file);
+    TArchiveCounters RunArchiveStep(const std::string& fullPath, TFileObject& file);
+    [[nodiscard]] bool CheckPoint(); // waits while paused; true when the walk must stop
+    void Publish();
+    void SetCurrentPath(const std::string& path);
+    void MarkEnded();
+
+    std::unique_ptr<IVolumeTable> m_ownVolumes;
+    IVolumeTable& m_volumes;
+    std::unique_ptr<TScanThread> m_thread;
+    bool m_acceptAll = true;
+
+    std::atomic<bool> m_aborted{false};
+    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_active{false};
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseSignal;
+    std::mutex m_endMutex;
+    std::condition_variable m_endSignal;
+    bool m_ended = true;
+
+    std::atomic<std::int64_t> m_pTotalSize{0};
+    std::atomic<std::int32_t> m_pFiles{0}, m_pFolders{0}, m_pDisks{0}, m_pDescriptions{0}, m_pArchives{0};
+    mutable std::mutex m_pathMutex;
+    std::string m_currentPath;
+};
+
+// The top-level object for path, one per entry of Paths:
+//  - the mount point of a volume (trailing '/' ignored) is an okDisk: Name = the mount point,
+//    Path = the mount point ending in '/', DisplayName = "<label> (<mount point>)" (a blank
+//    first when there is no label), Size = capacity, Date = now, with an empty Children list;
+//  - an existing folder is an okFolder named by its last component (Path = path as passed);
+//  - anything else that exists is an okFile with size, date and attributes as the walk reads them;
+//  - a path that cannot be found gives an object of Kind okNone.
+// Every object gets the drive fields (label, serial, file system, drive type, capacity, free
+// space) of the volume holding path, when the table has one. The caller owns the object.
+[[nodiscard]] PFileObject ObjectFromPath(IVolumeTable& volumes, const std::string& path);
+
+} // namespace dexorin
