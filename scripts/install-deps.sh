@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
   # tests, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # file-system images the volume tests make and probe without mounting
+  dosfstools e2fsprogs genisoimage udftools
   # core libraries
   libgcrypt20-dev libtag1-dev libarchive-dev libudev-dev libblkid-dev
   # command-line tool
