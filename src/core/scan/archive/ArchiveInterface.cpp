@@ -1,0 +1,102 @@
+#include "scan/archive/ArchiveInterface.h"
+
+#include "scan/archive/LibarchiveReader.h"
+#include "scan/archive/TarReader.h"
+#include "util/Dates.h"
+#include "util/Format.h"
+
+namespace dexorin {
+
+namespace {
+
+std::string UpperExtension(std::string_view path)
+{
+    const std::string_view name = FileNameOf(path);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string() : UpperAscii(name.substr(dot));
+}
+
+// Makes file an archive holding entries (which it takes over).
+void BecomeArchive(TFileObject& file, TObjectList& entries)
+{
+    if (file.Children) {
+        for (PFileObject child : *file.Children) {
+            child->Parent = nullptr;
+            FreeObjectTree(child);
+        }
+        file.Children->clear();
+    } else {
+        file.Children = std::make_unique<TObjectList>();
+    }
+    file.Kind = okArchive;
+    file.Children->reserve(entries.size());
+    for (PFileObject entry : entries)
+        AppendChild(&file, entry);
+    entries.clear();
+}
+
+} // namespace
+
+TArchiveInterface::TArchiveInterface(const TScanOptions& options,
+                                     const std::vector<std::string>& packerFolders,
+                                     const std::string& pluginIniName)
+    : m_options(options)
+{
+    if (m_options.PluginsActive && m_options.PluginsArchive)
+        m_packers = LoadPackerPlugins(packerFolders, pluginIniName);
+}
+
+TArchiveCounters TArchiveInterface::Browse(const std::string& fullPath, TFileObject& file)
+{
+    const TScanOptions& o = m_options;
+    const std::string x = UpperExtension(fullPath);
+    const bool sfx = o.IncludeSfx && x == ".EXE";
+    TArchiveCounters counters;
+    TObjectList entries;
+    TEntryPlacer placer(entries, "/", NowAsDate());
+    bool handled = false;
+
+    auto viaLibarchive = [&](bool wanted, TLibarchiveFormat format, std::int32_t& counter) {
+        if (wanted && ListWithLibarchive(fullPath, format, placer)) {
+            handled = true;
+            ++counter;
+        }
+    };
+    viaLibarchive(o.Rar && (x == ".RAR" || sfx), TLibarchiveFormat::Rar, counters.Rar);
+    if (o.Tar && x == ".TAR" && ListTarFile(fullPath, placer)) {
+        handled = true;
+        ++counters.Tar;
+    }
+    viaLibarchive(o.Cab && (x == ".CAB" || sfx), TLibarchiveFormat::Cab, counters.Cab);
+    viaLibarchive(o.Zip && (x == ".ZIP" || sfx), TLibarchiveFormat::Zip, counters.Zip);
+    if (!handled && o.PluginsActive && o.PluginsArchive) {
+        placer.SetSeparators("/\\");
+        ListWithPlugins(fullPath, placer);
+    }
+    if (!entries.empty()) BecomeArchive(file, entries);
+    return counters;
+}
+
+bool TArchiveInterface::ListWithPlugins(const std::string& fullPath, TEntryPlacer& placer) const
+{
+    for (const auto& packer : m_packers) {
+        if (!PluginEnabled(m_options.PluginStates.get(), packer->FileName())) continue;
+        if (packer->CanHandle(fullPath) && packer->List(fullPath, placer)) return true;
+    }
+    return false;
+}
+
+TArchiveHook TArchiveInterface::Hook()
+{
+    return [this](const std::string& fullPath, TFileObject& file) { return Browse(fullPath, file); };
+}
+
+std::vector<std::string> TArchiveInterface::PackerPlugins() const
+{
+    std::vector<std::string> names;
+    for (const auto& packer : m_packers)
+        names.push_back(packer->FileName());
+    return names;
+}
+
+} // namespace dexorin
