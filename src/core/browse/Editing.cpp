@@ -131,6 +131,9 @@ TBrowseChange RemoveObjects(TBrowseModel& model, TActionContext context, const T
                             TResultList& results, const TAskYesNo& confirm)
 {
     TBrowseChange change;
+    // The catalog root is never removed; without a selection there is nothing to ask about.
+    if (context != acResults && (!selection.Node || (context == acTree && !selection.Node->Parent)))
+        return change;
     if (!confirm || !confirm()) return change;
     switch (context) {
     case acTree:
