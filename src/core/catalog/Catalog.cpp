@@ -56,6 +56,21 @@ void TCatalog::New()
     Modified = true;
 }
 
+Status TCatalog::SetProtection(bool protect, std::string_view password)
+{
+    if (!protect) {
+        Protected = false;
+        Password.clear();
+        return Status::Ok();
+    }
+    if (password.empty()) return Status::Fail("a protected catalog needs a password");
+    if (password.size() > kMaxPasswordLength)
+        return Status::Fail("the password is longer than " + std::to_string(kMaxPasswordLength) + " bytes");
+    Protected = true;
+    Password.assign(password);
+    return Status::Ok();
+}
+
 void TCatalog::RecomputeStats()
 {
     Stats = {};

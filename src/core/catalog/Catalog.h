@@ -119,6 +119,10 @@ public:
     // case) enciphers the body. Sets FileName on success.
     Status SaveToFile(const std::string& fileName, const TFileObject& root, std::size_t nodeCount);
 
+    // Switches "open in read-only mode" on (with its password) or off. Refuses an empty password
+    // and one longer than kMaxPasswordLength bytes, which the header could not hold whole.
+    Status SetProtection(bool protect, std::string_view password);
+
     // True when typed equals Password exactly (the full-access check of a protected catalog).
     [[nodiscard]] bool PasswordMatches(std::string_view typed) const { return typed == Password; }
 

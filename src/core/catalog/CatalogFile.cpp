@@ -108,9 +108,9 @@ void ParseInfoText(std::string_view text, TFileObject& object)
         const std::string_view line = text.substr(start, end - start);
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos)
-            list.push_back({std::string(line), {}}); // kept verbatim, written back without '='
+            list.Append(line, {}); // kept verbatim, written back without '='
         else
-            list.push_back({std::string(line.substr(0, eq)), UnescapeInfoValue(line.substr(eq + 1))});
+            list.Append(line.substr(0, eq), UnescapeInfoValue(line.substr(eq + 1)));
         start = end;
         if (start < text.size() && text[start] == '\r') ++start;
         if (start < text.size() && text[start] == '\n') ++start;
@@ -307,6 +307,8 @@ Status TCatalog::Parse(std::string_view header, std::string& body, const std::st
                 levels[static_cast<std::size_t>(level)] = o;
         }
     }
+    for (PFileObject root : Objects)
+        CompactTree(*root);
     Raise(psEndLoading);
     FileName = fileName;
     return Status::Ok();

@@ -5,22 +5,137 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace dexorin {
 
+namespace {
+// Packed entries: a LEB128 length followed by that many bytes.
+void PutLength(std::string& out, std::size_t n)
+{
+    while (n >= 0x80) {
+        out += static_cast<char>((n & 0x7F) | 0x80);
+        n >>= 7;
+    }
+    out += static_cast<char>(n);
+}
+
+std::size_t GetLength(const std::string& data, std::size_t& pos)
+{
+    std::size_t n = 0;
+    for (int shift = 0; pos < data.size(); shift += 7) {
+        const auto b = static_cast<unsigned char>(data[pos++]);
+        n |= static_cast<std::size_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) break;
+    }
+    return n;
+}
+
+std::string_view GetBytes(const std::string& data, std::size_t& pos)
+{
+    const std::size_t n = GetLength(data, pos);
+    const std::string_view bytes(data.data() + pos, n);
+    pos += n;
+    return bytes;
+}
+} // namespace
+
+TInfoList::TInfoList(std::initializer_list<TInfoValue> values)
+{
+    for (const TInfoValue& v : values)
+        Append(v.Key, v.Value);
+}
+
+TInfoValue TInfoList::const_iterator::operator*() const
+{
+    std::size_t pos = m_pos;
+    TInfoValue v;
+    v.Key = GetBytes(*m_data, pos);
+    v.Value = GetBytes(*m_data, pos);
+    return v;
+}
+
+TInfoList::const_iterator& TInfoList::const_iterator::operator++()
+{
+    GetBytes(*m_data, m_pos);
+    GetBytes(*m_data, m_pos);
+    return *this;
+}
+
+std::size_t TInfoList::size() const
+{
+    std::size_t n = 0;
+    for (auto it = begin(); it != end(); ++it)
+        ++n;
+    return n;
+}
+
+TInfoValue TInfoList::operator[](std::size_t index) const
+{
+    auto it = begin();
+    while (index-- > 0)
+        ++it;
+    return *it;
+}
+
+std::pair<std::size_t, std::size_t> TInfoList::Locate(std::string_view key) const
+{
+    std::size_t pos = 0;
+    while (pos < m_data.size()) {
+        const std::size_t start = pos;
+        const std::string_view k = GetBytes(m_data, pos);
+        GetBytes(m_data, pos);
+        if (k == key) return {start, pos};
+    }
+    return {std::string::npos, std::string::npos};
+}
+
+std::optional<std::string_view> TInfoList::Find(std::string_view key) const
+{
+    const auto [start, end] = Locate(key);
+    if (start == std::string::npos) return std::nullopt;
+    std::size_t pos = start;
+    GetBytes(m_data, pos);
+    return GetBytes(m_data, pos);
+}
+
+void TInfoList::Set(std::string_view key, std::string_view value)
+{
+    const auto [start, end] = Locate(key);
+    if (start == std::string::npos) {
+        if (!value.empty()) Append(key, value);
+        return;
+    }
+    std::string entry;
+    if (!value.empty()) {
+        PutLength(entry, key.size());
+        entry.append(key);
+        PutLength(entry, value.size());
+        entry.append(value);
+    }
+    m_data.replace(start, end - start, entry);
+}
+
+void TInfoList::Append(std::string_view key, std::string_view value)
+{
+    PutLength(m_data, key.size());
+    m_data.append(key);
+    PutLength(m_data, value.size());
+    m_data.append(value);
+}
+
 std::string_view TFileObject::Name() const
 {
-    if (Extra && Extra->HasNameOverride) return Extra->NameOverride;
+    if (Extra && Extra->HasNameOverride) return Text(otNameOverride);
     return {InlineName(), NameLength};
 }
 
 void TFileObject::SetName(std::string_view name)
 {
     // The inline storage cannot grow; a changed name lives in the extra block from then on.
-    TObjectExtra& extra = EnsureExtra();
-    extra.NameOverride.assign(name);
-    extra.HasNameOverride = true;
+    SetText(otNameOverride, name);
+    Extra->HasNameOverride = true;
 }
 
 TObjectExtra& TFileObject::EnsureExtra()
@@ -29,10 +144,38 @@ TObjectExtra& TFileObject::EnsureExtra()
     return *Extra;
 }
 
-void TFileObject::SetText(std::string TObjectExtra::*field, std::string_view v)
+std::string_view TFileObject::Text(TObjectText field) const
 {
-    if (v.empty() && !Extra) return;
-    (EnsureExtra().*field).assign(v);
+    if (!Extra) return {};
+    const std::string& data = Extra->Texts;
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        const auto id = static_cast<std::uint8_t>(data[pos++]);
+        const std::string_view bytes = GetBytes(data, pos);
+        if (id == field) return bytes;
+    }
+    return {};
+}
+
+void TFileObject::SetText(TObjectText field, std::string_view v)
+{
+    if (v.empty() && !Extra && field != otNameOverride) return;
+    std::string& data = EnsureExtra().Texts;
+    // Drop the old entry of this field, then append the new one (fields keep no order).
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        const std::size_t start = pos;
+        const auto id = static_cast<std::uint8_t>(data[pos++]);
+        GetBytes(data, pos);
+        if (id == field) {
+            data.erase(start, pos - start);
+            break;
+        }
+    }
+    if (v.empty() && field != otNameOverride) return;
+    data += static_cast<char>(field);
+    PutLength(data, v.size());
+    data.append(v);
 }
 
 void TFileObject::SetDriveType(std::uint8_t v)
@@ -53,14 +196,13 @@ void TFileObject::SetDiskFree(std::int64_t v)
 const TInfoList& TFileObject::Info() const
 {
     static const TInfoList kEmpty;
-    return HasInfoList() ? *Extra->Info : kEmpty;
+    return HasInfoList() ? Extra->Info : kEmpty;
 }
 
 std::string_view TFileObject::InfoValue(std::string_view key) const
 {
-    for (const TInfoValue& v : Info())
-        if (v.Key == key) return v.Value;
-    return {};
+    if (!HasInfoList()) return {};
+    return Extra->Info.Find(key).value_or(std::string_view());
 }
 
 void TFileObject::SetInfo(std::string_view key, std::string_view value)
@@ -69,37 +211,104 @@ void TFileObject::SetInfo(std::string_view key, std::string_view value)
         if (value.empty()) return;
         EnsureInfoList();
     }
-    TInfoList& list = *Extra->Info;
-    auto it = std::find_if(list.begin(), list.end(), [&](const TInfoValue& v) { return v.Key == key; });
-    if (value.empty()) {
-        if (it != list.end()) list.erase(it);
-    } else if (it != list.end()) {
-        it->Value.assign(value);
-    } else {
-        list.push_back({std::string(key), std::string(value)});
-    }
+    Extra->Info.Set(key, value);
 }
 
 void TFileObject::EnsureInfoList()
 {
-    TObjectExtra& extra = EnsureExtra();
-    if (!extra.Info) extra.Info = std::make_unique<TInfoList>();
+    EnsureExtra().HasInfoList = true;
 }
 
 TInfoList& TFileObject::EditInfo()
 {
     EnsureInfoList();
-    return *Extra->Info;
+    return Extra->Info;
 }
 
 void TFileObject::ClearInfoList()
 {
-    if (Extra) Extra->Info.reset();
+    if (Extra) {
+        Extra->Info.Clear();
+        Extra->HasInfoList = false;
+    }
 }
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DEXORIN_NODE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEXORIN_NODE_POOL 0
+#endif
+#endif
+#ifndef DEXORIN_NODE_POOL
+#define DEXORIN_NODE_POOL 1
+#endif
+
+// Nodes of catalogs come and go by the million: a pool of 8-byte size classes carved from 1 MiB
+// slabs saves the allocator's per-block header and 16-byte rounding (about 16 bytes a node).
+// Freed nodes are kept on their class's free list for reuse; slabs are never returned.
+// Sanitizer builds use the system allocator so that every node stays individually checked.
+class TNodePool {
+public:
+    static constexpr std::size_t kGranule = 8;
+    static constexpr std::size_t kLargest = 512;
+
+    void* Allocate(std::size_t bytes)
+    {
+        bytes = RoundUp(bytes);
+        if (!DEXORIN_NODE_POOL || bytes > kLargest) return std::malloc(bytes);
+        std::lock_guard lock(m_mutex);
+        void*& head = m_free[bytes / kGranule];
+        if (head) {
+            void* block = head;
+            head = *static_cast<void**>(block);
+            return block;
+        }
+        if (m_left < bytes) {
+            m_bump = static_cast<char*>(std::malloc(kSlabSize));
+            if (!m_bump) return nullptr;
+            m_slabs.push_back(m_bump);
+            m_left = kSlabSize;
+        }
+        void* block = m_bump;
+        m_bump += bytes;
+        m_left -= bytes;
+        return block;
+    }
+
+    void Free(void* block, std::size_t bytes)
+    {
+        bytes = RoundUp(bytes);
+        if (!DEXORIN_NODE_POOL || bytes > kLargest) return std::free(block);
+        std::lock_guard lock(m_mutex);
+        void*& head = m_free[bytes / kGranule];
+        *static_cast<void**>(block) = head;
+        head = block;
+    }
+
+private:
+    static constexpr std::size_t kSlabSize = 1 << 20;
+    static std::size_t RoundUp(std::size_t n) { return (n + kGranule - 1) / kGranule * kGranule; }
+    std::mutex m_mutex;
+    void* m_free[kLargest / kGranule + 1] = {};
+    char* m_bump = nullptr;
+    std::size_t m_left = 0;
+    std::vector<char*> m_slabs; // keeps the slabs reachable for leak checkers
+};
+
+TNodePool& NodePool()
+{
+    static auto* pool = new TNodePool; // never destroyed: nodes may outlive static destruction
+    return *pool;
+}
+
+} // namespace
 
 PFileObject NewObject(std::string_view name, TObjectKind kind, bool withChildren)
 {
-    void* memory = std::malloc(sizeof(TFileObject) + name.size());
+    void* memory = NodePool().Allocate(sizeof(TFileObject) + name.size());
     if (!memory) throw std::bad_alloc();
     auto* object = new (memory) TFileObject();
     if (!name.empty()) std::memcpy(const_cast<char*>(object->InlineName()), name.data(), name.size());
@@ -119,8 +328,9 @@ void FreeObjectTree(PFileObject object)
         PFileObject o = pending.back();
         pending.pop_back();
         if (o->Children) pending.insert(pending.end(), o->Children->begin(), o->Children->end());
+        const std::size_t bytes = sizeof(TFileObject) + o->NameLength;
         o->~TFileObject();
-        std::free(o);
+        NodePool().Free(o, bytes);
     }
 }
 
@@ -209,6 +419,24 @@ long IndexOfCaption(const TFileObject& object, const TObjectList* list)
     for (std::size_t i = 0; i < list->size(); ++i)
         if (SameTextIgnoringCase(ObjectCaption(*(*list)[i]), caption)) return static_cast<long>(i);
     return -1;
+}
+
+void CompactTree(TFileObject& root)
+{
+    std::vector<TFileObject*> pending{&root};
+    while (!pending.empty()) {
+        TFileObject* o = pending.back();
+        pending.pop_back();
+        if (o->Extra) {
+            o->Extra->Texts.shrink_to_fit();
+            o->Extra->Info.ShrinkToFit();
+        }
+        if (o->Children) {
+            o->Children->shrink_to_fit();
+            for (PFileObject c : *o->Children)
+                if (c->Children || c->Extra) pending.push_back(c);
+        }
+    }
 }
 
 std::size_t CountObjects(const TFileObject& object)

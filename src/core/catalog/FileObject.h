@@ -16,7 +16,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,25 +56,85 @@ struct TInfoValue {
     std::string Value;
     friend bool operator==(const TInfoValue&, const TInfoValue&) = default;
 };
-using TInfoList = std::vector<TInfoValue>;
+
+// The information values of one object, in the order they were set. Kept as one packed byte
+// string (length-prefixed keys and values), because millions of objects carry a few values each;
+// iteration decodes the entries on the fly.
+class TInfoList {
+public:
+    TInfoList() = default;
+    TInfoList(std::initializer_list<TInfoValue> values);
+
+    class const_iterator {
+    public:
+        using value_type = TInfoValue;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        TInfoValue operator*() const;
+        const_iterator& operator++();
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++*this;
+            return old;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b)
+        {
+            return a.m_pos == b.m_pos;
+        }
+
+    private:
+        friend class TInfoList;
+        const_iterator(const std::string* data, std::size_t pos) : m_data(data), m_pos(pos) {}
+        const std::string* m_data = nullptr;
+        std::size_t m_pos = 0;
+    };
+
+    [[nodiscard]] const_iterator begin() const { return {&m_data, 0}; }
+    [[nodiscard]] const_iterator end() const { return {&m_data, m_data.size()}; }
+    [[nodiscard]] bool empty() const { return m_data.empty(); }
+    [[nodiscard]] std::size_t size() const;                       // O(n)
+    [[nodiscard]] TInfoValue operator[](std::size_t index) const; // O(n)
+
+    // The value under key; nullopt when the key is absent.
+    [[nodiscard]] std::optional<std::string_view> Find(std::string_view key) const;
+    // Replaces an existing key's value in place, appends a new key; an empty value removes it.
+    void Set(std::string_view key, std::string_view value);
+    // Appends without looking for the key (the file reader keeps lines exactly as stored).
+    void Append(std::string_view key, std::string_view value);
+    void Clear() { m_data.clear(); }
+    void ShrinkToFit() { m_data.shrink_to_fit(); }
+
+    friend bool operator==(const TInfoList& a, const TInfoList& b) { return a.m_data == b.m_data; }
+
+private:
+    // Locates the entry of key: its start and end offsets; npos when absent.
+    [[nodiscard]] std::pair<std::size_t, std::size_t> Locate(std::string_view key) const;
+    std::string m_data;
+};
 
 // The texts and numbers that most objects never have. Allocated on first use.
 struct TObjectExtra {
-    std::string Path;
-    std::string DisplayName;
-    std::string VolumeLabel;
-    std::string SerialNumber;
-    std::string FileSystem;
-    std::string Bookmark;
-    std::string Comment;
-    std::string NameOverride; // used when Name is changed after creation
+    // Rare texts, packed: a field number, a length and the bytes, for each non-empty text.
+    std::string Texts;
+    TInfoList Info;
     std::int64_t DiskSize = 0;
     std::int64_t DiskFree = 0;
-    // nullptr: the object has no Info list; an empty list is kept as "has a list, no values"
-    // only while the object is in memory (it is stored like no list).
-    std::unique_ptr<TInfoList> Info;
     std::uint8_t DriveType = 0;
+    bool HasInfoList = false;
     bool HasNameOverride = false;
+};
+
+// Field numbers of the rare texts.
+enum TObjectText : std::uint8_t {
+    otPath,
+    otDisplayName,
+    otVolumeLabel,
+    otSerialNumber,
+    otFileSystem,
+    otBookmark,
+    otComment,
+    otNameOverride,
 };
 
 struct TFileObject {
@@ -93,32 +155,21 @@ struct TFileObject {
     // --- texts; an absent extra block reads as empty texts ---
     [[nodiscard]] std::string_view Name() const;
     void SetName(std::string_view name);
-    [[nodiscard]] std::string_view Path() const { return Extra ? std::string_view(Extra->Path) : ""; }
-    [[nodiscard]] std::string_view DisplayName() const
-    {
-        return Extra ? std::string_view(Extra->DisplayName) : "";
-    }
-    [[nodiscard]] std::string_view VolumeLabel() const
-    {
-        return Extra ? std::string_view(Extra->VolumeLabel) : "";
-    }
-    [[nodiscard]] std::string_view SerialNumber() const
-    {
-        return Extra ? std::string_view(Extra->SerialNumber) : "";
-    }
-    [[nodiscard]] std::string_view FileSystem() const
-    {
-        return Extra ? std::string_view(Extra->FileSystem) : "";
-    }
-    [[nodiscard]] std::string_view Bookmark() const { return Extra ? std::string_view(Extra->Bookmark) : ""; }
-    [[nodiscard]] std::string_view Comment() const { return Extra ? std::string_view(Extra->Comment) : ""; }
-    void SetPath(std::string_view v) { SetText(&TObjectExtra::Path, v); }
-    void SetDisplayName(std::string_view v) { SetText(&TObjectExtra::DisplayName, v); }
-    void SetVolumeLabel(std::string_view v) { SetText(&TObjectExtra::VolumeLabel, v); }
-    void SetSerialNumber(std::string_view v) { SetText(&TObjectExtra::SerialNumber, v); }
-    void SetFileSystem(std::string_view v) { SetText(&TObjectExtra::FileSystem, v); }
-    void SetBookmark(std::string_view v) { SetText(&TObjectExtra::Bookmark, v); }
-    void SetComment(std::string_view v) { SetText(&TObjectExtra::Comment, v); }
+    // The views stay valid until the object's texts change.
+    [[nodiscard]] std::string_view Path() const { return Text(otPath); }
+    [[nodiscard]] std::string_view DisplayName() const { return Text(otDisplayName); }
+    [[nodiscard]] std::string_view VolumeLabel() const { return Text(otVolumeLabel); }
+    [[nodiscard]] std::string_view SerialNumber() const { return Text(otSerialNumber); }
+    [[nodiscard]] std::string_view FileSystem() const { return Text(otFileSystem); }
+    [[nodiscard]] std::string_view Bookmark() const { return Text(otBookmark); }
+    [[nodiscard]] std::string_view Comment() const { return Text(otComment); }
+    void SetPath(std::string_view v) { SetText(otPath, v); }
+    void SetDisplayName(std::string_view v) { SetText(otDisplayName, v); }
+    void SetVolumeLabel(std::string_view v) { SetText(otVolumeLabel, v); }
+    void SetSerialNumber(std::string_view v) { SetText(otSerialNumber, v); }
+    void SetFileSystem(std::string_view v) { SetText(otFileSystem, v); }
+    void SetBookmark(std::string_view v) { SetText(otBookmark, v); }
+    void SetComment(std::string_view v) { SetText(otComment, v); }
 
     // --- disk-only numbers ---
     [[nodiscard]] std::uint8_t DriveType() const { return Extra ? Extra->DriveType : 0; }
@@ -130,7 +181,7 @@ struct TFileObject {
 
     // --- information values ---
     // True when the object has an Info list (possibly empty).
-    [[nodiscard]] bool HasInfoList() const { return Extra && Extra->Info; }
+    [[nodiscard]] bool HasInfoList() const { return Extra && Extra->HasInfoList; }
     // The values in the order they were set; empty when there is no list.
     [[nodiscard]] const TInfoList& Info() const;
     // The value stored under key, or empty text.
@@ -154,7 +205,8 @@ private:
     ~TFileObject() = default;
     friend void FreeObjectTree(PFileObject object);
     TObjectExtra& EnsureExtra();
-    void SetText(std::string TObjectExtra::*field, std::string_view v);
+    [[nodiscard]] std::string_view Text(TObjectText field) const;
+    void SetText(TObjectText field, std::string_view v);
     [[nodiscard]] const char* InlineName() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
@@ -191,6 +243,10 @@ bool DetachFromParent(PFileObject object);
 // Index of the first object of list whose caption equals object's caption ignoring case;
 // -1 when none or when list is nullptr.
 [[nodiscard]] long IndexOfCaption(const TFileObject& object, const TObjectList* list);
+
+// Releases the spare capacity of every Children list and packed text below root, once a tree is
+// complete (after loading or scanning).
+void CompactTree(TFileObject& root);
 
 // The number of objects in the subtree of object, object included.
 [[nodiscard]] std::size_t CountObjects(const TFileObject& object);

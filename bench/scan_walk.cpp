@@ -1,0 +1,197 @@
+// How fast the scanner walks a large tree, measured side by side in one run against
+//   - a minimal openat/readdir/fstatat walk of the same tree (what the file system allows), and
+//   - find DIR -printf '%s %T@ %p\n' (what a user would otherwise run),
+// and how much memory the catalog it builds costs per recorded object. Extraction and archive
+// steps are off: this measures the walk and the object tree.
+//
+// The tree: DEXORIN_BENCH_TREE names an existing one (made by bench_make_tree); otherwise one of
+// DEXORIN_BENCH_FILES files (default 1,000,000) is built in a temporary folder and removed at
+// the end. The page cache is warmed first, so the figures compare CPU cost of the walks.
+
+#include "scan/FSScanner.h"
+#include "scan_tree.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <malloc.h>
+#include <map>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using namespace dexorin;
+
+std::string g_root;
+
+struct TWalkCounts {
+    std::int64_t Files = 0, Folders = 0, Bytes = 0;
+};
+
+void MinimalWalk(int fd, TWalkCounts& c)
+{
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return;
+    }
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.' && (e->d_name[1] == '\0' || (e->d_name[1] == '.' && e->d_name[2] == '\0')))
+            continue;
+        struct stat st {};
+        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            ++c.Folders;
+            const int child = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) MinimalWalk(child, c);
+        } else {
+            ++c.Files;
+            c.Bytes += st.st_size;
+        }
+    }
+    closedir(dir);
+}
+
+TWalkCounts RunMinimalWalk()
+{
+    TWalkCounts c;
+    MinimalWalk(open(g_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), c);
+    return c;
+}
+
+void ConfigureScan(TFSScanner& scanner)
+{
+    scanner.Paths = {g_root};
+    scanner.Options.DescActive = false;
+    scanner.Options.BrowseInside = false;
+}
+
+void BM_MinimalWalk(benchmark::State& state)
+{
+    TWalkCounts c;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c = RunMinimalWalk());
+    state.counters["files"] = static_cast<double>(c.Files);
+}
+
+void BM_Scanner(benchmark::State& state)
+{
+    TFixedVolumeTable volumes({});
+    std::int32_t files = 0;
+    for (auto _ : state) {
+        TFSScanner scanner(volumes);
+        ConfigureScan(scanner);
+        scanner.Run();
+        state.PauseTiming();
+        files = scanner.Statistics.FileCount;
+        FreeObjects(scanner.Items);
+        state.ResumeTiming();
+    }
+    state.counters["files"] = files;
+}
+
+void BM_Find(benchmark::State& state)
+{
+    // The root is our own temporary folder or the caller's; it is quoted for the shell.
+    const std::string command = "find '" + g_root + "' -printf '%s %T@ %p\\n' >/dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("find failed");
+}
+
+BENCHMARK(BM_MinimalWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_Scanner)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+// Keeps the best time of each benchmark for the ratios printed at the end.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            const std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
+            const double t = r.GetAdjustedRealTime();
+            auto [it, fresh] = Best.try_emplace(name, t);
+            if (!fresh) it->second = std::min(it->second, t);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> Best;
+};
+
+long CurrentRssKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Heap bytes and peak resident growth per object of one scan, the tree kept until measured.
+void ReportMemory(const TWalkCounts& expected)
+{
+    TFixedVolumeTable volumes({});
+    TFSScanner scanner(volumes);
+    ConfigureScan(scanner);
+    const long rssBefore = CurrentRssKb();
+    const auto heapBefore = mallinfo2();
+    scanner.Run();
+    const auto heapAfter = mallinfo2();
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const double objects = static_cast<double>(CountObjects(*scanner.Items.at(0)));
+    const double heap = static_cast<double>((heapAfter.uordblks + heapAfter.hblkhd) -
+                                            (heapBefore.uordblks + heapBefore.hblkhd));
+    std::printf("objects recorded: %.0f (files %d of %lld, folders %d of %lld)\n", objects,
+                scanner.Statistics.FileCount, static_cast<long long>(expected.Files),
+                scanner.Statistics.FolderCount - 1, static_cast<long long>(expected.Folders));
+    std::printf("heap per object: %.1f bytes; peak resident growth per object: %.1f bytes\n", heap / objects,
+                static_cast<double>(usage.ru_maxrss - rssBefore) * 1024.0 / objects);
+    FreeObjects(scanner.Items);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const char* given = std::getenv("DEXORIN_BENCH_TREE");
+    const bool own = !given || !*given;
+    if (own) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dexorin-bench-XXXXXX";
+        if (!mkdtemp(pattern.data())) return 1;
+        g_root = pattern;
+        bench::TTreeShape shape;
+        if (const char* files = std::getenv("DEXORIN_BENCH_FILES")) shape.Files = std::atoll(files);
+        bench::TTreeMaker maker(shape);
+        std::printf("building %lld files in %s ...\n", static_cast<long long>(shape.Files), g_root.c_str());
+        std::fflush(stdout);
+        if (!maker.Make(g_root)) {
+            std::perror("building the tree");
+            bench::RemoveTree(g_root);
+            return 1;
+        }
+    } else {
+        g_root = given;
+    }
+    const TWalkCounts expected = RunMinimalWalk(); // also warms the cache
+    std::printf("tree: %lld files, %lld folders\n", static_cast<long long>(expected.Files),
+                static_cast<long long>(expected.Folders));
+    ReportMemory(expected);
+
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& best = reporter.Best;
+    if (best.count("BM_Scanner") && best.count("BM_MinimalWalk") && best.count("BM_Find")) {
+        const double scan = best.at("BM_Scanner");
+        std::printf("scan rate / minimal walk rate: %.2f (goal >= 0.9)\n", best.at("BM_MinimalWalk") / scan);
+        std::printf("scan rate / find -printf rate: %.2f (goal > 1)\n", best.at("BM_Find") / scan);
+    }
+    if (own) bench::RemoveTree(g_root);
+    benchmark::Shutdown();
+    return 0;
+}
