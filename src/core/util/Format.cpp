@@ -68,7 +68,8 @@ std::string FormatThousands(std::int64_t value)
         if (i > 0 && (digits.size() - i) % 3 == 0) out += sep;
         out += digits[i];
     }
-    return negative ? "-" + out : out;
+    if (negative) out.insert(out.begin(), '-');
+    return out;
 }
 
 std::string FormatTwoDecimals(double value)
@@ -81,7 +82,8 @@ std::string FormatTwoDecimals(double value)
     out += FormatSettings().DecimalSeparator;
     out += static_cast<char>('0' + fraction / 10);
     out += static_cast<char>('0' + fraction % 10);
-    return negative ? "-" + out : out;
+    if (negative) out.insert(out.begin(), '-');
+    return out;
 }
 
 std::string SizeText(int unit, std::int64_t size)
@@ -110,7 +112,9 @@ std::string AttributeString(std::uint8_t attributes)
 
 std::string TwoDigits(std::uint64_t value)
 {
-    return (value <= 9 ? "0" : "") + std::to_string(value);
+    std::string text = std::to_string(value);
+    if (value <= 9) text.insert(text.begin(), '0');
+    return text;
 }
 
 std::string FormatDuration(std::uint32_t seconds)

@@ -442,3 +442,15 @@ TEST(CatalogFile, InfoEscapeIsReversible)
     }
     EXPECT_EQ(EscapeInfoValue("plain"), "plain");
 }
+
+TEST(CatalogFile, ProtectionRefusesPasswordsTheHeaderCannotHold)
+{
+    TCatalog c;
+    EXPECT_FALSE(c.SetProtection(true, "").ok());
+    EXPECT_FALSE(c.SetProtection(true, std::string(190, 'x')).ok());
+    EXPECT_FALSE(c.Protected);
+    ASSERT_TRUE(c.SetProtection(true, std::string(189, 'x')).ok());
+    EXPECT_TRUE(c.Protected);
+    ASSERT_TRUE(c.SetProtection(false, "").ok());
+    EXPECT_TRUE(c.Password.empty());
+}
