@@ -91,19 +91,34 @@ void BM_Scanner(benchmark::State& state)
     state.counters["files"] = files;
 }
 
+double ChildCpuSeconds()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 void BM_Find(benchmark::State& state)
 {
     // The root is our own temporary folder or the caller's; it is quoted for the shell.
     const std::string command = "find '" + g_root + "' -printf '%s %T@ %p\\n' >/dev/null";
-    for (auto _ : state)
+    double childCpu = 0;
+    for (auto _ : state) {
+        const double before = ChildCpuSeconds();
         if (std::system(command.c_str()) != 0) state.SkipWithError("find failed");
+        childCpu += ChildCpuSeconds() - before;
+    }
+    // find's own processor time, which the benchmark's CPU column cannot see.
+    state.counters["child_cpu_ms"] = childCpu * 1000.0;
 }
 
 BENCHMARK(BM_MinimalWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_Scanner)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
-// Keeps the best time of each benchmark for the ratios printed at the end.
+// Keeps the best wall-clock and processor time of each benchmark for the ratios printed at the
+// end. On a shared machine the processor times are the steadier comparison.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -111,13 +126,21 @@ public:
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
             const std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
-            const double t = r.GetAdjustedRealTime();
-            auto [it, fresh] = Best.try_emplace(name, t);
-            if (!fresh) it->second = std::min(it->second, t);
+            const auto child = r.counters.find("child_cpu_ms");
+            const double cpu = child != r.counters.end() ? child->second.value : r.GetAdjustedCPUTime();
+            Keep(BestReal, name, r.GetAdjustedRealTime());
+            Keep(BestCpu, name, cpu);
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> Best;
+    std::map<std::string, double> BestReal, BestCpu;
+
+private:
+    static void Keep(std::map<std::string, double>& best, const std::string& name, double t)
+    {
+        auto [it, fresh] = best.try_emplace(name, t);
+        if (!fresh) it->second = std::min(it->second, t);
+    }
 };
 
 long CurrentRssKb()
@@ -185,11 +208,13 @@ int main(int argc, char** argv)
 
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& best = reporter.Best;
-    if (best.count("BM_Scanner") && best.count("BM_MinimalWalk") && best.count("BM_Find")) {
-        const double scan = best.at("BM_Scanner");
-        std::printf("scan rate / minimal walk rate: %.2f (goal >= 0.9)\n", best.at("BM_MinimalWalk") / scan);
-        std::printf("scan rate / find -printf rate: %.2f (goal > 1)\n", best.at("BM_Find") / scan);
+    for (const auto* best : {&reporter.BestReal, &reporter.BestCpu}) {
+        if (!best->count("BM_Scanner") || !best->count("BM_MinimalWalk") || !best->count("BM_Find")) continue;
+        const char* what = best == &reporter.BestReal ? "wall clock" : "processor time";
+        const double scan = best->at("BM_Scanner");
+        std::printf("%s: scan rate / minimal walk rate: %.2f (goal >= 0.9)\n", what,
+                    best->at("BM_MinimalWalk") / scan);
+        std::printf("%s: scan rate / find -printf rate: %.2f (goal > 1)\n", what, best->at("BM_Find") / scan);
     }
     if (own) bench::RemoveTree(g_root);
     benchmark::Shutdown();
