@@ -31,6 +31,13 @@ void SilenceTagLib()
     (void)once;
 }
 
+// TagLib keeps a file "valid" even when it found no stream at all (a text file named .wav, a
+// picture named .mp3 give properties of all zeros); a stream without a sample rate is none.
+bool HasStream(const TagLib::File& file, const TagLib::AudioProperties* properties)
+{
+    return file.isValid() && properties != nullptr && properties->sampleRate() > 0;
+}
+
 std::string Utf8(const TagLib::String& text)
 {
     return text.to8Bit(true);
@@ -54,7 +61,7 @@ TAudioInfo CommonProperties(const TagLib::AudioProperties& p, bool withBitrate)
 std::optional<TAudioInfo> ReadWave(TagLib::IOStream* stream)
 {
     TagLib::RIFF::WAV::File file(stream, true);
-    if (!file.isValid() || file.audioProperties() == nullptr) return std::nullopt;
+    if (!HasStream(file, file.audioProperties())) return std::nullopt;
     TAudioInfo info = CommonProperties(*file.audioProperties(), false);
     info.ChannelMode = ChannelCountText(file.audioProperties()->channels());
     return info;
@@ -63,7 +70,7 @@ std::optional<TAudioInfo> ReadWave(TagLib::IOStream* stream)
 std::optional<TAudioInfo> ReadWma(TagLib::IOStream* stream)
 {
     TagLib::ASF::File file(stream, true);
-    if (!file.isValid() || file.audioProperties() == nullptr) return std::nullopt;
+    if (!HasStream(file, file.audioProperties())) return std::nullopt;
     TAudioInfo info = CommonProperties(*file.audioProperties(), true);
     info.ChannelMode = ChannelCountText(file.audioProperties()->channels());
     if (const TagLib::ASF::Tag* tag = file.tag()) {
@@ -78,6 +85,10 @@ std::optional<TAudioInfo> ReadWma(TagLib::IOStream* stream)
                         : NumberText(tag->year());
         info.Genre = Utf8(tag->genre());
         info.Comment = Utf8(tag->comment());
+        // ffmpeg-made files keep the description as an attribute of that name instead.
+        const auto description = attributes.find("Description");
+        if (info.Comment.empty() && description != attributes.end() && !description->second.isEmpty())
+            info.Comment = Utf8(description->second.front().toString());
     }
     return info;
 }
@@ -92,7 +103,7 @@ std::string FirstField(const TagLib::Ogg::XiphComment& comment, const char* name
 std::optional<TAudioInfo> ReadOgg(TagLib::IOStream* stream)
 {
     TagLib::Ogg::Vorbis::File file(stream, true);
-    if (!file.isValid() || file.audioProperties() == nullptr) return std::nullopt;
+    if (!HasStream(file, file.audioProperties())) return std::nullopt;
     TAudioInfo info = CommonProperties(*file.audioProperties(), true);
     info.ChannelMode = ChannelCountText(file.audioProperties()->channels());
     if (const TagLib::Ogg::XiphComment* tag = file.tag()) {
@@ -102,6 +113,8 @@ std::optional<TAudioInfo> ReadOgg(TagLib::IOStream* stream)
         info.Year = FirstField(*tag, "DATE");
         info.Genre = FirstField(*tag, "GENRE");
         info.Comment = FirstField(*tag, "COMMENT");
+        // ffmpeg and several taggers write the comment as DESCRIPTION.
+        if (info.Comment.empty()) info.Comment = FirstField(*tag, "DESCRIPTION");
     }
     return info;
 }
@@ -120,7 +133,7 @@ std::string Id3v2Year(TagLib::ID3v2::Tag& tag)
 std::optional<TAudioInfo> ReadMpeg(TagLib::IOStream* stream)
 {
     TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), true);
-    if (!file.isValid() || file.audioProperties() == nullptr) return std::nullopt;
+    if (!HasStream(file, file.audioProperties())) return std::nullopt;
     TAudioInfo info = CommonProperties(*file.audioProperties(), true);
     info.ChannelMode = MpegChannelModeText(static_cast<int>(file.audioProperties()->channelMode()));
     TagLib::ID3v2::Tag* v2 = file.hasID3v2Tag() ? file.ID3v2Tag(false) : nullptr;

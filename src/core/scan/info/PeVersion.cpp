@@ -158,7 +158,9 @@ std::optional<TBlock> BlockAt(std::span<const std::uint8_t> data, std::size_t of
     // block and stops at its zero character instead.
     b.ValueEnd =
         b.Text ? (valueLength == 0 ? b.ValueStart : b.End) : std::min(b.ValueStart + valueLength, b.End);
-    b.ChildrenStart = b.Text ? b.End : std::min(Align4(b.ValueEnd), b.End);
+    // Only leaves carry text; the lists above them (type 1 as well) carry children instead.
+    const std::size_t valueBytes = b.Text ? 2 * valueLength : valueLength;
+    b.ChildrenStart = std::min(Align4(b.ValueStart + valueBytes), b.End);
     return b;
 }
 
