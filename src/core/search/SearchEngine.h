@@ -1,0 +1,167 @@
+#pragma once
+// The search: which files below a starting object fit the name masks and the conditions.
+//
+// TSearchEngine is the synchronous walk (the command-line tool calls it directly); TSearchThread
+// runs it on a worker thread for the desktop program.
+//
+// Consistency while the GUI runs: a search reads the objects (Children, Name, Kind, Size, Date,
+// Comment, Info) and nothing else. Everything else it needs is copied when it starts: the
+// parameters, the conditions (the panel may change at once), the starting object, its tree path
+// and the node count of the tree. The objects themselves are protected by a reader/writer gate,
+// TCatalogGate, that the catalog's owner keeps beside the catalog: the worker holds it shared for
+// the whole walk, and every change to the object tree (editing, adding, synchronising, New and
+// Open) takes it exclusively first. The GUI takes it with TryLockForEdit and, while a search runs,
+// either refuses the edit or stops the search (TSearchThread::StopAndWait) before editing. The
+// worker never waits for the GUI: progress is published, not handed over, so a GUI that waits for
+// the gate cannot deadlock with the worker.
+
+#include "catalog/FileObject.h"
+#include "catalog/TreeNode.h"
+#include "search/SearchCondition.h"
+#include "search/SearchResults.h"
+#include "util/Status.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dexorin {
+
+// The check boxes and the name masks of the Search page.
+struct TSearchParams {
+    std::vector<std::string> Masks; // SplitList of the "Filename:" field; {"*"} when it is empty
+    bool CombineWithOr = false;     // "Combine Conditions With OR (Any Match)"
+    bool Recurse = false;           // "Search in subfolders"
+};
+
+// The masks of a "Filename:" text: SplitList of it, or the single mask "*" when the text is
+// empty. (Blanks are kept: "a; b" gives "a" and " b".)
+[[nodiscard]] std::vector<std::string> MasksOfFilenameField(std::string_view text);
+
+// Where a search starts: the object, its tree path and the size of the whole tree, which scales
+// the progress percentage.
+struct TSearchStart {
+    PFileObject Object = nullptr;
+    std::string Path;
+    std::size_t TreeNodeCount = 0;
+};
+// The node lookInPath names (FindNodeByPath with "\"), or the root node when it names none.
+// Object is nullptr when the tree is empty.
+[[nodiscard]] TSearchStart SearchStartOf(const TTree& tree, std::string_view lookInPath);
+
+enum class TSearchEnd { Complete, Stopped, Failed };
+
+struct TSearchOutcome {
+    TSearchResults Results; // files found, in walk order
+    TSearchEnd End = TSearchEnd::Complete;
+    std::string FailureReason;      // Failed: why (an invalid mask or date, quoted)
+    std::uint64_t VisitedCount = 0; // containers entered below the start
+};
+
+// Progress, published once per container entered.
+struct TSearchProgress {
+    int Percent = 0;                // VisitedCount / TreeNodeCount, rounded, 0..100
+    std::uint64_t VisitedCount = 0; // containers entered below the start so far
+    std::string_view CurrentPath;   // tree path of the container entered; valid during the call only
+};
+// The same, kept for a poll from another thread.
+struct TSearchStatus {
+    int Percent = 0;
+    std::uint64_t VisitedCount = 0;
+    std::string CurrentPath;
+};
+
+// The reader/writer gate of one catalog (see the file comment). Not copyable.
+class TCatalogGate {
+public:
+    // Readers (searches) hold this shared.
+    [[nodiscard]] std::shared_lock<std::shared_mutex> LockForSearch() { return std::shared_lock(m_mutex); }
+    // An exclusive lock when no search holds the gate; an empty (not owning) lock otherwise.
+    [[nodiscard]] std::unique_lock<std::shared_mutex> TryLockForEdit()
+    {
+        return std::unique_lock(m_mutex, std::try_to_lock);
+    }
+    // Waits until no search holds the gate.
+    [[nodiscard]] std::unique_lock<std::shared_mutex> LockForEdit() { return std::unique_lock(m_mutex); }
+
+private:
+    std::shared_mutex m_mutex;
+};
+
+// The synchronous search. Stop, when given, is polled before every child object.
+class TSearchEngine {
+public:
+    TSearchEngine(TSearchParams params, TConditionList conditions, std::string shortDateFormat);
+
+    // Called on the searching thread each time a container is entered (the start included).
+    std::function<void(const TSearchProgress&)> OnProgress;
+
+    // Walks start.Object: its files, and with Recurse the files of every container below (archive
+    // entries included), in Children order. A file is found when a mask fits its Name and the
+    // conditions hold. A mask that is not a valid pattern, or a date condition that is not a
+    // valid date, ends the walk at the first file where it is evaluated: End = Failed with the
+    // reason, and the files found until then are kept. Deep trees do not grow the call stack.
+    [[nodiscard]] TSearchOutcome Run(const TSearchStart& start, const std::atomic<bool>* stop = nullptr);
+
+private:
+    struct TFrame;
+    struct TWalk;
+    bool VisitFile(PFileObject file, TWalk& walk);
+    static std::uint32_t EnsurePathPart(TWalk& walk);
+    void Publish(const TSearchStart& start, std::uint64_t visited, std::string_view path) const;
+
+    TSearchParams m_params;
+    TMaskSet m_masks;
+    TConditionSet m_conditions;
+};
+
+// The search worker. Construct, set OnFinished, then Start. The destructor stops and joins.
+class TSearchThread {
+public:
+    // gate may be nullptr when nothing else can change the catalog (tests, the command line).
+    TSearchThread(TSearchStart start, TSearchParams params, TConditionList conditions,
+                  std::string shortDateFormat, TCatalogGate* gate);
+    ~TSearchThread();
+    TSearchThread(const TSearchThread&) = delete;
+    TSearchThread& operator=(const TSearchThread&) = delete;
+
+    // The end notification: called once on the worker thread after the walk ended for any reason
+    // and after the gate was released; a GUI forwards it to its own thread (a queued call).
+    std::function<void(TSearchOutcome&&)> OnFinished;
+
+    void Start();
+    // Asks the walk to stop; it finishes the object in hand and unwinds. Returns at once.
+    void Stop() { m_stop.store(true, std::memory_order_relaxed); }
+    // Stop, then wait for the end (OnFinished has run when this returns).
+    void StopAndWait();
+    // Waits for the end without stopping.
+    void Wait();
+    [[nodiscard]] bool Running() const { return m_running.load(std::memory_order_acquire); }
+
+    // The latest progress; safe to call from any thread at any time. The path is copied for the
+    // next call only when asked for, so the worker copies at most one path per poll.
+    [[nodiscard]] TSearchStatus Progress() const;
+    [[nodiscard]] std::uint64_t VisitedCount() const { return m_visited.load(std::memory_order_relaxed); }
+
+private:
+    void Run();
+
+    TSearchStart m_start;
+    TSearchEngine m_engine;
+    TCatalogGate* m_gate;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_running{false};
+    std::atomic<std::uint64_t> m_visited{0};
+    std::atomic<int> m_percent{0};
+    mutable std::atomic<bool> m_pathWanted{true};
+    mutable std::mutex m_pathMutex;
+    std::string m_path;
+    std::thread m_thread;
+};
+
+} // namespace dexorin

@@ -1,0 +1,205 @@
+#include "search/SearchEngine.h"
+
+#include "core/search/CatalogFixture.h"
+#include "search/DateText.h"
+#include "util/Dates.h"
+
+#include <gtest/gtest.h>
+
+// Conditions and table rows name only the fields a case uses.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace dexorin {
+namespace {
+
+using test::TreeBuilder;
+
+std::vector<std::string> Names(const TSearchResults& r)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < r.size(); ++i)
+        names.emplace_back(r.Object(i)->Name());
+    return names;
+}
+
+// My Catalog
+// └─ Disk1                       disk
+//    ├─ top.mp3                  100 bytes
+//    ├─ Music                    folder
+//    │  ├─ song.MP3              2048
+//    │  ├─ readme.TXT.bak        10
+//    │  ├─ a b.ogg               5
+//    │  └─ pack.zip              archive
+//    │     └─ inner.mp3          1
+//    └─ song folder              folder (matches "song", but only files are found)
+//       └─ notes                 no extension
+class SearchTreeTest : public ::testing::Test {
+protected:
+    SearchTreeTest()
+    {
+        PFileObject disk = TreeBuilder::Add(b.Root(), "Disk1", okDisk);
+        TreeBuilder::File(disk, "top.mp3", 100);
+        PFileObject music = TreeBuilder::Add(disk, "Music", okFolder);
+        TreeBuilder::File(music, "song.MP3", 2048);
+        TreeBuilder::File(music, "readme.TXT.bak", 10);
+        TreeBuilder::File(music, "a b.ogg", 5);
+        PFileObject zip = TreeBuilder::Add(music, "pack.zip", okArchive);
+        inner = TreeBuilder::File(zip, "inner.mp3", 1);
+        TreeBuilder::File(TreeBuilder::Add(disk, "song folder", okFolder), "notes");
+        b.BuildTree(tree);
+    }
+
+    TSearchOutcome Search(std::string_view filename, bool recurse, std::string_view lookIn = "My Catalog",
+                          TConditionList conditions = {}, bool combineWithOr = false)
+    {
+        TSearchParams p{MasksOfFilenameField(filename), combineWithOr, recurse};
+        TSearchEngine engine(std::move(p), std::move(conditions), "%m/%d/%Y");
+        return engine.Run(SearchStartOf(tree, lookIn));
+    }
+
+    TreeBuilder b;
+    TTree tree;
+    PFileObject inner = nullptr;
+};
+
+TEST_F(SearchTreeTest, MasksScopeAndRecursion)
+{
+    struct Case {
+        const char* filename;
+        bool recurse;
+        const char* lookIn;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"", true, "My Catalog", {"top.mp3", "song.MP3", "readme.TXT.bak", "a b.ogg", "inner.mp3", "notes"}},
+        {"mp3", true, "My Catalog", {"top.mp3", "song.MP3", "inner.mp3"}}, // no wildcard: contained, any case
+        {"txt", true, "My Catalog", {"readme.TXT.bak"}},
+        {"*.mp3;*.ogg", true, "My Catalog", {"top.mp3", "song.MP3", "a b.ogg", "inner.mp3"}},
+        {"*.ogg|*.mp3", true, "My Catalog", {"top.mp3", "song.MP3", "a b.ogg", "inner.mp3"}},
+        {"*.mp3; *.ogg", true, "My Catalog", {"top.mp3", "song.MP3", "inner.mp3"}}, // " *.ogg" fits nothing
+        {"song", true, "My Catalog", {"song.MP3"}},         // the folder "song folder" is never found
+        {"pack", true, "My Catalog", {}},                   // nor the archive
+        {"s?ng.mp[0-9]", true, "My Catalog", {"song.MP3"}}, // sets and "?"
+        {"", false, "My Catalog\\Disk1", {"top.mp3"}},      // without recursion: direct files only
+        {"", false, "My Catalog", {}},
+        {"notes", true, "My Catalog\\Nowhere", {"notes"}}, // an unknown scope searches from the root
+        {"", true, "My Catalog\\Disk1\\Music\\pack.zip", {"inner.mp3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filename) + " in " + c.lookIn);
+        const TSearchOutcome out = Search(c.filename, c.recurse, c.lookIn);
+        EXPECT_EQ(out.End, TSearchEnd::Complete);
+        EXPECT_EQ(Names(out.Results), c.expected);
+    }
+}
+
+TEST_F(SearchTreeTest, ResultsCarryTheirContainerPath)
+{
+    const TSearchOutcome out = Search("*.mp3", true);
+    ASSERT_EQ(out.Results.size(), 3u);
+    EXPECT_EQ(out.Results.PathOf(0), "My Catalog\\Disk1");
+    EXPECT_EQ(out.Results.PathOf(1), "My Catalog\\Disk1\\Music");
+    EXPECT_EQ(out.Results.Object(2), inner);
+    EXPECT_EQ(out.Results.PathOf(2), "My Catalog\\Disk1\\Music\\pack.zip");
+    EXPECT_EQ(out.VisitedCount, 4u); // Disk1, Music, pack.zip, song folder
+}
+
+TEST_F(SearchTreeTest, InvalidMaskEndsTheSearchWhereItIsFirstEvaluated)
+{
+    // "*.mp3" fits top.mp3 before the broken second mask is ever reached; the next file needs it.
+    const TSearchOutcome out = Search("*.mp3;[abc", true);
+    EXPECT_EQ(out.End, TSearchEnd::Failed);
+    EXPECT_NE(out.FailureReason.find("[abc"), std::string::npos);
+    EXPECT_EQ(Names(out.Results), (std::vector<std::string>{"top.mp3", "song.MP3"}));
+}
+
+TEST_F(SearchTreeTest, InvalidDateEndsTheSearchAtTheFirstFileEvaluated)
+{
+    TSearchCondition date{"File Date", ckFileDate};
+    date.DateFrom = "13/45/2020";
+    date.DateTo = "01/01/2030";
+    // With OR a size condition that holds first means the date is never read for that file.
+    TSearchCondition bigger{"File Size", ckFileSize, rlMore, unBytes, 50};
+    const TSearchOutcome out = Search("", true, "My Catalog", {bigger, date}, true);
+    EXPECT_EQ(out.End, TSearchEnd::Failed);
+    EXPECT_NE(out.FailureReason.find("13/45/2020"), std::string::npos);
+    EXPECT_EQ(Names(out.Results), (std::vector<std::string>{"top.mp3", "song.MP3"}));
+}
+
+TEST_F(SearchTreeTest, StopKeepsWhatWasFoundSoFar)
+{
+    TSearchEngine engine({{"*"}, false, true}, {}, "%m/%d/%Y");
+    std::atomic<bool> stop{false};
+    engine.OnProgress = [&](const TSearchProgress& p) {
+        if (p.CurrentPath == "My Catalog\\Disk1\\Music") stop = true;
+    };
+    const TSearchOutcome out = engine.Run(SearchStartOf(tree, "My Catalog"), &stop);
+    EXPECT_EQ(out.End, TSearchEnd::Stopped);
+    EXPECT_EQ(Names(out.Results), (std::vector<std::string>{"top.mp3"}));
+}
+
+TEST_F(SearchTreeTest, ProgressIsRelativeToTheWholeTree)
+{
+    // Five containers in the tree; a search below the root never reaches 100.
+    TSearchEngine engine({{"*"}, false, true}, {}, "%m/%d/%Y");
+    std::vector<int> percents;
+    engine.OnProgress = [&](const TSearchProgress& p) { percents.push_back(p.Percent); };
+    (void)engine.Run(SearchStartOf(tree, "My Catalog\\Disk1\\Music"));
+    EXPECT_EQ(percents, (std::vector<int>{0, 20}));
+}
+
+TEST_F(SearchTreeTest, ThreadWaitsForTheGateAndReportsItsEnd)
+{
+    TCatalogGate gate;
+    std::promise<TSearchOutcome> done;
+    auto finished = done.get_future();
+    auto edit = gate.LockForEdit(); // an edit in progress when the search starts
+    TSearchThread thread(SearchStartOf(tree, "My Catalog"), {{"*.mp3"}, false, true}, {}, "%m/%d/%Y", &gate);
+    thread.OnFinished = [&](TSearchOutcome&& o) { done.set_value(std::move(o)); };
+    thread.Start();
+    EXPECT_EQ(finished.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    edit.unlock();
+    ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const TSearchOutcome out = finished.get();
+    EXPECT_EQ(out.Results.size(), 3u);
+    thread.Wait();
+    EXPECT_FALSE(thread.Running());
+    EXPECT_TRUE(gate.TryLockForEdit().owns_lock());
+}
+
+TEST_F(SearchTreeTest, ThreadStoppedBeforeItRunsFindsNothing)
+{
+    std::promise<TSearchOutcome> done;
+    auto finished = done.get_future();
+    TSearchThread thread(SearchStartOf(tree, "My Catalog"), {{"*"}, false, true}, {}, "%m/%d/%Y", nullptr);
+    thread.OnFinished = [&](TSearchOutcome&& o) { done.set_value(std::move(o)); };
+    thread.Stop();
+    thread.Start();
+    ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const TSearchOutcome out = finished.get();
+    EXPECT_EQ(out.End, TSearchEnd::Stopped);
+    EXPECT_TRUE(out.Results.empty());
+}
+
+TEST(SearchEngineTest, DeepTreesDoNotExhaustTheStack)
+{
+    TreeBuilder b;
+    PFileObject o = b.Root();
+    for (int i = 0; i < 100000; ++i)
+        o = TreeBuilder::Add(o, "d", okFolder);
+    TreeBuilder::File(o, "deep.txt");
+    TSearchEngine engine({{"deep"}, false, true}, {}, "%m/%d/%Y");
+    TSearchStart start{b.Root(), "My Catalog", 1};
+    const TSearchOutcome out = engine.Run(start);
+    ASSERT_EQ(out.Results.size(), 1u);
+    EXPECT_EQ(out.Results.PathOf(0).size(), std::string("My Catalog").size() + 100000 * 2);
+}
+
+} // namespace
+} // namespace dexorin
