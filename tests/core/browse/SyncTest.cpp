@@ -1,0 +1,271 @@
+#include "browse/Sync.h"
+
+#include "BrowseFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace dexorin {
+namespace {
+
+using test::Make;
+using test::MakeVolume;
+using test::TBrowseFixture;
+using test::TFakeMedia;
+
+// The fixture's USB disk (serial 1234ABCD) now mounted under another mount point:
+//   /run/media/u/USB/Rock/a.mp3    111 bytes (changed)
+//   /run/media/u/USB/Rock/new.mp3    5 bytes (new; b.mp3 is gone)
+//   /run/media/u/USB/notes.txt      50 bytes
+struct TSyncFixture : TBrowseFixture {
+    TFakeMedia Media;
+    TFixedVolumeTable Volumes{{}};
+    TScanOptions Options;
+    std::vector<std::string> Questions;
+    std::vector<TDeleteAnswer> Answers;       // for the contents-list question, in turn
+    std::vector<TInsertVolumeAnswer> Inserts; // for the insert-volume dialog, in turn
+    bool ConfirmTree = true;
+
+    TSyncFixture()
+    {
+        const TVolume usb = MakeVolume("/run/media/u/USB", dtRemovable, "1234ABCD", "USB");
+        Volumes.Volumes().push_back(usb);
+        Media.Volume(usb);
+        Media.Dir("/run/media/u/USB/Rock");
+        Media.File("/run/media/u/USB/Rock/a.mp3", 111);
+        Media.File("/run/media/u/USB/Rock/new.mp3", 5);
+        Media.File("/run/media/u/USB/notes.txt", 50);
+    }
+
+    TSyncCallbacks Callbacks()
+    {
+        TSyncCallbacks cb;
+        cb.Exists = [this](const std::string& p, bool dir) { return Media.Exists(p, dir); };
+        cb.Rescan = [this](const std::string& p, const TScanOptions&) { return Media.Scan(p); };
+        cb.AskInsertVolume = [this](const TInsertVolumeRequest& q) {
+            Questions.push_back("insert " + q.Caption);
+            const auto a = Inserts.empty() ? TInsertVolumeAnswer::Cancel : Inserts.front();
+            if (!Inserts.empty()) Inserts.erase(Inserts.begin());
+            return a;
+        };
+        cb.ConfirmDelete = [this](std::string_view caption) {
+            Questions.push_back("delete " + std::string(caption));
+            return ConfirmTree;
+        };
+        cb.AskDelete = [this](std::string_view caption) {
+            Questions.push_back("delete " + std::string(caption));
+            const auto a = Answers.empty() ? TDeleteAnswer::Cancel : Answers.front();
+            if (!Answers.empty()) Answers.erase(Answers.begin());
+            return a;
+        };
+        return cb;
+    }
+
+    TSyncResult Sync(TFocus focus, PFileObject node, std::vector<PFileObject> rows = {})
+    {
+        TBrowseSelection sel;
+        sel.Focus = focus;
+        sel.Node = Node(node);
+        sel.SelectedItems = std::move(rows);
+        return SynchronizeObjects(Model, sel, Volumes, Options, Callbacks());
+    }
+
+    PFileObject ChildCaptioned(PFileObject parent, std::string_view caption)
+    {
+        for (PFileObject c : *parent->Children)
+            if (ObjectCaption(*c) == caption) return c;
+        return nullptr;
+    }
+};
+
+TEST(Sync, TreeModeReplacesTheNodeWithAFreshScanUnderTheNewMountPoint)
+{
+    TSyncFixture f;
+    f.Rock->SetDisplayName("Hard");
+    f.Rock->SetComment("my rock");
+    f.A->SetComment("old a");
+    f.B->SetComment("old b");
+    AttachLoadedCatalog(f.Model);
+    const TSyncResult r = f.Sync(TFocus::Tree, f.Rock);
+
+    EXPECT_EQ(f.Media.ScannedPaths, (std::vector<std::string>{"/run/media/u/USB/Rock"}));
+    EXPECT_TRUE(r.AnyVolumeFound);
+    EXPECT_EQ(r.Replaced, 1u);
+    PFileObject fresh = f.ChildCaptioned(f.Usb, "Hard");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, f.Rock);
+    EXPECT_EQ(fresh->Comment(), "my rock");
+    EXPECT_EQ(f.ChildCaptioned(fresh, "a.mp3")->Comment(), "old a");
+    EXPECT_EQ(f.ChildCaptioned(fresh, "new.mp3")->Comment(), "");
+    EXPECT_EQ(f.Node(f.Rock), nullptr);
+    EXPECT_EQ(r.Change.Select, f.Node(fresh));
+    EXPECT_EQ(f.Model.Removed.Count(), 1u);
+    EXPECT_TRUE(f.StatsConsistent());
+    EXPECT_TRUE(f.Catalog.Modified);
+}
+
+TEST(Sync, KeepCommentsDecidesTheDiskCaption)
+{
+    for (bool keep : {true, false}) {
+        TSyncFixture f;
+        f.Options.KeepCommentsOnSync = keep;
+        f.Sync(TFocus::Tree, f.Usb);
+        const TTreeNode* music = f.Node(f.Music);
+        ASSERT_EQ(music->Children.size(), 1u);
+        // Synchronising never numbers the caption: the old disk leaves first.
+        EXPECT_EQ(music->Children[0]->Text, keep ? "USB (/media/usb)" : "USB (/run/media/u/USB)");
+        EXPECT_EQ(music->Children[0]->Data->Kind, okDisk);
+        EXPECT_TRUE(f.StatsConsistent());
+    }
+}
+
+TEST(Sync, TreeModeMissingObjectIsDeletedOnlyWhenConfirmed)
+{
+    for (bool yes : {true, false}) {
+        TSyncFixture f;
+        f.Media.Remove("/run/media/u/USB/Rock");
+        f.ConfirmTree = yes;
+        f.Sync(TFocus::Tree, f.Rock);
+        EXPECT_EQ(f.Questions, (std::vector<std::string>{"delete Rock"}));
+        EXPECT_EQ(f.Media.Scans, 0); // never an empty scan
+        EXPECT_EQ(f.Node(f.Rock) == nullptr, yes);
+        EXPECT_TRUE(f.StatsConsistent());
+    }
+}
+
+TEST(Sync, InsertVolumeAnswers)
+{
+    struct Case {
+        const char* name;
+        std::vector<TInsertVolumeAnswer> answers;
+        bool mountOnRetry;
+        int scans;
+        bool modified;
+    } cases[] = {
+        {"cancel", {TInsertVolumeAnswer::Cancel}, false, 0, false},
+        {"skip", {TInsertVolumeAnswer::Skip}, false, 0, false},
+        {"retry after inserting", {TInsertVolumeAnswer::Retry}, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        TSyncFixture f;
+        f.Volumes.Volumes().clear();
+        f.Inserts = c.answers;
+        TSyncCallbacks cb = f.Callbacks();
+        cb.AskInsertVolume = [&](const TInsertVolumeRequest&) {
+            if (c.mountOnRetry)
+                f.Volumes.Volumes().push_back(MakeVolume("/run/media/u/USB", dtRemovable, "1234ABCD"));
+            return c.answers.front();
+        };
+        TBrowseSelection sel;
+        sel.Focus = TFocus::Tree;
+        sel.Node = f.Node(f.Rock);
+        const TSyncResult r = SynchronizeObjects(f.Model, sel, f.Volumes, f.Options, cb);
+        EXPECT_EQ(f.Media.Scans, c.scans) << c.name;
+        EXPECT_EQ(f.Catalog.Modified, c.modified) << c.name;
+        EXPECT_EQ(r.AnyVolumeFound, c.modified) << c.name;
+    }
+}
+
+TEST(Sync, TwoCopiesWithOneSerialUseTheFirstMountPoint)
+{
+    TSyncFixture f;
+    const TVolume copy = MakeVolume("/media/a-copy", dtRemovable, "1234ABCD");
+    f.Volumes.Volumes().push_back(copy);
+    f.Media.Volume(copy);
+    f.Media.Dir("/media/a-copy/Rock");
+    f.Sync(TFocus::Tree, f.Rock);
+    EXPECT_EQ(f.Media.ScannedPaths, (std::vector<std::string>{"/media/a-copy/Rock"}));
+}
+
+TEST(Sync, ContentsModeReplacesEachSelectedObjectByItsOwnScan)
+{
+    TSyncFixture f;
+    f.Notes->SetComment("keep me");
+    // Replacing Rock moves notes.txt up the list, yet each selected object is handled once.
+    const TSyncResult r = f.Sync(TFocus::Contents, f.Usb, {f.Notes, f.Rock, f.Music});
+    EXPECT_EQ(f.Media.ScannedPaths,
+              (std::vector<std::string>{"/run/media/u/USB/Rock", "/run/media/u/USB/notes.txt"}));
+    EXPECT_EQ(r.Replaced, 2u);
+    EXPECT_EQ(f.Usb->ChildCount(), 3u); // Live.zip stays
+    EXPECT_EQ(f.ChildCaptioned(f.Usb, "notes.txt")->Comment(), "keep me");
+    EXPECT_NE(f.ChildCaptioned(f.Usb, "Rock"), f.Rock);
+    EXPECT_TRUE(f.StatsConsistent());
+    EXPECT_TRUE(r.Change.ListChanged);
+}
+
+TEST(Sync, ContentsModeDeletionAnswers)
+{
+    using A = TDeleteAnswer;
+    struct Case {
+        const char* name;
+        std::vector<A> answers;
+        std::size_t questions;
+        std::size_t deleted;
+    } cases[] = {
+        {"yes to all asks once", {A::YesToAll}, 1, 3},
+        {"no to all asks once", {A::NoToAll}, 1, 0},
+        {"yes and no ask each time", {A::Yes, A::No, A::Yes}, 3, 2},
+        {"cancel ends the loop", {A::Yes, A::Cancel}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        TSyncFixture f;
+        f.Media.Remove("/run/media/u/USB/Rock/a.mp3");
+        PFileObject gone = Make(f.Rock, "gone.mp3", okFile, 7);
+        f.Catalog.RecomputeStats();
+        f.Answers = c.answers;
+        const TSyncResult r = f.Sync(TFocus::Contents, f.Rock, {f.A, f.B, gone});
+        EXPECT_EQ(f.Questions.size(), c.questions) << c.name;
+        EXPECT_EQ(r.Deleted, c.deleted) << c.name;
+        EXPECT_EQ(f.Rock->ChildCount(), 3 - c.deleted) << c.name;
+        EXPECT_EQ(f.Media.Scans, 0) << c.name;
+        EXPECT_TRUE(f.StatsConsistent()) << c.name;
+    }
+}
+
+TEST(Sync, DirectlyAddedFileUsesItsOwnPathAndIdentity)
+{
+    TSyncFixture f;
+    PFileObject shot = Make(f.Music, "x.jpg", okFile, 3);
+    shot->SetPath("/media/cam/DCIM/x.jpg");
+    shot->SetDriveType(dtRemovable);
+    shot->SetSerialNumber("CAM00001");
+    shot->SetComment("holiday");
+    f.Catalog.RecomputeStats();
+    const TVolume cam = MakeVolume("/run/media/CAM", dtRemovable, "CAM00001");
+    f.Volumes.Volumes().push_back(cam);
+    f.Media.Volume(cam);
+    f.Media.Dir("/run/media/CAM/DCIM");
+    f.Media.File("/run/media/CAM/DCIM/x.jpg", 9);
+    f.Sync(TFocus::Contents, f.Music, {shot});
+    EXPECT_EQ(f.Media.ScannedPaths, (std::vector<std::string>{"/run/media/CAM/DCIM/x.jpg"}));
+    PFileObject fresh = f.ChildCaptioned(f.Music, "x.jpg");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->Size, 9);
+    EXPECT_EQ(fresh->Comment(), "holiday");
+    EXPECT_TRUE(f.StatsConsistent());
+}
+
+TEST(Sync, CatalogMadeOnWindowsFindsItsDiskBySerial)
+{
+    TSyncFixture f;
+    const TVolume win = MakeVolume("/mnt/win", dtFixed, "CAFE0001");
+    f.Volumes.Volumes().push_back(win);
+    f.Media.Volume(win);
+    f.Media.Dir("/mnt/win/Photos");
+    f.Media.File("/mnt/win/Photos/p.jpg", 10);
+    f.Sync(TFocus::Tree, f.Photos);
+    EXPECT_EQ(f.Media.ScannedPaths, (std::vector<std::string>{"/mnt/win/Photos"}));
+}
+
+TEST(Sync, ObjectsInsideArchivesAndGroupsArePassedOver)
+{
+    TSyncFixture f;
+    const TSyncResult a = f.Sync(TFocus::Contents, f.Zip, {f.Live});
+    const TSyncResult b = f.Sync(TFocus::Tree, f.Music);
+    EXPECT_FALSE(a.AnyVolumeFound);
+    EXPECT_FALSE(b.AnyVolumeFound);
+    EXPECT_TRUE(f.Questions.empty());
+    EXPECT_FALSE(f.Catalog.Modified);
+}
+
+} // namespace
+} // namespace dexorin
