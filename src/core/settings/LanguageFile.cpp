@@ -161,4 +161,26 @@ std::vector<std::string> ListLanguageFiles(std::string_view programFolder)
     return names;
 }
 
+TLanguageFile ApplyLanguage(std::string_view path, std::string_view programFolder, TMessageTable* messages,
+                            TFontOptions* font)
+{
+    TLanguageFile file = TLanguageFile::Open(path, programFolder);
+    if (messages) file.ApplyMessages(*messages);
+    if (font) font->Charset = file.Charset();
+    return file;
+}
+
+void SetLanguageCharsets(TProgramOptions& options, std::string_view languageFile)
+{
+    options.TreeFont.Charset = CharsetOfCode(LanguageCode(languageFile));
+    for (TFontOptions* font : {&options.FileListFont, &options.SearchListFont, &options.DialogsFont})
+        font->Charset = options.TreeFont.Charset;
+}
+
+std::optional<std::string> LanguageFromCommandLine(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() < 2 || UpperAscii(arguments[0]) != "/L") return std::nullopt;
+    return arguments[1];
+}
+
 } // namespace dexorin

@@ -16,6 +16,8 @@
 namespace dexorin {
 
 class TMessageTable;
+struct TFontOptions;
+struct TProgramOptions;
 
 inline constexpr std::string_view kLanguagesFolder = "Languages/";
 
@@ -104,5 +106,20 @@ private:
 // match "DEXOR_*.lng" (ASCII case ignored), folders excluded, sorted by name so that the list does
 // not depend on the order the file system returns.
 [[nodiscard]] std::vector<std::string> ListLanguageFiles(std::string_view programFolder);
+
+// Opens path as TLanguageFile::Open does, then, when messages is given and the file has a Messages
+// section, replaces the table from it, and when font is given, gives it the language's character
+// set. Returns the file, whose window sections the caller applies to its widgets.
+TLanguageFile ApplyLanguage(std::string_view path, std::string_view programFolder, TMessageTable* messages,
+                            TFontOptions* font);
+
+// After a language is chosen in the Options dialog: the tree font takes the character set of the
+// language file's code, and the other three fonts copy it.
+void SetLanguageCharsets(TProgramOptions& options, std::string_view languageFile);
+
+// The language given on the command line (arguments without the program name): the second argument
+// when the first is "/l" in any case; nullopt otherwise, or when the second is missing. That file
+// is used for this run only; the Language/Path setting does not change.
+[[nodiscard]] std::optional<std::string> LanguageFromCommandLine(const std::vector<std::string>& arguments);
 
 } // namespace dexorin

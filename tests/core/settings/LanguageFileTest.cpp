@@ -2,6 +2,7 @@
 
 #include "settings/LegacyText.h"
 #include "settings/MessageTable.h"
+#include "settings/ProgramOptions.h"
 
 #include <filesystem>
 #include <fstream>
@@ -182,4 +183,32 @@ TEST(LanguageFile, LanguageListHoldsOnlyMatchingFiles)
               (std::vector<std::string>{"DEXOR_ENG.lng", "DEXOR_RUS.lng", "dexor_tur.LNG"}));
     EXPECT_TRUE(ListLanguageFiles("/nonexistent/").empty());
     std::filesystem::remove_all(folder);
+}
+
+TEST(LanguageFile, ApplyingGivesMessagesAndCharset)
+{
+    TMessageTable messages;
+    TFontOptions font;
+    const auto file = ApplyLanguage("Languages/DEXOR_RUS.lng", kProgramFolder, &messages, &font);
+    EXPECT_EQ(file.Path(), kProgramFolder + "Languages/DEXOR_RUS.lng");
+    EXPECT_EQ(messages.Message("STR_NAME"), "Имя");
+    EXPECT_EQ(font.Charset, 204);
+    // Without a table or font only the file is opened.
+    EXPECT_TRUE(ApplyLanguage("Languages/DEXOR_TUR.lng", kProgramFolder, nullptr, nullptr).HasHeader());
+
+    TProgramOptions options;
+    SetLanguageCharsets(options, "DEXOR_TUR.lng");
+    for (const auto* f :
+         {&options.TreeFont, &options.FileListFont, &options.SearchListFont, &options.DialogsFont})
+        EXPECT_EQ(f->Charset, 162);
+}
+
+TEST(LanguageFile, CommandLineLanguage)
+{
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(LanguageFromCommandLine(Args{"/L", "/tmp/x.lng"}), "/tmp/x.lng");
+    EXPECT_EQ(LanguageFromCommandLine(Args{"/l", "DEXOR_RUS.lng", "more"}), "DEXOR_RUS.lng");
+    EXPECT_EQ(LanguageFromCommandLine(Args{"/l"}), std::nullopt);
+    EXPECT_EQ(LanguageFromCommandLine(Args{"catalog.zkc", "/l"}), std::nullopt);
+    EXPECT_EQ(LanguageFromCommandLine(Args{}), std::nullopt);
 }

@@ -1,9 +1,12 @@
 #include "settings/IniFile.h"
 #include "settings/RecentCatalogs.h"
+#include "settings/SettingsFile.h"
 #include "settings/StoredColumns.h"
 #include "settings/StoredQueries.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 using namespace dexorin;
 
@@ -96,4 +99,27 @@ TEST(StoredColumns, WriteReplacesInPlaceAndKeepsOtherKeys)
     ASSERT_EQ(columns.size(), 3u);
     EXPECT_EQ(columns[2].Key, "Size");
     EXPECT_EQ(columns[2].Width, 250);
+}
+
+TEST(SettingsFile, UpdateKeepsKeysWrittenSinceTheFileWasRead)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "dexorin-settings-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    const std::string path = (folder / "HOLLOWMERE" / "Dexorin" / "Dexorin.ini").string();
+    EXPECT_TRUE(ReadSettingsFile(path).Sections().empty());
+
+    ASSERT_TRUE(
+        UpdateSettingsFile(path, [](TIniFile& ini) { ini.WriteString("Templates", "A|Filename", "*"); }));
+    // Another writer (a second copy, or a hand edit) adds a key; the next update must keep it.
+    ASSERT_TRUE(UpdateSettingsFile(path, [](TIniFile& ini) { ini.WriteString("Other", "k", "v"); }));
+    const TIniFile ini = ReadSettingsFile(path);
+    EXPECT_EQ(ini.ReadString("Templates", "A|Filename", ""), "*");
+    EXPECT_EQ(ini.ReadString("Other", "k", ""), "v");
+
+    // An existing file that cannot be read is left alone.
+    const std::string folderAsFile = folder.string();
+    bool edited = false;
+    EXPECT_FALSE(UpdateSettingsFile(folderAsFile, [&](TIniFile&) { edited = true; }).ok());
+    EXPECT_FALSE(edited);
+    std::filesystem::remove_all(folder);
 }
