@@ -1,0 +1,168 @@
+// The export encoding (unit) and the export, ls and tree commands (end to end).
+#include "Export.h"
+
+#include "CatalogFixture.h"
+#include "CliRunner.h"
+#include "Text.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace dexorin;
+using namespace dexorin::test;
+using nlohmann::json;
+
+TEST(CliText, Utf8CheckRejectsEveryMalformedForm)
+{
+    const struct {
+        std::string Text;
+        bool Valid;
+    } cases[] = {
+        {"", true},
+        {"plain", true},
+        {"\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80", true}, // ü € 😀
+        {"\xFF", false},
+        {"\xC3", false},                // cut short
+        {"\xC0\xAF", false},            // overlong '/'
+        {"\xE0\x80\xAF", false},        // overlong, three bytes
+        {"\xED\xA0\x80", false},        // surrogate
+        {"\xF4\x90\x80\x80", false},    // above U+10FFFF
+        {"ok\xE2\x82", false},          // cut at the end
+        {std::string("a\0b", 3), true}, // NUL is a character
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cli::IsValidUtf8(c.Text), c.Valid) << json(cli::Base64Encode(c.Text));
+}
+
+TEST(CliText, Base64MatchesTheStandardVectors)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xFF\xFE", "//4="}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(cli::Base64Encode(in), out);
+}
+
+TEST(CliText, JsonKeepsBytesThatAreNotUtf8)
+{
+    EXPECT_EQ(cli::JsonText("a\"b"), "\"a\\\"b\"");
+    EXPECT_EQ(cli::JsonText("\xFF"), "{\"base64\":\"/w==\"}");
+    EXPECT_EQ(cli::JsonKey("001"), "\"001\"");
+    EXPECT_EQ(cli::JsonKey("\xFF"), "\"base64:/w==\"");
+    // A real key that looks like an encoded one is encoded too, so reading back is unambiguous.
+    EXPECT_EQ(cli::JsonKey("base64:x"), "\"base64:" + cli::Base64Encode("base64:x") + "\"");
+}
+
+TEST(CliText, IsoDatesAreUtcWithMillisecondsOnlyWhenPresent)
+{
+    EXPECT_EQ(cli::IsoDateText(45000.5), "2023-03-15T12:00:00Z");
+    EXPECT_EQ(cli::IsoDateText(0.0), "1899-12-30T00:00:00Z");
+    EXPECT_EQ(cli::IsoDateText(25569.0 + 0.25 / 86400.0), "1970-01-01T00:00:00.250Z");
+}
+
+namespace {
+const json* FindChild(const json& object, const std::string& name)
+{
+    for (const json& c : object["children"])
+        if (c["name"].is_string() && c["name"] == name) return &c;
+    return nullptr;
+}
+} // namespace
+
+TEST(CliExport, JsonCarriesEveryField)
+{
+    TempTree tree;
+    const std::string path = tree.Path("cat.zkc");
+    WriteFixtureCatalog(path);
+    const TCliRun run = RunCli({"export", path});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const json doc = json::parse(run.Out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << run.Out;
+    EXPECT_EQ(doc["format"], "dexorin-catalog");
+    EXPECT_EQ(doc["author"], "tester");
+    EXPECT_EQ(doc["bookmarks"][0]["name"], "fav");
+
+    const json& root = doc["root"];
+    EXPECT_EQ(root["kind"], "catalog");
+    const json* disk = FindChild(*FindChild(root, "Backup"), "/media/data");
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ((*disk)["kind"], "disk");
+    EXPECT_EQ((*disk)["display_name"], "DATA (/media/data)");
+    EXPECT_EQ((*disk)["path"], "/media/data/");
+    EXPECT_EQ((*disk)["volume_label"], "DATA");
+    EXPECT_EQ((*disk)["serial_number"], "1234ABCD");
+    EXPECT_EQ((*disk)["file_system"], "ext4");
+    EXPECT_EQ((*disk)["drive_type"], 2);
+    EXPECT_EQ((*disk)["disk_size"], 8000000000);
+    EXPECT_EQ((*disk)["disk_free"], 1000000000);
+
+    const json* music = FindChild(*disk, "Music");
+    EXPECT_EQ((*music)["comment"], "tunes");
+    EXPECT_EQ((*music)["bookmark"], "fav");
+    const json* song = FindChild(*music, "song.mp3");
+    EXPECT_EQ((*song)["size"], 4096);
+    EXPECT_EQ((*song)["attributes"], 0x20);
+    EXPECT_EQ((*song)["date"], "2023-03-15T12:00:00Z");
+    EXPECT_EQ((*song)["date_ole"], 45000.5);
+    EXPECT_EQ((*song)["comment"], "line one\nline two");
+    EXPECT_EQ((*song)["info"], json({{"001", "Stereo"}, {"003", "128"}}));
+    EXPECT_TRUE((*song)["children"].is_null());
+    EXPECT_FALSE(song->contains("volume_label"));
+
+    // The name that is not UTF-8 comes back byte for byte.
+    const json& bad = (*music)["children"][1];
+    EXPECT_EQ(bad["name"], json({{"base64", cli::Base64Encode(kBadName)}}));
+
+    const json* inner = FindChild(*FindChild(*disk, "pack.tar"), "inner.txt");
+    EXPECT_EQ((*inner)["in_archive"], true);
+    EXPECT_EQ((*FindChild(root, "Empty"))["children"], json::array());
+}
+
+TEST(CliExport, CsvHasOneRowPerObjectAndQuotesWhatNeedsIt)
+{
+    TempTree tree;
+    const std::string path = tree.Path("cat.zkc");
+    WriteFixtureCatalog(path);
+    const std::string out = tree.Path("cat.csv");
+    TCliRun run = RunCli({"export", "--format", "csv", "-o", out, path});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    const std::string csv = ReadFileBytes(out);
+
+    // Rows end in CRLF; the comment's own LF stays inside its quoted cell.
+    std::size_t rows = 0;
+    for (std::size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2))
+        ++rows;
+    EXPECT_EQ(rows, 1u + kFixtureObjects);
+    EXPECT_NE(csv.find(",\"a,b \"\"c\"\".txt\","), std::string::npos);
+    EXPECT_NE(csv.find(std::string(",") + kBadName + ","), std::string::npos);
+    EXPECT_NE(csv.find("\"line one\nline two\""), std::string::npos);
+    EXPECT_NE(csv.find("\"001=Stereo\n003=128\""), std::string::npos);
+    EXPECT_NE(csv.find("My Catalog\\Backup\\DATA (/media/data)\\Music,file,song.mp3"), std::string::npos);
+}
+
+TEST(CliBrowse, TreeAndListFollowTreePaths)
+{
+    TempTree tree;
+    const std::string path = tree.Path("cat.zkc");
+    WriteFixtureCatalog(path);
+
+    TCliRun run = RunCli({"tree", path});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "My Catalog\n"
+                       "  Backup\n"
+                       "    DATA (/media/data)\n"
+                       "      Music\n"
+                       "      pack.tar\n"
+                       "  Empty\n");
+    EXPECT_EQ(RunCli({"tree", "--depth", "1", path}).Out, "My Catalog\n  Backup\n  Empty\n");
+
+    // With or without the root's caption, and ignoring case.
+    for (const std::string treePath :
+         {"My Catalog\\Backup\\DATA (/media/data)\\Music", "backup\\data (/media/data)\\music"}) {
+        run = RunCli({"ls", path, treePath});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_NE(run.Out.find("song.mp3"), std::string::npos) << run.Out;
+        EXPECT_NE(run.Out.find(kBadName), std::string::npos); // bytes as stored
+    }
+}
