@@ -5,27 +5,32 @@
 
 namespace dexorin {
 
+void CountObject(TCatalogStats& stats, const TFileObject& o, int sign)
+{
+    switch (o.Kind) {
+    case okDisk:
+        stats.DiskCount += static_cast<std::uint32_t>(sign);
+        break;
+    case okFolder:
+        stats.FolderCount += static_cast<std::uint32_t>(sign);
+        break;
+    case okArchive:
+    case okFile:
+        stats.FileCount += static_cast<std::uint32_t>(sign);
+        stats.TotalSize += sign * o.Size;
+        break;
+    default:
+        break;
+    }
+}
+
 void AccumulateStats(TCatalogStats& stats, const TFileObject& object, int sign)
 {
     std::vector<const TFileObject*> pending{&object};
     while (!pending.empty()) {
         const TFileObject* o = pending.back();
         pending.pop_back();
-        switch (o->Kind) {
-        case okDisk:
-            stats.DiskCount += static_cast<std::uint32_t>(sign);
-            break;
-        case okFolder:
-            stats.FolderCount += static_cast<std::uint32_t>(sign);
-            break;
-        case okArchive:
-        case okFile:
-            stats.FileCount += static_cast<std::uint32_t>(sign);
-            stats.TotalSize += sign * o->Size;
-            break;
-        default:
-            break;
-        }
+        CountObject(stats, *o, sign);
         if (o->Children) pending.insert(pending.end(), o->Children->begin(), o->Children->end());
     }
 }

@@ -41,6 +41,8 @@ struct TCatalogStats {
 // Adds (sign +1) or subtracts (sign -1) what loading would count for object and its subtree:
 // disks, folders, and files and archives with their sizes.
 void AccumulateStats(TCatalogStats& stats, const TFileObject& object, int sign);
+// The same for object alone.
+void CountObject(TCatalogStats& stats, const TFileObject& object, int sign);
 
 enum TProgressStage : int {
     psFileOpenning = 0,
@@ -105,9 +107,9 @@ public:
     // Frees the root objects (and their trees) and empties Objects.
     void FreeRoots();
 
-    // Reads a catalog file. On failure the reason is given; objects read before the error stay
-    // in Objects and FileName keeps its previous value. A hostile file never makes this crash,
-    // hang or allocate more than the file's size plus its objects.
+    // Reads a catalog file, first freeing the roots still in Objects. On failure the reason is
+    // given; objects read before the error stay in Objects and FileName keeps its previous value. A hostile
+    // file never makes this crash, hang or allocate more than the file's size plus its objects.
     Status LoadFromFile(const std::string& fileName);
 
     // Loads from bytes already in memory (the whole file), as LoadFromFile does after reading.

@@ -169,7 +169,7 @@ std::string UnescapeInfoValue(std::string_view stored)
 
 Status TCatalog::LoadFromFile(const std::string& fileName)
 {
-    Objects.clear(); // the caller has freed them
+    FreeRoots();
     PluginList.clear();
     Bookmarks.clear();
     Stats = {};
@@ -184,7 +184,7 @@ Status TCatalog::LoadFromFile(const std::string& fileName)
 
 Status TCatalog::LoadFromMemory(std::string_view file, const std::string& fileName)
 {
-    Objects.clear();
+    FreeRoots();
     PluginList.clear();
     Bookmarks.clear();
     Stats = {};
@@ -290,7 +290,7 @@ Status TCatalog::Parse(std::string_view header, std::string& body, const std::st
         o->SetBookmark(texts[6]);
         o->SetComment(texts[7]);
         if (!texts[8].empty()) ParseInfoText(texts[8], *o);
-        AccumulateStats(Stats, *o, +1);
+        CountObject(Stats, *o, +1);
 
         if (first) {
             Objects.push_back(o);
