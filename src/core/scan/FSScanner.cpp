@@ -338,11 +338,12 @@ void TFSScanner::Execute()
     } catch (...) {
     }
     Publish();
-    m_active = false;
     try {
         if (OnEndScan) OnEndScan();
     } catch (...) {
     }
+    // Only now: a handler of OnEndScan that calls Start() must be refused, not join its own thread.
+    m_active = false;
     MarkEnded();
 }
 
