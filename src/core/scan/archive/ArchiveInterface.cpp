@@ -53,7 +53,7 @@ TArchiveCounters TArchiveInterface::Browse(const std::string& fullPath, TFileObj
     const bool sfx = o.IncludeSfx && x == ".EXE";
     TArchiveCounters counters;
     TObjectList entries;
-    TEntryPlacer placer(entries, "/", NowAsDate());
+    TEntryPlacer placer(entries, "/", NowAsDate(), m_entryLimit);
     bool handled = false;
 
     auto viaLibarchive = [&](bool wanted, TLibarchiveFormat format, std::int32_t& counter) {

@@ -39,6 +39,8 @@ public:
 
     // Refreshes the options used by the next Browse.
     void SetOptions(const TScanOptions& options) { m_options = options; }
+    // Entries listed per archive at most (TEntryPlacer::kMaxEntries unless set lower).
+    void SetEntryLimit(std::size_t limit) { m_entryLimit = limit; }
 
     // The archive step for one file: when a reader lists at least one entry, file becomes
     // okArchive and its Children become the entries (children it had are freed first);
@@ -55,6 +57,7 @@ private:
     bool ListWithPlugins(const std::string& fullPath, TEntryPlacer& placer) const;
 
     TScanOptions m_options;
+    std::size_t m_entryLimit = TEntryPlacer::kMaxEntries;
     std::vector<std::unique_ptr<TPackerPlugin>> m_packers;
 };
 
