@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "Text.h"
+#include "browse/CatalogTree.h"
 #include "catalog/FileObject.h"
 
 #include <cerrno>
@@ -13,35 +14,6 @@
 namespace dexorin::cli {
 
 namespace {
-constexpr char kRootCaption[] = "My Catalog";
-
-void SetBookmarkEntry(std::vector<std::string>& bookmarks, std::string_view name, const std::string& path)
-{
-    const std::string prefix = std::string(name) + "=";
-    for (std::string& line : bookmarks)
-        if (line.starts_with(prefix)) {
-            line = prefix + path;
-            return;
-        }
-    bookmarks.push_back(prefix + path);
-}
-
-// Adds the nodes of object's descendants that are not files below node, depth first without
-// recursion (a hostile catalog may nest deeper than the stack allows).
-void AddNodes(TTreeNode* top, TCatalog& catalog)
-{
-    std::vector<TTreeNode*> pending{top};
-    while (!pending.empty()) {
-        TTreeNode* node = pending.back();
-        pending.pop_back();
-        if (!node->Data->Bookmark().empty())
-            SetBookmarkEntry(catalog.Bookmarks, node->Data->Bookmark(), TreePath(node));
-        if (!node->Data->Children) continue;
-        for (PFileObject child : *node->Data->Children)
-            if (child->Kind != okFile) pending.push_back(node->AddChild(child));
-    }
-}
-
 // Loading treats every signature but the plain one as encrypted; so does this.
 bool HasEncryptedSignature(const std::string& path)
 {
@@ -112,13 +84,11 @@ std::unique_ptr<TDocument> TDocument::Open(const std::string& path, TAccess acce
     if (Status st = doc->Catalog.LoadFromFile(path); !st)
         Fail("cannot open '" + path +
              "': " + (st.message().empty() ? "Unable to open this file!" : st.message()));
-    if (doc->Catalog.Objects.empty()) {
-        doc->Catalog.Objects.push_back(NewObject(kRootCaption, okCatalog, true));
-    } else if (!doc->Root()->Children) {
+    if (!doc->Catalog.Objects.empty() && !doc->Root()->Children)
         Fail("cannot open '" + path + "': its first object is not a catalog");
-    }
     doc->EncryptedFile = HasEncryptedSignature(path);
-    doc->RebuildTree();
+    // A file without object records still opens as an empty catalog, as the desktop program shows it.
+    if (!AttachLoadedCatalog(doc->Model)) AttachNewRoot(doc->Model);
     doc->Catalog.Modified = false;
     GrantAccess(*doc, access, passwords);
     return doc;
@@ -128,21 +98,9 @@ std::unique_ptr<TDocument> TDocument::New(const std::string& path)
 {
     std::unique_ptr<TDocument> doc(new TDocument);
     doc->Catalog.New();
-    doc->Catalog.Objects.push_back(NewObject(kRootCaption, okCatalog, true));
+    AttachNewRoot(doc->Model);
     doc->Catalog.FileName = path;
-    doc->RebuildTree();
     return doc;
-}
-
-void TDocument::RebuildTree()
-{
-    Tree.Clear();
-    Catalog.Bookmarks.clear();
-    PFileObject root = Root();
-    TTreeNode* top = Tree.AddRoot(std::string(ObjectCaption(*root)), root);
-    SetNodeLook(*top, kNodeStateBold, 0);
-    AddNodes(top, Catalog);
-    SortChildNodes(*top, true);
 }
 
 TTreeNode* TDocument::NodeAt(const std::string& treePath) const
@@ -164,7 +122,7 @@ void TDocument::Save()
 
 void TDocument::SaveAs(const std::string& path)
 {
-    if (Status st = Catalog.SaveToFile(path, *Root(), Tree.NodeCount()); !st)
+    if (Status st = Catalog.SaveToFile(path, *Root(), Model.Tree.NodeCount()); !st)
         Fail("cannot save '" + path +
              "': " + (st.message().empty() ? "Unable to save this file!" : st.message()));
     Catalog.Modified = false;

@@ -8,6 +8,7 @@
 // failed command never leaves a damaged file.
 
 #include "Password.h"
+#include "browse/BrowseModel.h"
 #include "catalog/Catalog.h"
 #include "catalog/TreeNode.h"
 
@@ -33,19 +34,16 @@ public:
     static std::unique_ptr<TDocument> New(const std::string& path);
 
     TCatalog Catalog;
-    TTree Tree;
+    TBrowseModel Model{Catalog}; // the tree of the catalog's non-file objects
     bool ReadOnly = false;
     bool EncryptedFile = false; // the file's signature is not the plain one
 
     [[nodiscard]] PFileObject Root() const { return Catalog.Root(); }
-    [[nodiscard]] TTreeNode* RootNode() const { return Tree.First(); }
+    [[nodiscard]] TTreeNode* RootNode() const { return Model.Tree.First(); }
 
     // The node at a tree path typed by the user: captions joined by "\" from the root, where the
     // root's own caption may be left out; "" and "\" name the root. Fails when nothing is there.
     [[nodiscard]] TTreeNode* NodeAt(const std::string& treePath) const;
-
-    // Rebuilds the tree (and the bookmark list) from the objects, as after loading.
-    void RebuildTree();
 
     // Writes the catalog to its file name (or to path for SaveAs). Fails with a one-line reason;
     // the file on disk is then unchanged.
