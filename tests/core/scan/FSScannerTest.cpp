@@ -556,9 +556,12 @@ TEST(FSScanner, StartAndRunBuildTheSameCatalog)
     ScanFixture a, b;
     a.scanner.Paths = b.scanner.Paths = {tree->Root()};
     a.scanner.Run();
+    bool restarted = true;
+    b.scanner.OnProgress = [&](const std::string&, const TSearchStat&) { restarted = b.scanner.Start(); };
+    b.scanner.OnEndScan = [&] { restarted = restarted || b.scanner.Start(); };
     ASSERT_TRUE(b.scanner.Start());
-    EXPECT_FALSE(b.scanner.Start()); // one walk at a time
     ASSERT_TRUE(b.scanner.WaitForEnd(kDeadline));
+    EXPECT_FALSE(restarted); // one walk at a time, also from the walk's own handlers
     EXPECT_EQ(DumpTree(a.Top()), DumpTree(b.Top()));
 }
 
