@@ -7,6 +7,8 @@
 // The stored layout (sections "FileColumns" and "SearchColumns" of the settings file) keeps the
 // visible built-in columns only, each as "<sort digit>|<width>", keyed by the column's Key.
 
+#include "catalog/Catalog.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -63,7 +65,6 @@ using TColumnSet = std::vector<TMySection>;
 
 class TIniFile;
 class TMessageTable;
-struct TPluginEntry;
 
 enum class TColumnList { Contents, Results };
 
