@@ -231,3 +231,24 @@ TEST(LinkNumbersTest, PreOrderFromTheContentsWrappingAt65536)
 
 } // namespace
 } // namespace dexorin
+
+namespace dexorin {
+namespace {
+
+TEST(ShippedTemplatesTest, StyleEveryClassAndHoldOneMarker)
+{
+    const char* const classes[] = {".REP_HDR",      ".CMT_TEXT", ".TBL_HDR",  ".TABLE",    ".CLM_HDR",
+                                   ".CLM_HDR_TEXT", ".TBL_CELL", ".TBL_TEXT", ".TBL_STAT", ".TEXT"};
+    for (const char* name : {"Standard.htm", "Printable.htm"}) {
+        SCOPED_TRACE(name);
+        std::string page;
+        ASSERT_TRUE(ReadWholeFile(std::string(DEXORIN_BIN_DIR) + "/HTML Templates/" + name, page).ok());
+        for (const char* cls : classes)
+            EXPECT_NE(page.find(std::string(cls) + " "), std::string::npos) << cls;
+        EXPECT_EQ(page.find('$'), page.rfind('$'));
+        EXPECT_EQ(page.substr(page.find('$'), 3), "$BD");
+    }
+}
+
+} // namespace
+} // namespace dexorin
