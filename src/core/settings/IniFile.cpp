@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -245,6 +246,9 @@ Status TIniFile::SaveToFile(const std::string& path) const
     std::filesystem::path tempPath;
     const int fd = CreateTemporary(target, tempPath);
     if (fd < 0) return Status::Fail(ErrnoText("Cannot create a file beside", target));
+    // A file the user has made private stays private after the replacement.
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
     bool done = WriteAll(fd, ToText()) && ::fsync(fd) == 0;
     std::string failure = done ? std::string() : ErrnoText("Cannot write", tempPath);
     if (::close(fd) != 0 && done) {

@@ -178,6 +178,13 @@ TEST(IniFile, SaveCreatesFoldersReplacesAtomicallyAndFollowsLinks)
     ASSERT_TRUE(reread.LoadFromFile(path.string()).ok());
     EXPECT_EQ(reread.ToText(), ini.ToText());
 
+    // The replacement keeps the permissions of the file it replaces.
+    ::chmod(path.c_str(), 0600);
+    ASSERT_TRUE(ini.SaveToFile(path.string()).ok());
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
     const auto link = folder.path() / "link.ini";
     std::filesystem::create_symlink(path, link);
     ASSERT_TRUE(reread.WriteInteger("General", "State", 2));
