@@ -21,6 +21,8 @@ packages=(
   doublecmd-plugins
   # tools the end-to-end tests drive
   python3 cpio
+  # tools the archive tests build archives with (tar and dpkg-deb come with every system)
+  zip libarchive-tools gcab
 )
 
 missing=()
