@@ -5,10 +5,12 @@
 #include "util/Dates.h"
 
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace dexorin {
@@ -548,6 +550,26 @@ TEST(FSScanner, MountPointsOfTheVolumeTableAreNotEntered)
         }
         EXPECT_EQ(s.scanner.Statistics.TotalSize, kStandardTotal - 7);
     }
+}
+
+TEST(FSScanner, OtherFileSystemsMountedInsideAreNotEntered)
+{
+    TempTree tree;
+    tree.File("before.txt", "1").Dir("inner");
+    if (mount("none", tree.Path("inner").c_str(), "tmpfs", 0, nullptr) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{tree.Path("inner")};
+    tree.File("inner/on-tmpfs.txt", "other volume");
+    ScanFixture s; // the fake table knows no volumes: only the device number tells
+    s.scanner.Paths = {tree.Root()};
+    s.scanner.Run();
+    const PFileObject inner = Child(&s.Top(), "inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->ChildCount(), 0u);
+    EXPECT_EQ(s.scanner.Statistics.FileCount, 1);
 }
 
 TEST(FSScanner, StartAndRunBuildTheSameCatalog)
