@@ -15,6 +15,7 @@
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -71,6 +72,14 @@ bool IsEmptyDirectory(int dirFd)
     }
     closedir(dir);
     return empty;
+}
+
+constexpr long kBtrfsMagic = 0x9123683E;
+
+bool IsBtrfs(int fd)
+{
+    struct statfs fs {};
+    return fstatfs(fd, &fs) == 0 && static_cast<long>(fs.f_type) == kBtrfsMagic;
 }
 
 double DateOf(const struct stat& st)
@@ -172,16 +181,20 @@ struct TFSScanner::TWalk {
     std::unordered_set<std::string> MountPoints;
     std::atomic<bool>* NoAtime = nullptr;
 
-    [[nodiscard]] bool IsMountPoint(const struct stat& st, const std::string& path) const
+    bool Btrfs = false; // the top folder lies on btrfs
+
+    [[nodiscard]] bool IsListedMountPoint(const std::string& path) const
     {
-        if (st.st_dev != Device) return true;
         return !MountPoints.empty() && MountPoints.count(path.substr(TopLength)) != 0;
     }
+    // Every btrfs subvolume has a device number of its own, mounted or not: a subvolume nested in
+    // the walked one is part of the same volume unless the mount table lists it.
+    [[nodiscard]] bool IsNestedSubvolume(int fd) const { return Btrfs && fd >= 0 && IsBtrfs(fd); }
 };
 
 namespace {
 std::atomic<bool> g_noAtime{true};
-}
+} // namespace
 
 // --- TScanThread ---
 
@@ -399,6 +412,7 @@ void TFSScanner::WalkTop(const std::string& path, PFileObject top)
     struct stat st {};
     if (fd >= 0 && fstat(fd, &st) == 0) walk.Device = st.st_dev;
     if (fd >= 0) walk.Attributes = AttributeSourceOf(fd);
+    walk.Btrfs = fd >= 0 && IsBtrfs(fd);
     const std::string canonical = CanonicalPath(path);
     for (const std::string& mountPoint : m_volumes.MountPoints()) {
         if (mountPoint == canonical || !IsPathUnder(mountPoint, canonical)) continue;
@@ -464,8 +478,13 @@ void TFSScanner::AddFolder(int dirFd, const char* name, const struct stat& st, s
 {
     if (!Options.Recurse || (Options.IgnoreHiddenFolders && (attributes & faHidden))) return;
     const std::size_t parentLength = PushName(dirPath, name);
-    const bool mountPoint = walk.IsMountPoint(st, dirPath);
-    const int fd = mountPoint ? -1 : OpenDirectory(dirFd, name, false, *walk.NoAtime);
+    bool mountPoint = walk.IsListedMountPoint(dirPath);
+    int fd = mountPoint ? -1 : OpenDirectory(dirFd, name, false, *walk.NoAtime);
+    if (!mountPoint && st.st_dev != walk.Device && !walk.IsNestedSubvolume(fd)) {
+        mountPoint = true;
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
     // A folder that cannot be listed may well hold something: it is recorded, not skipped.
     if (Options.IgnoreEmptyFolders && (mountPoint || (fd >= 0 && IsEmptyDirectory(fd)))) {
         if (fd >= 0) close(fd);

@@ -13,11 +13,11 @@
 // The walk on Linux. Directories are read relative to their descriptors, so paths longer than
 // PATH_MAX are walked; names are recorded byte for byte. Symbolic links are recorded and never
 // followed: a link to a file (or FIFO, device) gets its target's size and date, a link to a
-// folder or a broken link becomes a file of size 0 with the link's own date. Mount points of
-// other file systems (another device, or a mount point in the volume table's list) are recorded
-// as empty folders and not entered. A folder that cannot be listed is recorded empty; an entry
-// that vanishes before it is examined is skipped; a description or shortcut file that cannot be
-// read leaves its object without that text. None of these ends the scan.
+// folder or a broken link becomes a file of size 0 with the link's own date. Mount points (those
+// the volume table lists, and folders on another device, except btrfs subvolumes nested in the
+// walked one) are recorded as empty folders and not entered. A folder that cannot be listed is recorded
+// empty; an entry that vanishes before it is examined is skipped; a description or shortcut file that cannot
+// be read leaves its object without that text. None of these ends the scan.
 
 #include "catalog/FileObject.h"
 #include "platform/Volumes.h"
@@ -95,10 +95,12 @@ public:
     TArchiveHook ArchiveHook;
 
     // --- events, raised on the walking thread ---
-    TFindFileEvent OnFindFile;       // per accepted file in a folder, after extraction, before archives
-    TProgressEvent OnProgress;       // per folder entered, before its entries are read
-    TEndScanEvent OnEndScan;         // exactly once per Start()/Run(), however the walk ended
-    TEndScanItemEvent OnEndScanItem; // per path finished, unless aborted (also for a path not found)
+    TFindFileEvent OnFindFile; // per accepted file in a folder, after extraction, before archives
+    TProgressEvent OnProgress; // per folder entered, before its entries are read
+    TEndScanEvent OnEndScan;   // exactly once per Start()/Run(), however the walk ended
+    // Per path finished, unless aborted; also for a path not found, whose object (of Kind okNone)
+    // the scanner frees after the handler returns.
+    TEndScanItemEvent OnEndScanItem;
 
     // --- results: read them in handlers or after the end ---
     // The top-level objects, one per path that exists, in the order of Paths. Not owned: the
