@@ -1,8 +1,11 @@
 #include "scan/info/AudioInformation.h"
 
+#include "scan/info/ByteSource.h"
 #include "scan/info/InfoValues.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <taglib/asffile.h>
 #include <taglib/id3v1tag.h>
@@ -14,9 +17,12 @@
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
+#include <vector>
 
 namespace dexorin {
 namespace {
+
+constexpr std::size_t kHeadBytes = 4096;
 
 // TagLib reports damaged files on stderr; a scan of thousands of files must stay quiet.
 class TQuietListener final : public TagLib::DebugListener {
@@ -173,6 +179,31 @@ std::optional<TAudioInfo> ReadStream(TagLib::IOStream* stream, TAudioFormat form
 
 } // namespace
 
+bool HasAudioSignature(TAudioFormat format, std::span<const std::uint8_t> head)
+{
+    static constexpr std::uint8_t kAsfHeader[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                                    0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    auto startsWith = [&](std::size_t at, const void* bytes, std::size_t count) {
+        return head.size() >= at + count && std::memcmp(head.data() + at, bytes, count) == 0;
+    };
+    switch (format) {
+    case TAudioFormat::Wave:
+        return startsWith(0, "RIFF", 4) && startsWith(8, "WAVE", 4);
+    case TAudioFormat::Wma:
+        return startsWith(0, kAsfHeader, sizeof kAsfHeader);
+    case TAudioFormat::OggVorbis:
+        return startsWith(0, "OggS", 4);
+    case TAudioFormat::Mpeg:
+        if (startsWith(0, "ID3", 3)) return true;
+        for (std::size_t i = 0; i + 1 < head.size(); ++i)
+            if (head[i] == 0xFF && (head[i + 1] & 0xE0) == 0xE0) return true;
+        return false;
+    case TAudioFormat::None:
+        break;
+    }
+    return false;
+}
+
 TAudioFormat AudioFormatForExtension(std::string_view upperExtension)
 {
     if (upperExtension == "WAV") return TAudioFormat::Wave;
@@ -214,6 +245,13 @@ std::optional<TAudioInfo> ReadAudioInformation(const std::string& path, TAudioFo
 {
     if (format == TAudioFormat::None) return std::nullopt;
     try {
+        {
+            TFileSource source(path);
+            std::vector<std::uint8_t> head(
+                static_cast<std::size_t>(std::min<std::uint64_t>(source.Size(), kHeadBytes)));
+            head.resize(source.ReadAt(0, head));
+            if (!HasAudioSignature(format, head)) return std::nullopt;
+        }
         TagLib::FileStream stream(path.c_str(), true);
         if (!stream.isOpen()) return std::nullopt;
         return ReadStream(&stream, format);
@@ -225,6 +263,8 @@ std::optional<TAudioInfo> ReadAudioInformation(const std::string& path, TAudioFo
 std::optional<TAudioInfo> ReadAudioInformation(std::span<const std::uint8_t> bytes, TAudioFormat format)
 {
     if (format == TAudioFormat::None) return std::nullopt;
+    if (!HasAudioSignature(format, bytes.first(std::min<std::size_t>(bytes.size(), kHeadBytes))))
+        return std::nullopt;
     try {
         TagLib::ByteVector data(reinterpret_cast<const char*>(bytes.data()),
                                 static_cast<unsigned>(bytes.size()));

@@ -38,6 +38,11 @@ struct TAudioInfo {
 // 2 "Dual Channel", 3 "Mono", otherwise "Unknown".
 [[nodiscard]] std::string MpegChannelModeText(int mode);
 
+// A quick look at the first bytes of a file (up to 4 KiB) before TagLib reads it: "RIFF"+"WAVE",
+// the ASF header object, "OggS", or for MPEG audio an "ID3" tag or a frame sync within those
+// bytes. TagLib would otherwise search a whole large non-audio file for a frame.
+[[nodiscard]] bool HasAudioSignature(TAudioFormat format, std::span<const std::uint8_t> head);
+
 // Reads the file at path as format. Nothing when the reader does not take the file as valid
 // (missing, unreadable, not that format, no audio properties). Never throws.
 [[nodiscard]] std::optional<TAudioInfo> ReadAudioInformation(const std::string& path, TAudioFormat format);

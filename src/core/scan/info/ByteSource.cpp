@@ -19,7 +19,7 @@ bool TByteSource::ReadExact(std::uint64_t offset, std::size_t count, std::vector
 
 std::size_t TMemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out)
 {
-    if (offset >= m_bytes.size()) return 0;
+    if (offset >= m_bytes.size() || out.empty()) return 0;
     const std::size_t count =
         std::min<std::size_t>(out.size(), m_bytes.size() - static_cast<std::size_t>(offset));
     std::memcpy(out.data(), m_bytes.data() + offset, count);
@@ -54,7 +54,7 @@ TFileSource::~TFileSource()
 
 std::size_t TFileSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out)
 {
-    if (m_fd < 0 || offset >= m_size) return 0;
+    if (m_fd < 0 || offset >= m_size || out.empty()) return 0;
     if (offset + out.size() <= m_head.size()) {
         std::memcpy(out.data(), m_head.data() + offset, out.size());
         return out.size();

@@ -6,8 +6,6 @@
 #include "scan/info/InfoValues.h"
 #include "scan/info/PeVersion.h"
 
-#include <sys/stat.h>
-
 namespace dexorin {
 namespace {
 
@@ -19,22 +17,26 @@ void RunAudio(const std::string& path, const std::string& extension, TFileObject
     ++stats.AudioCount;
 }
 
-void RunVideo(const std::string& path, TFileObject& object, TSearchStat& stats)
+void RunVideo(TByteSource& source, TFileObject& object, TSearchStat& stats)
 {
-    TFileSource source(path);
     const auto info = ReadAviInformation(source);
     if (!info) return;
     StoreAviInformation(*info, object);
     ++stats.VideoCount;
 }
 
-void RunExecutable(const std::string& path, TFileObject& object, TSearchStat& stats)
+void RunExecutable(TByteSource& source, TFileObject& object, TSearchStat& stats)
 {
-    TFileSource source(path);
     const TPeVersionInfo info = ReadPeVersionInfo(source);
     if (!info.IsExecutable) return;
     StorePeVersionInfo(info, object);
     ++stats.ExecutableCount;
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Runs one step so that whatever escapes it ends that step only.
@@ -48,12 +50,6 @@ void Guarded(F&& step) noexcept
     }
 }
 
-bool IsRegularFile(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 } // namespace
 
 void ExtractFileInformation(const std::string& path, TFileObject& object, const TScanOptions& options,
@@ -62,16 +58,23 @@ void ExtractFileInformation(const std::string& path, TFileObject& object, const 
     if (!options.DescActive) return;
     // Most files of a scan are in no list: decide that from the name before touching the disk.
     const std::string extension = UpperExtension(path);
-    const bool audio = options.Audio && ExtensionInList(extension, kAudioExtensions);
+    // In a list but without a reader (MP, EMF, JFIF ...): nothing to open the file for.
+    const bool audio = options.Audio && ExtensionInList(extension, kAudioExtensions) &&
+                       AudioFormatForExtension(extension) != TAudioFormat::None;
     const bool video = options.Video && ExtensionInList(extension, kVideoExtensions);
     const bool executable = options.Executables && ExtensionInList(extension, kExecutableExtensions);
-    const bool image = options.Images && ExtensionInList(extension, kImageExtensions);
+    const bool image = options.Images && ExtensionInList(extension, kImageExtensions) &&
+                       ImageFormatForName(FileNameOf(path)) != TImageFormat::None;
     if (!(audio || video || executable || image)) return;
-    if (!IsRegularFile(path)) return;
-    if (audio) Guarded([&] { RunAudio(path, extension, object, stats); });
-    if (video) Guarded([&] { RunVideo(path, object, stats); });
-    if (executable) Guarded([&] { RunExecutable(path, object, stats); });
-    if (image) Guarded([&] { (void)ReadImageInformation(path, object); });
+    // Opened once for the header readers; the source takes regular files only.
+    Guarded([&] {
+        TFileSource source(path);
+        if (!source.IsOpen()) return;
+        if (audio) Guarded([&] { RunAudio(path, extension, object, stats); });
+        if (video) Guarded([&] { RunVideo(source, object, stats); });
+        if (executable) Guarded([&] { RunExecutable(source, object, stats); });
+        if (image) Guarded([&] { (void)ReadImageInformation(FileNameOf(path), source, object); });
+    });
 }
 
 } // namespace dexorin

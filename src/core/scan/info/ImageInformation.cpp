@@ -21,11 +21,16 @@ void StoreImageResult(const TImageResult& result, TFileObject& object)
 bool ReadImageInformation(const std::string& path, TFileObject& object)
 {
     const std::size_t slash = path.find_last_of('/');
-    const TImageFormat format =
-        ImageFormatForName(slash == std::string::npos ? path : path.substr(slash + 1));
-    if (format == TImageFormat::None) return false;
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (ImageFormatForName(name) == TImageFormat::None) return false;
     TFileSource source(path);
-    if (!source.IsOpen()) return false;
+    return source.IsOpen() && ReadImageInformation(name, source, object);
+}
+
+bool ReadImageInformation(const std::string& fileName, TByteSource& source, TFileObject& object)
+{
+    const TImageFormat format = ImageFormatForName(fileName);
+    if (format == TImageFormat::None) return false;
     const TImageResult result = ReadImageHeader(format, source);
     StoreImageResult(result, object);
     return result.Valid;

@@ -17,5 +17,7 @@ void StoreImageResult(const TImageResult& result, TFileObject& object);
 // stores what it found. A name without a reader, or a file that cannot be opened or does not
 // pass its reader's test, gets nothing. Gives true when codes were stored.
 bool ReadImageInformation(const std::string& path, TFileObject& object);
+// The same over an open source, the reader chosen by fileName (without folder).
+bool ReadImageInformation(const std::string& fileName, TByteSource& source, TFileObject& object);
 
 } // namespace dexorin

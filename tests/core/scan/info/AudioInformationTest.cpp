@@ -117,6 +117,24 @@ TEST(AudioInformation, WrongFormatOrDamagedBytesGiveNothing)
     }
 }
 
+TEST(AudioInformation, SignatureLookBeforeTagLib)
+{
+    const std::vector<std::pair<std::string, TAudioFormat>> fixtures = {
+        {"tone-2.5s.wav", TAudioFormat::Wave},
+        {"tagged.wma", TAudioFormat::Wma},
+        {"tagged.ogg", TAudioFormat::OggVorbis},
+        {"mixed-tags.mp3", TAudioFormat::Mpeg},
+        {"untagged.mp3", TAudioFormat::Mpeg}};
+    for (const auto& [name, format] : fixtures)
+        EXPECT_TRUE(HasAudioSignature(format, FixtureBytes(name))) << name;
+    // A large file of zeros named .mp3 (common in sparse test trees and disk images) is refused
+    // from its first bytes instead of being searched through for a frame.
+    const std::vector<std::uint8_t> zeros(4096, 0);
+    for (auto format : {TAudioFormat::Wave, TAudioFormat::Wma, TAudioFormat::OggVorbis, TAudioFormat::Mpeg})
+        EXPECT_FALSE(HasAudioSignature(format, zeros));
+    EXPECT_FALSE(HasAudioSignature(TAudioFormat::Wave, FixtureBytes("tagged.ogg")));
+}
+
 TEST(AudioInformation, FormatByExactExtension)
 {
     EXPECT_EQ(AudioFormatForExtension("WAV"), TAudioFormat::Wave);
