@@ -4,6 +4,8 @@
 #include "Export.h"
 #include "Failure.h"
 #include "Text.h"
+#include "scan/archive/ContentPlugins.h"
+#include "scan/pipeline/ScanPipeline.h"
 #include "util/Format.h"
 
 #include <iostream>
@@ -35,6 +37,7 @@ void RunNew(const TNewArgs& args)
     CheckCatalogName(args.Path);
     RefuseOverwrite(args.Path, args.Force);
     auto doc = TDocument::New(args.Path);
+    doc->Catalog.PluginList = BuildPluginList(DefaultPluginFolders().Content);
     if (!args.Author.empty()) doc->Catalog.Author = args.Author;
     doc->Save();
 }

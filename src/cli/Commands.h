@@ -17,5 +17,6 @@ struct TContext {
 void AddCatalogCommands(CLI::App& app, TContext& context); // new, info, protect, unprotect, save-as
 void AddBrowseCommands(CLI::App& app, TContext& context);  // ls, tree
 void AddExportCommands(CLI::App& app, TContext& context);  // export
+void AddScanCommands(CLI::App& app, TContext& context);    // scan
 
 } // namespace dexorin::cli

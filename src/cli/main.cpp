@@ -30,6 +30,7 @@ int Run(int argc, char** argv)
     AddCatalogCommands(app, context);
     AddBrowseCommands(app, context);
     AddExportCommands(app, context);
+    AddScanCommands(app, context);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

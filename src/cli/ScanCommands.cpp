@@ -1,0 +1,221 @@
+// scan: volumes, folders or files into a new or an existing catalog.
+#include "Commands.h"
+#include "Document.h"
+#include "Failure.h"
+#include "Settings.h"
+#include "Text.h"
+#include "browse/CatalogTree.h"
+#include "browse/Editing.h"
+#include "scan/FSScanner.h"
+#include "scan/archive/ContentPlugins.h"
+#include "scan/pipeline/ScanPipeline.h"
+#include "util/Format.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dexorin::cli {
+
+namespace {
+struct TScanArgs {
+    std::string Catalog;
+    std::vector<std::string> Paths;
+    std::string Group;
+    std::vector<std::string> PluginSwitches; // "name=0|1"
+    bool Quiet = false;
+    TScanOptions Options;
+};
+
+// Every scan option the tool offers as --name / --no-name, bound to its member.
+struct TOptionFlag {
+    const char* Name;
+    bool TScanOptions::*Member;
+    const char* Help;
+};
+constexpr TOptionFlag kOptionFlags[] = {
+    {"recurse", &TScanOptions::Recurse, "Scan subfolders"},
+    {"only-folders", &TScanOptions::OnlyFolders, "Record folders only, no files"},
+    {"ignore-hidden-files", &TScanOptions::IgnoreHiddenFiles, "Skip hidden (dot) files"},
+    {"ignore-hidden-folders", &TScanOptions::IgnoreHiddenFolders, "Skip hidden (dot) folders"},
+    {"ignore-empty-folders", &TScanOptions::IgnoreEmptyFolders, "Skip folders that hold nothing"},
+    {"ignore-zero-files", &TScanOptions::IgnoreZeroFiles, "Skip files of size 0"},
+    {"archives", &TScanOptions::BrowseInside, "List the contents of archives"},
+    {"sfx", &TScanOptions::IncludeSfx, "Also try .exe files as archives"},
+    {"zip", &TScanOptions::Zip, "ZIP archives"},
+    {"rar", &TScanOptions::Rar, "RAR archives"},
+    {"cab", &TScanOptions::Cab, "CAB archives"},
+    {"ace", &TScanOptions::Ace, "ACE archives (through a packer plug-in)"},
+    {"tar", &TScanOptions::Tar, "TAR archives"},
+    {"descriptions", &TScanOptions::DescActive, "Extract descriptions and file information at all"},
+    {"descript-ion", &TScanOptions::ReadMe, "descript.ion and Readme.txt descriptions"},
+    {"links", &TScanOptions::Links, "Targets of .url shortcuts"},
+    {"audio", &TScanOptions::Audio, "Audio information"},
+    {"video", &TScanOptions::Video, "Video information"},
+    {"images", &TScanOptions::Images, "Image information"},
+    {"executables", &TScanOptions::Executables, "Executable version information"},
+    {"file-id-diz", &TScanOptions::IdDiz, "file_id.diz descriptions"},
+    {"plugins", &TScanOptions::PluginsActive, "Use plug-ins at all"},
+    {"packer-plugins", &TScanOptions::PluginsArchive, "Use packer (.wcx) plug-ins"},
+    {"content-plugins", &TScanOptions::PluginsDescription, "Use content (.wdx) plug-ins"},
+};
+
+// Absolute, without "." and ".." parts and without a trailing "/" (the root stays "/"). The path
+// is stored in the catalog, where synchronisation finds the medium again by it.
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    std::string result = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec) Fail("cannot scan '" + path + "': " + ec.message());
+    while (result.size() > 1 && result.back() == '/')
+        result.pop_back();
+    return result;
+}
+
+void CheckScannable(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) Fail("cannot scan '" + path + "': " + std::strerror(errno));
+}
+
+void ApplyPluginSwitches(TScanOptions& options, const std::vector<std::string>& switches)
+{
+    // A private copy: the list is shared between copies of the record.
+    auto states = std::make_shared<TPluginStates>(*options.PluginStates);
+    for (const std::string& s : switches) {
+        const std::size_t eq = s.find('=');
+        if (eq == std::string::npos || eq == 0 || (s.substr(eq + 1) != "0" && s.substr(eq + 1) != "1"))
+            FailUsage("--plugin takes name=1 or name=0, not '" + s + "'");
+        const std::string name = s.substr(0, eq);
+        const bool on = s[eq + 1] == '1';
+        bool found = false;
+        for (auto& [entry, enabled] : *states)
+            if (SameTextIgnoringCase(entry, name)) enabled = on, found = true;
+        if (!found) states->emplace_back(name, on);
+    }
+    options.PluginStates = states;
+}
+
+// The target of the addition: the root, or the group at treePath, made (with any missing groups
+// above it) when it does not exist.
+TTreeNode* TargetGroup(TDocument& doc, const std::string& treePath)
+{
+    TTreeNode* node = doc.RootNode();
+    std::size_t start = 0;
+    while (start <= treePath.size()) {
+        std::size_t end = treePath.find('\\', start);
+        if (end == std::string::npos) end = treePath.size();
+        const std::string part = treePath.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || (node == doc.RootNode() && node->Text == part && start == part.size() + 1))
+            continue;
+        TTreeNode* child = FindChildNode(node, part);
+        if (!child) {
+            AddGroup(doc.Model, node, [&](std::string_view) { return std::optional<std::string>(part); });
+            child = FindChildNode(node, part);
+        }
+        if (!child || !IsGroupOrRoot(child->Data))
+            Fail("'" + OneLine(TreePath(child ? child : node)) + "' is not a group: volumes go under groups");
+        node = child;
+    }
+    return node;
+}
+
+class TProgressLine {
+public:
+    explicit TProgressLine(bool show) : m_show(show) {}
+    ~TProgressLine() { Finish(); }
+    void Update(const std::string& path, const TSearchStat& s)
+    {
+        if (!m_show) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_last < std::chrono::milliseconds(100)) return;
+        m_last = now;
+        std::string line = "Files: " + FormatThousands(s.FileCount) +
+                           "  Folders: " + FormatThousands(s.FolderCount) + "  " + OneLine(path);
+        if (line.size() > 78) line = line.substr(0, 78);
+        std::cerr << "\r\x1b[K" << line << std::flush;
+        m_shown = true;
+    }
+    void Finish()
+    {
+        if (m_shown) std::cerr << "\r\x1b[K" << std::flush;
+        m_shown = false;
+    }
+
+private:
+    bool m_show;
+    bool m_shown = false;
+    std::chrono::steady_clock::time_point m_last{};
+};
+
+std::unique_ptr<TDocument> OpenOrCreate(const std::string& path, const TContext& context)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return TDocument::Open(path, TAccess::Write, context.Passwords);
+    CheckCatalogName(path);
+    auto doc = TDocument::New(path);
+    doc->Catalog.PluginList = BuildPluginList(DefaultPluginFolders().Content);
+    return doc;
+}
+
+void RunScan(TScanArgs& args, const TContext& context)
+{
+    std::vector<std::string> paths;
+    for (const std::string& p : args.Paths) {
+        paths.push_back(AbsolutePath(p));
+        CheckScannable(paths.back());
+    }
+    ApplyPluginSwitches(args.Options, args.PluginSwitches);
+    auto doc = OpenOrCreate(args.Catalog, context);
+    TTreeNode* target = TargetGroup(*doc, args.Group);
+
+    TScanPipeline pipeline(args.Options, DefaultPluginFolders());
+    TFSScanner scanner;
+    pipeline.Attach(scanner);
+    scanner.Paths = paths;
+    TProgressLine progress(!args.Quiet && ::isatty(STDERR_FILENO));
+    scanner.OnProgress = [&](const std::string& path, const TSearchStat& s) { progress.Update(path, s); };
+    scanner.Run();
+    progress.Finish();
+
+    const TSearchStat stats = scanner.Statistics;
+    TBrowseChange change;
+    AttachScannedObjects(doc->Model, target, scanner.Items, true, change);
+    scanner.Items.clear(); // owned by the catalog now
+    doc->Save();
+    if (!args.Quiet)
+        std::cerr << "Added " << FormatThousands(stats.FileCount) << " files, "
+                  << FormatThousands(stats.FolderCount) << " folders, " << FormatThousands(stats.TotalSize)
+                  << " bytes to '" << OneLine(TreePath(target)) << "'\n";
+}
+} // namespace
+
+void AddScanCommands(CLI::App& app, TContext& context)
+{
+    auto args = std::make_shared<TScanArgs>();
+    args->Options = BuildScanOptions(ProgramOptions());
+    CLI::App* cmd = app.add_subcommand(
+        "scan", "Scan volumes, folders or files into a catalog (made when it does not exist).\n"
+                "A volume's mount point becomes a disk; option defaults come from the settings file.");
+    cmd->add_option("catalog", args->Catalog, "Catalog file")->required();
+    cmd->add_option("paths", args->Paths, "Mount points, folders or files to scan")->required();
+    cmd->add_option("-g,--group", args->Group, "Add under this group (a tree path; missing groups are made)");
+    cmd->add_option("--plugin", args->PluginSwitches,
+                    "Enable or disable one plug-in: name.wdx=1 or name.wcx=0");
+    cmd->add_flag("-q,--quiet", args->Quiet, "No progress line and no summary");
+    for (const TOptionFlag& f : kOptionFlags) {
+        const bool current = args->Options.*f.Member;
+        const std::string names = std::string("--") + f.Name + ",!--no-" + f.Name;
+        cmd->add_flag(names, args->Options.*f.Member,
+                      std::string(f.Help) + (current ? " (default: on)" : " (default: off)"));
+    }
+    cmd->callback([args, &context] { RunScan(*args, context); });
+}
+
+} // namespace dexorin::cli

@@ -1,0 +1,129 @@
+// End-to-end: scanning temporary trees into catalogs.
+#include "CatalogFixture.h"
+#include "CliRunner.h"
+#include "Text.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+using namespace dexorin;
+using namespace dexorin::test;
+using nlohmann::json;
+
+namespace {
+json Export(const std::string& catalog)
+{
+    const TCliRun run = RunCli({"export", catalog});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    return json::parse(run.Out, nullptr, false);
+}
+
+const json* Child(const json& object, const json& name)
+{
+    for (const json& c : object["children"])
+        if (c["name"] == name) return &c;
+    return nullptr;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+} // namespace
+
+TEST(CliScan, ScansTheHardCasesIntoANewCatalogUnderAGroup)
+{
+    auto tree = TempTree::MakeStandard();
+    TempTree out;
+    const std::string catalog = out.Path("scan.zkc");
+    const TCliRun run = RunCli({"scan", catalog, tree->Root(), "--group", "Backup\\2024"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+
+    const json doc = Export(catalog);
+    const json* group = Child(*Child(doc["root"], "Backup"), "2024");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ((*group)["kind"], "group");
+    ASSERT_EQ((*group)["children"].size(), 1u);
+    const json& top = (*group)["children"][0];
+    EXPECT_EQ(top["kind"], "folder");
+    EXPECT_EQ(top["path"], tree->Root());
+
+    // Names are kept byte for byte; links are recorded, never followed.
+    EXPECT_NE(Child(top, json({{"base64", cli::Base64Encode("bad\xFF\xFEname")}})), nullptr);
+    EXPECT_NE(Child(top, "new\nline"), nullptr);
+    const json* sub = Child(top, "sub");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ((*Child(*sub, "loop"))["kind"], "file");
+    EXPECT_EQ((*Child(top, "sparse.bin"))["size"], TempTree::kSparseSize);
+    EXPECT_EQ((*Child(top, "a.txt"))["date"], "2020-01-02T03:04:05Z");
+}
+
+TEST(CliScan, OptionFlagsReachTheScanner)
+{
+    auto tree = TempTree::MakeStandard();
+    TempTree out;
+    const std::string catalog = out.Path("scan.zkc");
+    const TCliRun run = RunCli({"scan", "-q", catalog, tree->Root(), "--ignore-hidden-files",
+                                "--ignore-hidden-folders", "--no-recurse", "--ignore-zero-files"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const json top = Export(catalog)["root"]["children"][0];
+    EXPECT_EQ(Child(top, ".hidden.txt"), nullptr);
+    EXPECT_EQ(Child(top, ".hiddendir"), nullptr);
+    EXPECT_EQ(Child(top, "empty.dat"), nullptr);
+    EXPECT_EQ(Child(top, "sub"), nullptr);
+    EXPECT_NE(Child(top, "a.txt"), nullptr);
+}
+
+TEST(CliScan, ScanningIntoAnExistingCatalogAddsBesideWhatIsThere)
+{
+    TempTree tree;
+    tree.File("photos/a.jpg", "x").File("music/b.mp3", "yy");
+    TempTree out;
+    const std::string catalog = out.Path("cat.zkc");
+    WriteFixtureCatalog(catalog);
+    ASSERT_EQ(
+        RunCli({"scan", "-q", catalog, tree.Path("photos"), tree.Path("music"), "-g", "Backup"}).ExitCode, 0);
+    ASSERT_EQ(RunCli({"scan", "-q", catalog, tree.Path("photos"), "-g", "Backup"}).ExitCode, 0);
+
+    const json info = json::parse(RunCli({"info", "--json", catalog}).Out, nullptr, false);
+    EXPECT_EQ(info["files"], 5 + 3);
+    EXPECT_EQ(info["folders"], 1 + 3);
+    const TCliRun tree2 = RunCli({"tree", "--depth", "2", catalog});
+    EXPECT_EQ(tree2.Out, "My Catalog\n"
+                         "  Backup\n"
+                         "    DATA (/media/data)\n" // disks sort before folders
+                         "    music\n"
+                         "    photos\n"
+                         "    photos (1)\n" // the same folder again gets a unique caption
+                         "  Empty\n");
+}
+
+TEST(CliScan, FailedScanLeavesNoCatalogChanged)
+{
+    TempTree tree;
+    tree.File("a.txt", "a");
+    TempTree out;
+    const std::string fresh = out.Path("fresh.zkc");
+    TCliRun run = RunCli({"scan", fresh, tree.Path("missing")});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.ErrLines().size(), 1u) << run.Err;
+    EXPECT_FALSE(Exists(fresh));
+
+    const std::string existing = out.Path("cat.zkc");
+    WriteFixtureCatalog(existing);
+    ASSERT_EQ(RunCli({"protect", existing}, WithEnv("DEXORIN_NEW_PASSWORD=pw")).ExitCode, 0);
+    const std::string before = ReadFileBytes(existing);
+    run = RunCli({"scan", existing, tree.Root()});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find("protected"), std::string::npos) << run.Err;
+    run = RunCli({"scan", existing, tree.Root(), "-g", "Backup\\DATA (/media/data)"},
+                 WithEnv("DEXORIN_PASSWORD=pw"));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find("not a group"), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadFileBytes(existing), before);
+}
