@@ -51,8 +51,10 @@ bool ReadField(char field, std::string_view text, std::size_t& pos, TFields& f)
 {
     int value = 0;
     switch (field) {
-    case 'd':
     case 'e':
+        if (pos < text.size() && text[pos] == ' ') ++pos; // "%e" pads with a blank
+        [[fallthrough]];
+    case 'd':
         if (ReadDigits(text, pos, 2, value) == 0) return false;
         f.Day = value;
         return true;

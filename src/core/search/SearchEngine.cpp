@@ -99,6 +99,7 @@ bool TSearchEngine::VisitFile(PFileObject file, TWalk& walk)
 TSearchOutcome TSearchEngine::Run(const TSearchStart& start, const std::atomic<bool>* stop)
 {
     TWalk walk;
+    walk.Out.Results.Items.reserve(4096);
     const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     if (!start.Object) return std::move(walk.Out);
     if (stopped()) {

@@ -110,6 +110,18 @@ TEST_F(SearchTreeTest, ResultsCarryTheirContainerPath)
     EXPECT_EQ(out.VisitedCount, 4u); // Disk1, Music, pack.zip, song folder
 }
 
+TEST_F(SearchTreeTest, ResultsSortByPathAndLoseRemovedObjects)
+{
+    TSearchOutcome out = Search("", true);
+    out.Results.Sort({kColumnPath, true});
+    EXPECT_EQ(Names(out.Results), (std::vector<std::string>{"notes", "inner.mp3", "a b.ogg", "readme.TXT.bak",
+                                                            "song.MP3", "top.mp3"}));
+    EXPECT_EQ(out.Results.PathOf(0), "My Catalog\\Disk1\\song folder");
+    EXPECT_EQ(out.Results.Remove(inner), 1u);
+    EXPECT_EQ(out.Results.size(), 5u);
+    EXPECT_EQ(out.Results.PathOf(1), "My Catalog\\Disk1\\Music");
+}
+
 TEST_F(SearchTreeTest, InvalidMaskEndsTheSearchWhereItIsFirstEvaluated)
 {
     // "*.mp3" fits top.mp3 before the broken second mask is ever reached; the next file needs it.
