@@ -21,6 +21,7 @@ TEST(SerialNumber, RulesByFileSystem)
         const char* expected;
     };
     const std::string crc = FormatSerial(Crc32("nfs4|host:/export"));
+    const std::string vfatCrc = FormatSerial(Crc32("vfat|/dev/sdb1"));
     const Case cases[] = {
         {{"vfat", "/dev/sdb1", "1a2b-3c4d", {}}, "1A2B3C4D"},
         {{"exfat", "/dev/sdc1", "64A1-0F3E", {}}, "64A10F3E"},
@@ -33,7 +34,7 @@ TEST(SerialNumber, RulesByFileSystem)
         {{"xfs", "/dev/vdb", "aabbccdd-eeff-0011-2233-445566778899", {}}, "AABBCCDD"},
         {{"nfs4", "host:/export", "", {}}, crc.c_str()},
         // A rule whose input is missing falls back to the checksum of type and source.
-        {{"vfat", "/dev/sdb1", "", {}}, FormatSerial(Crc32("vfat|/dev/sdb1")).c_str()},
+        {{"vfat", "/dev/sdb1", "", {}}, vfatCrc.c_str()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SerialNumberFor(c.facts), c.expected) << c.facts.FileSystem;

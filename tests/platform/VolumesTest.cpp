@@ -1,9 +1,15 @@
 #include "platform/Volumes.h"
 
 #include "platform/FileAttributes.h"
+#include "support/TempTree.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace dexorin {
 namespace {
@@ -79,6 +85,37 @@ TEST(Attributes, DerivedFromModeAndName)
         EXPECT_EQ(DerivedAttributes(c.name, st), c.expected) << std::oct << c.mode << " " << c.name;
         EXPECT_EQ(EntryAttributes(TAttributeSource::Derived, -1, c.name, st), c.expected);
     }
+}
+
+// The real-bits paths read through the folder's descriptor. A user xattr of the cifs name can be
+// set on any file system that has user xattrs, which shows the plumbing and the byte order; where
+// the file system has no such bits (the vfat ioctl on ext4) the derived bits apply.
+TEST(Attributes, RealBitsReadThroughTheFolderDescriptor)
+{
+    test::TempTree tree;
+    tree.File("file", "x").Dir("dir").File("plain", "x");
+    const std::uint32_t fileBits = 0x27; // archive, system, hidden, read-only
+    const std::uint32_t dirBits = 0x02;  // hidden (the directory bit comes from the mode)
+    if (setxattr(tree.Path("file").c_str(), "user.cifs.dosattrib", &fileBits, 4, 0) != 0)
+        GTEST_SKIP() << "no user xattrs here: " << std::strerror(errno);
+    ASSERT_EQ(setxattr(tree.Path("dir").c_str(), "user.cifs.dosattrib", &dirBits, 4, 0), 0);
+    const int dirFd = open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dirFd, 0);
+    struct Case {
+        TAttributeSource source;
+        const char* name;
+        std::uint16_t expected;
+    };
+    for (const Case c :
+         {Case{TAttributeSource::Cifs, "file", 0x27}, Case{TAttributeSource::Cifs, "dir", 0x12},
+          Case{TAttributeSource::Cifs, "plain", 0x20}, Case{TAttributeSource::Vfat, "file", 0x20},
+          Case{TAttributeSource::Ntfs, "dir", 0x10}}) {
+        struct stat st {};
+        ASSERT_EQ(fstatat(dirFd, c.name, &st, AT_SYMLINK_NOFOLLOW), 0);
+        EXPECT_EQ(EntryAttributes(c.source, dirFd, c.name, st), c.expected) << c.name;
+    }
+    EXPECT_EQ(AttributeSourceOf(dirFd), TAttributeSource::Derived);
+    close(dirFd);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
 #include <optional>
@@ -33,6 +34,7 @@ std::optional<std::uint32_t> VfatBits(int dirFd, const char* name)
 
 // There is no getxattrat before kernel 6.13: the descriptor's /proc link names the directory
 // without our walk having to keep a path (which may exceed PATH_MAX).
+// The values are 32-bit words, in the machine's byte order unless bigEndian.
 std::optional<std::uint32_t> XattrBits(int dirFd, const char* name, const char* key, bool bigEndian)
 {
     char path[64 + 256];
@@ -42,8 +44,9 @@ std::optional<std::uint32_t> XattrBits(int dirFd, const char* name, const char* 
     if (lgetxattr(path, key, v.data(), v.size()) != static_cast<ssize_t>(v.size())) return std::nullopt;
     if (bigEndian)
         return (std::uint32_t{v[0]} << 24) | (std::uint32_t{v[1]} << 16) | (std::uint32_t{v[2]} << 8) | v[3];
-    return std::uint32_t{v[0]} | (std::uint32_t{v[1]} << 8) | (std::uint32_t{v[2]} << 16) |
-           (std::uint32_t{v[3]} << 24);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, v.data(), sizeof bits);
+    return bits;
 }
 
 std::optional<std::uint32_t> NtfsBits(int dirFd, const char* name)
@@ -52,18 +55,10 @@ std::optional<std::uint32_t> NtfsBits(int dirFd, const char* name)
     return XattrBits(dirFd, name, "system.ntfs_attrib", false);
 }
 
-// cifs answers "0x00000020" as text.
+// The cifs client answers with the attribute word itself.
 std::optional<std::uint32_t> CifsBits(int dirFd, const char* name)
 {
-    char path[64 + 256];
-    if (std::snprintf(path, sizeof path, "/proc/self/fd/%d/%s", dirFd, name) >= static_cast<int>(sizeof path))
-        return std::nullopt;
-    char text[32] = {};
-    const ssize_t n = lgetxattr(path, "user.cifs.dosattrib", text, sizeof text - 1);
-    if (n <= 0) return std::nullopt;
-    unsigned int bits = 0;
-    if (std::sscanf(text, "%x", &bits) != 1) return std::nullopt;
-    return bits;
+    return XattrBits(dirFd, name, "user.cifs.dosattrib", false);
 }
 
 } // namespace
