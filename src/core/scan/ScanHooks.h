@@ -21,8 +21,9 @@ struct TArchiveCounters {
     std::int32_t Ace = 0;
 };
 
-// Runs for each accepted file found in a folder while DescActive is set: may set the file's
-// Comment and Info values and count into stats (audio, video, links, executables).
+// Runs for each accepted file (found in a folder or given directly) while DescActive is set,
+// after the scanner's own link step: may set the file's Comment and Info values and count into
+// stats (audio, video, links, executables).
 // Never throws: trouble with one file leaves that file without the value.
 using TExtractionHook =
     std::function<void(const std::string& fullPath, TFileObject& file, TSearchStat& stats)>;
