@@ -5,7 +5,9 @@
 #include "util/Dates.h"
 #include "util/Format.h"
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 namespace dexorin {
 namespace {
@@ -302,6 +304,24 @@ std::string HtmlEscape(std::string_view text)
         }
     }
     return out;
+}
+
+std::vector<TReportTemplate> ListReportTemplates(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, TReportTemplate>> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() < 4 || UpperAscii(file.substr(file.size() - 4)) != ".HTM") continue;
+        if (!it->is_regular_file(ec)) continue; // folders named "*.htm" are not templates
+        found.push_back({file, {file.substr(0, file.find('.')), it->path().string()}});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TReportTemplate> templates;
+    for (auto& f : found)
+        templates.push_back(std::move(f.second));
+    return templates;
 }
 
 TLinkNumbers NumberObjects(const TFileObject& start, int depth)

@@ -79,6 +79,16 @@ using TLinkNumbers = std::unordered_map<const TFileObject*, std::uint16_t>;
 
 [[nodiscard]] std::string HtmlEscape(std::string_view text);
 
+// A template of the report dialog: its name (the file name before the first ".") and path.
+struct TReportTemplate {
+    std::string Name;
+    std::string Path;
+    friend bool operator==(const TReportTemplate&, const TReportTemplate&) = default;
+};
+// The regular files of folder whose names end in ".htm" (any letter case), sorted by file name;
+// empty when the folder cannot be read.
+[[nodiscard]] std::vector<TReportTemplate> ListReportTemplates(const std::string& folder);
+
 // Writes the report of request.Scope from source into request.OutputPath through
 // request.TemplatePath. Fails with the reason when the template cannot be read, ends in a "$"
 // without two bytes after it, the output cannot be written, or the source lacks what the scope

@@ -189,6 +189,17 @@ TEST_F(HtmlReportTest, TemplateMarkers)
     EXPECT_FALSE(WriteReport(request, source, messages).ok());
 }
 
+TEST_F(HtmlReportTest, TemplatesAreNamedBeforeTheFirstDot)
+{
+    fs::create_directories(dir / "folder.htm");
+    ASSERT_TRUE(WriteFileAtomically((dir / "Blue.v2.HTM").string(), "$BD").ok());
+    ASSERT_TRUE(WriteFileAtomically((dir / "notes.txt").string(), "").ok());
+    const std::vector<TReportTemplate> list = ListReportTemplates(dir.string());
+    ASSERT_EQ(list.size(), 2u); // Blue.v2.HTM and t.htm; the folder and the text file are not templates
+    EXPECT_EQ(list[0].Name, "Blue");
+    EXPECT_EQ(list[1].Name, "t");
+}
+
 TEST_F(HtmlReportTest, SearchResultsListEveryResultWithItsPath)
 {
     TSearchResults results;
@@ -234,6 +245,16 @@ TEST(LinkNumbersTest, PreOrderFromTheContentsWrappingAt65536)
 
 namespace dexorin {
 namespace {
+
+TEST(ShippedTemplatesTest, AreListedByName)
+{
+    const std::vector<TReportTemplate> list =
+        ListReportTemplates(std::string(DEXORIN_BIN_DIR) + "/HTML Templates");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].Name, "Printable");
+    EXPECT_EQ(list[1].Name, "Standard");
+    EXPECT_TRUE(ListReportTemplates("/nonexistent folder").empty());
+}
 
 TEST(ShippedTemplatesTest, StyleEveryClassAndHoldOneMarker)
 {
