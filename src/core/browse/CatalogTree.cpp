@@ -115,6 +115,12 @@ TTreeNode* TargetNode(const TBrowseSelection& selection)
     return ChildNodeOf(selection.Node, selection.FocusedItem);
 }
 
+TLevelUpTarget LevelUp(const TTreeNode* node)
+{
+    if (!node || !node->Parent) return {};
+    return {node->Parent, node->Data};
+}
+
 TTreeNode* AttachNewRoot(TBrowseModel& model)
 {
     model.Tree.Clear();

@@ -52,6 +52,14 @@ void SortTree(TTree& tree);
 // that row is a file or there is none); otherwise the selected node.
 [[nodiscard]] TTreeNode* TargetNode(const TBrowseSelection& selection);
 
+// Level Up from node: the parent to select and the contents row to highlight there (the
+// container just left). Both nullptr at the top level.
+struct TLevelUpTarget {
+    TTreeNode* Select = nullptr;
+    PFileObject Focus = nullptr;
+};
+[[nodiscard]] TLevelUpTarget LevelUp(const TTreeNode* node);
+
 // Starts the tree of a new, empty catalog: clears the tree and NewestTopNode, makes the root
 // object "My Catalog" (kind okCatalog, Date now, empty Children), hands it to Catalog.Objects,
 // which owns it, and adds its bold top-level node. Call after TCatalog::New (which frees the

@@ -6,6 +6,11 @@
 
 namespace dexorin {
 
+bool IsFileOnMedium(const TFileObject& object)
+{
+    return object.Kind == okFile || object.Kind == okArchive;
+}
+
 bool PathExistsOnDisk(const std::string& path, bool asDirectory)
 {
     struct stat st {};
@@ -152,7 +157,7 @@ std::optional<std::string> PathOnVolume(std::string_view storedPath, const TFile
     };
     if (!below(ownerPath)) return std::nullopt;
     if (owner.Kind == okDisk) return UnderMount(volume.MountPoint, storedPath.substr(ownerPath.size()));
-    const bool ownerIsDirectory = owner.Kind != okFile;
+    const bool ownerIsDirectory = !IsFileOnMedium(owner);
     for (std::size_t cut = ownerPath.rfind('/'); cut != std::string::npos;
          cut = cut == 0 ? std::string::npos : ownerPath.rfind('/', cut - 1)) {
         const std::string candidate = UnderMount(volume.MountPoint, std::string_view(ownerPath).substr(cut));
@@ -203,8 +208,9 @@ void RunOnNode(bool explore, TTreeNode* node, IVolumeTable& volumes, const TOpen
     const TObjectLocation where{RealPath(node), MediaRoot(node)->Data};
     const auto path = Resolve(where, volumes, how, cancelled);
     if (!path) return;
-    if (Exists(how, *path, false))
-        Act(explore, *path, false, how);
+    const bool isFile = IsFileOnMedium(*node->Data);
+    if (Exists(how, *path, isFile))
+        Act(explore, *path, isFile, how);
     else if (how.ShowCannotExecute)
         how.ShowCannotExecute();
 }
@@ -218,7 +224,7 @@ TStep RunOnRow(bool explore, TTreeNode* node, PFileObject o, std::size_t selecte
     bool cancelled = false;
     const auto path = Resolve(*where, volumes, how, cancelled);
     if (!path) return cancelled ? TStep::Stop : TStep::Next;
-    const bool isFile = o->Kind == okFile;
+    const bool isFile = IsFileOnMedium(*o);
     if (Exists(how, *path, isFile)) {
         Act(explore, *path, isFile, how);
         return TStep::Next;

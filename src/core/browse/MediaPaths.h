@@ -22,6 +22,10 @@
 
 namespace dexorin {
 
+// True for objects that are files on their medium: files, and archives (whose node lists the
+// archive's contents but which exist as files).
+[[nodiscard]] bool IsFileOnMedium(const TFileObject& object);
+
 // Whether path exists, as a directory (asDirectory) or as anything else.
 using TPathExists = std::function<bool(const std::string& path, bool asDirectory)>;
 // The file system's answer.

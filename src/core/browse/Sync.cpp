@@ -48,7 +48,7 @@ TFound Locate(TSyncRun& run, const TObjectLocation& where, std::string& current)
 
 bool ExistsOnMedium(const TSyncRun& run, const std::string& path, const TFileObject& object)
 {
-    return !path.empty() && run.Ask.Exists && run.Ask.Exists(path, object.Kind != okFile);
+    return !path.empty() && run.Ask.Exists && run.Ask.Exists(path, !IsFileOnMedium(object));
 }
 
 PFileObject Rescan(TSyncRun& run, const std::string& path, const TFileObject& old)

@@ -135,6 +135,15 @@ TEST(CatalogTree, TargetNodeDependsOnFocus)
     }
 }
 
+TEST(CatalogTree, LevelUpSelectsTheParentAndHighlightsTheContainerLeft)
+{
+    TBrowseFixture f;
+    const TLevelUpTarget up = LevelUp(f.Node(f.Rock));
+    EXPECT_EQ(up.Select, f.Node(f.Usb));
+    EXPECT_EQ(up.Focus, f.Rock);
+    EXPECT_EQ(LevelUp(f.Model.RootNode()).Select, nullptr);
+}
+
 TEST(CatalogTree, NewRootIsOwnedByTheCatalog)
 {
     TCatalog catalog;

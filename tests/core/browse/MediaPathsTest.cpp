@@ -220,6 +220,15 @@ TEST(MediaPaths, ExecuteAndExploreFromTheNewMountPoint)
                                                     "open /run/media/USB/Rock"}));
 
     log.Events.clear();
+    log.Present = {"/run/media/USB/Live.zip"};
+    TBrowseSelection onDisk;
+    onDisk.Node = f.Node(f.Usb);
+    onDisk.Focus = TFocus::Contents;
+    onDisk.SelectedItems = {f.Zip}; // an archive is a file on its medium
+    ExploreObjects(onDisk, table, log.How());
+    EXPECT_EQ(log.Events, (std::vector<std::string>{"explore /run/media/USB/ /run/media/USB/Live.zip"}));
+
+    log.Events.clear();
     TFixedVolumeTable none({});
     sel.Focus = TFocus::Contents;
     sel.SelectedItems = {f.A, f.B};

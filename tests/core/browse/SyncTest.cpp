@@ -256,6 +256,16 @@ TEST(Sync, CatalogMadeOnWindowsFindsItsDiskBySerial)
     EXPECT_EQ(f.Media.ScannedPaths, (std::vector<std::string>{"/mnt/win/Photos"}));
 }
 
+TEST(Sync, AnArchiveIsLookedForAsAFile)
+{
+    TSyncFixture f;
+    f.Media.File("/run/media/u/USB/Live.zip", 70);
+    f.Sync(TFocus::Tree, f.Zip);
+    EXPECT_TRUE(f.Questions.empty()); // not offered for deletion
+    EXPECT_EQ(f.Media.ScannedPaths, (std::vector<std::string>{"/run/media/u/USB/Live.zip"}));
+    EXPECT_TRUE(f.StatsConsistent());
+}
+
 TEST(Sync, ObjectsInsideArchivesAndGroupsArePassedOver)
 {
     TSyncFixture f;
