@@ -242,7 +242,8 @@ void Run(bool explore, const TBrowseSelection& selection, IVolumeTable& volumes,
     if (!node || !node->Data) return;
     if (selection.Focus == TFocus::Tree) return RunOnNode(explore, node, volumes, how);
     if (selection.Focus != TFocus::Contents || !node->Data->Children) return;
-    const TObjectList rows = *node->Data->Children; // Open may not change the catalog, but be safe
+    // A copy: the callbacks may run the GUI event loop, which must not pull rows from under us.
+    const TObjectList rows = *node->Data->Children;
     const auto& chosen = selection.SelectedItems;
     for (PFileObject o : rows) {
         if (o->Kind == okGroup || std::find(chosen.begin(), chosen.end(), o) == chosen.end()) continue;
