@@ -16,6 +16,7 @@ namespace dexorin {
 namespace {
 
 constexpr std::uintmax_t kMaxFileSize = 64U * 1024U * 1024U;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c)
 {
@@ -162,16 +163,20 @@ std::string ErrnoText(const std::string& what, const std::filesystem::path& path
 TIniFile TIniFile::FromText(std::string_view text)
 {
     TIniFile ini;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+        ini.m_byteOrderMark = true;
+    }
     bool first = true;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') {
+        if (first && line.ends_with('\r')) ini.m_crlf = true;
+        // Every carriage return at the end goes: a line kept with one would come back from a save
+        // as a line ending in "\r\n" and read differently.
+        while (line.ends_with('\r'))
             line.remove_suffix(1);
-            if (first) ini.m_crlf = true;
-        }
         first = false;
         ini.ParseLine(line);
     }
@@ -220,7 +225,7 @@ Status TIniFile::LoadFromFile(const std::string& path)
 std::string TIniFile::ToText() const
 {
     const std::string_view eol = m_crlf ? "\r\n" : "\n";
-    std::string text;
+    std::string text(m_byteOrderMark ? kByteOrderMark : std::string_view{});
     for (const TLine& line : m_preamble)
         text.append(line.Raw).append(eol);
     for (const TSection& section : m_sections) {

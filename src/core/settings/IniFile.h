@@ -38,7 +38,7 @@ public:
     [[nodiscard]] Status LoadFromFile(const std::string& path);
 
     // The document as text, line endings as read ("\r\n" when the first line read ended so,
-    // otherwise "\n").
+    // otherwise "\n"), with the byte-order mark when the text had one.
     [[nodiscard]] std::string ToText() const;
     // Writes the document to path safely: the parent folders are created, the text goes to a new
     // temporary file beside the target, is flushed to disk, and replaces the target by a rename, so
@@ -107,6 +107,7 @@ private:
     std::vector<TLine> m_preamble; // lines before the first section header
     std::vector<TSection> m_sections;
     bool m_crlf = false;
+    bool m_byteOrderMark = false; // written back when the text had one
 };
 
 } // namespace dexorin

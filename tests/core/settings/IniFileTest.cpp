@@ -116,8 +116,20 @@ TEST(IniFile, WritingKeepsForeignLinesCaseAndOrder)
 
 TEST(IniFile, UntouchedTextRoundTripsByteForByte)
 {
-    const std::string text = "[A]\r\nKey = Value\r\n;c\r\n\r\n[B]\r\nx=\r\n";
-    EXPECT_EQ(TIniFile::FromText(text).ToText(), text);
+    for (const std::string text : {"[A]\r\nKey = Value\r\n;c\r\n\r\n[B]\r\nx=\r\n", "\xEF\xBB\xBF[A]\nk=v\n"})
+        EXPECT_EQ(TIniFile::FromText(text).ToText(), text);
+}
+
+TEST(IniFile, WrittenTextReadsBackTheSame)
+{
+    // Found by fuzzing: stray carriage returns and a doubled byte-order mark changed meaning when
+    // the saved text was read again.
+    for (const std::string text :
+         {"[A]\nk=v\r\r\nj=w\r\n", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\nk=v\n", "x\r\r\n[A]\r\n"}) {
+        const std::string once = TIniFile::FromText(text).ToText();
+        EXPECT_EQ(TIniFile::FromText(once).ToText(), once) << testing::PrintToString(text);
+    }
+    EXPECT_EQ(TIniFile::FromText("[A]\nk=v\r\r\n").ReadString("A", "k", ""), "v");
 }
 
 TEST(IniFile, RefusesWritesThatWouldNotReadBack)
