@@ -240,8 +240,13 @@ void WriteGeneral(TIniFile& ini, const TProgramOptions& options, std::string_vie
                   const TWindowLayout& layout)
 {
     WriteFlags(ini, kGeneralFlags, options);
+    // The four sound keys are always written, empty for a sound without an entry: a sound the
+    // user cleared must stay cleared at the next start.
+    for (std::string_view name : kSoundKeys)
+        ini.WriteString("General", name, options.Sound(name));
     for (const auto& [name, path] : options.Sounds)
-        ini.WriteString("General", name, path);
+        if (std::find(std::begin(kSoundKeys), std::end(kSoundKeys), name) == std::end(kSoundKeys))
+            ini.WriteString("General", name, path);
     ini.WriteString("General", "ExplorerPath", options.ExplorerPath);
     ini.WriteString("General", "LastCatalog", lastCatalog);
     ini.WriteInteger("General", "TopLeftX", layout.Left);

@@ -204,9 +204,9 @@ void LoadProgramOptions(const TIniFile& ini, const std::string& languagesFolder,
 [[nodiscard]] TWindowLayout ReadWindowLayout(const TIniFile& ini, const TWindowLayout& current);
 
 // Writes every key of options in the documented order, plus General/LastCatalog and the layout
-// keys (always, whatever SaveLayout says). Sounds without an entry are not written, so their keys
-// keep what the file held. Keys that cannot be stored (a plug-in name holding "=" or a line break)
-// are skipped. The column sections are written by WriteStoredColumns.
+// keys (always, whatever SaveLayout says). The four sound keys are written empty for sounds
+// without an entry, so a cleared sound stays cleared. Keys that cannot be stored (a plug-in name holding "="
+// or a line break) are skipped. The column sections are written by WriteStoredColumns.
 void SaveProgramOptions(TIniFile& ini, const TProgramOptions& options, std::string_view lastCatalog,
                         const TWindowLayout& layout);
 

@@ -209,7 +209,7 @@ TEST(ProgramOptions, SaveWritesEveryKeyAndKeepsForeignOnes)
                                   "[Language]\nPath=DEXOR_FRA.lng\n");
     TProgramOptions options = LoadProgramOptions(ini, languages.path());
     EXPECT_EQ(options.Sound("Snd_Open"), "/old.wav");
-    options.SetSound("Snd_Open", ""); // cleared: the key keeps its old value in the file
+    options.SetSound("Snd_Open", ""); // cleared: the key is emptied too
     options.SetSound("Snd_Scan", "/done.wav");
     options.Colors.Folder = clWindow; // a system colour: written negative
     options.DialogsFont.StrikeOut = true;
@@ -220,7 +220,7 @@ TEST(ProgramOptions, SaveWritesEveryKeyAndKeepsForeignOnes)
 
     EXPECT_EQ(ini.ReadString("General", "Foreign", ""), "keep");
     EXPECT_EQ(ini.ReadString("Unknown", "x", ""), "1");
-    EXPECT_EQ(ini.ReadString("General", "Snd_Open", ""), "/old.wav");
+    EXPECT_EQ(ini.ReadString("General", "Snd_Open", "x"), "");
     EXPECT_EQ(ini.ReadString("Colors", "Folder", ""), "-2147483643");
     EXPECT_EQ(ini.ReadString("Language", "Path", ""), "DEXOR_ENG.lng"); // the fallback is written back
     EXPECT_EQ(ini.ReadString("General", "LastCatalog", ""), "/home/u/c.zkc");
@@ -239,7 +239,8 @@ TEST(ProgramOptions, SaveWritesEveryKeyAndKeepsForeignOnes)
     EXPECT_EQ(reread.Colors.Folder, clWindow);
     EXPECT_EQ(reread.DialogsFont, options.DialogsFont);
     EXPECT_EQ(reread.Sound("Snd_Scan"), "/done.wav");
-    EXPECT_EQ(reread.Sound("Snd_Open"), "/old.wav");
+    EXPECT_EQ(reread.Sound("Snd_Open"), "");
+    EXPECT_EQ(reread.Sounds.size(), 1u);
     EXPECT_EQ(reread.PackerPlugins, (std::vector<TPluginEntryState>{{"zip.wcx", true}}));
 
     // A second save over the first changes nothing: values are replaced in place.
