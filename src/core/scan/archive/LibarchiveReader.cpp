@@ -34,7 +34,8 @@ TArchivePtr OpenAs(const std::string& path, TLibarchiveFormat format)
         archive_read_support_format_zip_seekable(a.get());
         break;
     }
-    if (archive_read_open_filename(a.get(), path.c_str(), 64 * 1024) != ARCHIVE_OK) return nullptr;
+    // The ZIP reader seeks to every member's local header and reads a block there: small blocks.
+    if (archive_read_open_filename(a.get(), path.c_str(), 16 * 1024) != ARCHIVE_OK) return nullptr;
     return a;
 }
 

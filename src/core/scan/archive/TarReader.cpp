@@ -46,8 +46,10 @@ private:
     std::string_view m_bytes;
 };
 
-// A file read through one window that moves forward: most archives keep many headers in 64 KiB,
-// so listing costs a read call per window rather than per entry.
+// A file read through one window that moves forward. Archives of small members keep many
+// headers in one window, so listing costs a read call per window rather than per member; past a
+// large member only a small window is read at the next header, so the members' data is not
+// copied just to be skipped.
 class TFileSource {
 public:
     explicit TFileSource(int fd) : m_fd(fd)
@@ -59,10 +61,12 @@ public:
     const unsigned char* Bytes(std::uint64_t offset, std::size_t length)
     {
         if (offset > m_size || length > m_size - offset) return nullptr;
-        if (offset >= m_windowOffset && offset - m_windowOffset + length <= m_windowLength)
+        const std::uint64_t windowEnd = m_windowOffset + m_windowLength;
+        if (offset >= m_windowOffset && offset + length <= windowEnd)
             return m_window.data() + (offset - m_windowOffset);
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(std::max(length, kWindow), m_size - offset));
+        const bool nearby = offset >= m_windowOffset && offset - windowEnd < kWindow;
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(std::max(length, nearby ? kWindow : kSmallWindow), m_size - offset));
         if (m_window.size() < want) m_window.resize(want);
         std::size_t got = 0;
         while (got < want) {
@@ -79,6 +83,7 @@ public:
 
 private:
     static constexpr std::size_t kWindow = 64 * 1024;
+    static constexpr std::size_t kSmallWindow = 4 * 1024;
     int m_fd;
     std::uint64_t m_size = 0;
     std::vector<unsigned char> m_window;
@@ -210,17 +215,21 @@ void ParsePaxRecords(std::string_view data, TPending& pending)
     }
 }
 
-std::string HeaderName(const unsigned char* header)
+// The member name of a header without extension records: the name field, behind the ustar prefix.
+void HeaderName(const unsigned char* header, std::string& out)
 {
     const std::string_view name = FieldText(header + kNameOffset, kNameSize);
-    if (!IsPosixUstar(header)) return std::string(name);
-    const bool star = std::memcmp(header + 508, "tar\0", 4) == 0;
-    const std::string_view prefix = FieldText(header + kPrefixOffset, star ? kStarPrefixSize : kPrefixSize);
-    if (prefix.empty()) return std::string(name);
-    std::string joined(prefix);
-    joined += '/';
-    joined += name;
-    return joined;
+    out.clear();
+    if (IsPosixUstar(header)) {
+        const bool star = std::memcmp(header + 508, "tar\0", 4) == 0;
+        const std::string_view prefix =
+            FieldText(header + kPrefixOffset, star ? kStarPrefixSize : kPrefixSize);
+        if (!prefix.empty()) {
+            out += prefix;
+            out += '/';
+        }
+    }
+    out += name;
 }
 
 template <typename Source>
@@ -291,7 +300,7 @@ private:
     {
         const std::int64_t dataSize = m_pending.Size.value_or(headerSize);
         std::int64_t entrySize = dataSize;
-        std::string name = EntryName(header);
+        EntryName(header);
         const auto mtime =
             m_pending.Mtime ? m_pending.Mtime : ParseNumber(header + kMtimeOffset, kNumberSize);
         if (type == 'S' && IsGnu(header)) {
@@ -303,20 +312,26 @@ private:
 
         const bool directory = type == '5' || type == 'D';
         const bool placed =
-            directory ? m_placer.AddDirectory(name)
-                      : m_placer.AddFile(name, entrySize, faArchive, UnixTimeToDate(mtime.value_or(0)));
+            directory ? m_placer.AddDirectory(m_name)
+                      : m_placer.AddFile(m_name, entrySize, faArchive, UnixTimeToDate(mtime.value_or(0)));
         const bool noData =
             type == '1' || type == '2' || type == '3' || type == '4' || type == '5' || type == '6';
         if (!noData) m_offset += RoundToBlocks(dataSize);
         return placed;
     }
 
-    std::string EntryName(const unsigned char* header)
+    // Sets m_name: the name extension records gave, else the header's own.
+    void EntryName(const unsigned char* header)
     {
-        if (m_pending.SparseName) return std::move(*m_pending.SparseName);
-        if (m_pending.Path) return std::move(*m_pending.Path);
-        if (m_pending.LongName) return std::move(*m_pending.LongName);
-        return HeaderName(header);
+        if (m_pending.SparseName) {
+            m_name = std::move(*m_pending.SparseName);
+        } else if (m_pending.Path) {
+            m_name = std::move(*m_pending.Path);
+        } else if (m_pending.LongName) {
+            m_name = std::move(*m_pending.LongName);
+        } else {
+            HeaderName(header, m_name);
+        }
     }
 
     // Old GNU sparse files continue their map in extension blocks before the data.
@@ -334,6 +349,7 @@ private:
     TEntryPlacer& m_placer;
     std::uint64_t m_offset = 0;
     TPending m_pending;
+    std::string m_name; // reused: most names fit the buffer of the one before
 };
 
 } // namespace
