@@ -18,5 +18,9 @@ void AddCatalogCommands(CLI::App& app, TContext& context); // new, info, protect
 void AddBrowseCommands(CLI::App& app, TContext& context);  // ls, tree
 void AddExportCommands(CLI::App& app, TContext& context);  // export
 void AddScanCommands(CLI::App& app, TContext& context);    // scan
+void AddSearchCommands(CLI::App& app, TContext& context);  // search
+void AddReportCommands(CLI::App& app, TContext& context);  // report
+void AddEditCommands(CLI::App& app, TContext& context);    // group, rename, rm, mv, bookmark
+void AddSyncCommands(CLI::App& app, TContext& context);    // sync
 
 } // namespace dexorin::cli

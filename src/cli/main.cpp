@@ -1,6 +1,7 @@
 // dexorin-cli: catalog, scan, search and report from a terminal.
 #include "Commands.h"
 #include "Failure.h"
+#include "util/Format.h"
 
 #include <clocale>
 #include <cstdio>
@@ -31,6 +32,10 @@ int Run(int argc, char** argv)
     AddBrowseCommands(app, context);
     AddExportCommands(app, context);
     AddScanCommands(app, context);
+    AddSearchCommands(app, context);
+    AddReportCommands(app, context);
+    AddEditCommands(app, context);
+    AddSyncCommands(app, context);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -58,6 +63,7 @@ int Run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
+    dexorin::SetFormatSettings(dexorin::FormatSettingsFromLocale());
     try {
         return Run(argc, argv);
     } catch (const TFailure& e) {

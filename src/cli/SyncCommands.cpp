@@ -1,0 +1,112 @@
+// sync: scan catalogued objects again on their media, found among the machine's volumes.
+#include "Commands.h"
+#include "Document.h"
+#include "Failure.h"
+#include "Settings.h"
+#include "Text.h"
+#include "browse/Sync.h"
+#include "platform/Volumes.h"
+#include "scan/FSScanner.h"
+#include "scan/pipeline/ScanPipeline.h"
+
+#include <iostream>
+#include <memory>
+
+namespace dexorin::cli {
+
+namespace {
+struct TSyncArgs {
+    std::string Path;
+    std::vector<std::string> Objects;
+    bool DeleteMissing = false;
+    TScanOptions Options;
+};
+
+PFileObject Rescan(IVolumeTable& volumes, const std::string& path, const TScanOptions& options)
+{
+    TScanPipeline pipeline(options, DefaultPluginFolders());
+    TFSScanner scanner(volumes);
+    pipeline.Attach(scanner);
+    scanner.Paths = {path};
+    scanner.Run();
+    if (scanner.Items.empty()) return nullptr;
+    PFileObject fresh = scanner.Items.front();
+    scanner.Items.erase(scanner.Items.begin());
+    FreeObjects(scanner.Items);
+    return fresh;
+}
+
+// The selection that names one object: its node in the tree, or its row below its folder's node.
+TBrowseSelection SelectionFor(const TDocument& doc, const std::string& path)
+{
+    TBrowseSelection s;
+    const std::size_t cut = path.rfind('\\');
+    TTreeNode* parent = doc.NodeAt(cut == std::string::npos ? "" : path.substr(0, cut));
+    const std::string last = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (TTreeNode* node = FindChildNode(parent, last)) {
+        s.Focus = TFocus::Tree;
+        s.Node = node;
+        return s;
+    }
+    if (parent->Data->Children)
+        for (PFileObject o : *parent->Data->Children)
+            if (o->Kind == okFile && SameTextIgnoringCase(ObjectCaption(*o), last)) {
+                s.Focus = TFocus::Contents;
+                s.Node = parent;
+                s.FocusedItem = o;
+                s.SelectedItems = {o};
+                return s;
+            }
+    Fail("nothing at '" + OneLine(path) + "' in the catalog");
+}
+
+void RunSync(const TSyncArgs& args, const TContext& context)
+{
+    auto doc = TDocument::Open(args.Path, TAccess::Write, context.Passwords);
+    std::unique_ptr<IVolumeTable> volumes = MakeSystemVolumeTable();
+    std::vector<std::string> missing;
+    TSyncCallbacks callbacks;
+    callbacks.AskInsertVolume = [&](const TInsertVolumeRequest& r) {
+        missing.push_back(r.Caption + " (label '" + r.VolumeLabel + "', serial " + r.SerialNumber + ")");
+        return TInsertVolumeAnswer::Skip; // nobody is there to insert a medium
+    };
+    callbacks.Rescan = [&](const std::string& path, const TScanOptions& options) {
+        return Rescan(*volumes, path, options);
+    };
+    callbacks.ConfirmDelete = [&](std::string_view) { return args.DeleteMissing; };
+    callbacks.AskDelete = [&](std::string_view) {
+        return args.DeleteMissing ? TDeleteAnswer::YesToAll : TDeleteAnswer::NoToAll;
+    };
+    std::size_t replaced = 0, deleted = 0;
+    for (const std::string& path : args.Objects) {
+        // Each object is looked up after the previous ones were replaced: the tree has changed.
+        const TSyncResult result =
+            SynchronizeObjects(doc->Model, SelectionFor(*doc, path), *volumes, args.Options, callbacks);
+        replaced += result.Replaced;
+        deleted += result.Deleted;
+    }
+    if (doc->Catalog.Modified) doc->Save();
+    std::cerr << "Synchronised " << replaced << ", deleted " << deleted << '\n';
+    if (!missing.empty())
+        Fail("not mounted, skipped: " + OneLine(missing.front()) +
+             (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : ""));
+}
+} // namespace
+
+void AddSyncCommands(CLI::App& app, TContext& context)
+{
+    auto args = std::make_shared<TSyncArgs>();
+    args->Options = BuildScanOptions(ProgramOptions());
+    CLI::App* cmd = app.add_subcommand(
+        "sync", "Scan catalogued objects again on their media (found by drive type and serial number)");
+    cmd->add_option("catalog", args->Path, "Catalog file")->required();
+    cmd->add_option("paths", args->Objects, "Tree paths of disks, folders or files")->required();
+    cmd->add_flag("--delete-missing", args->DeleteMissing,
+                  "Delete objects that no longer exist on their media");
+    cmd->add_flag("--keep-comments,!--no-keep-comments", args->Options.KeepCommentsOnSync,
+                  std::string("Keep captions, bookmarks and comments") +
+                      (args->Options.KeepCommentsOnSync ? " (default: on)" : " (default: off)"));
+    cmd->callback([args, &context] { RunSync(*args, context); });
+}
+
+} // namespace dexorin::cli
