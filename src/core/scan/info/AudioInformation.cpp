@@ -243,15 +243,18 @@ std::string MpegChannelModeText(int mode)
 
 std::optional<TAudioInfo> ReadAudioInformation(const std::string& path, TAudioFormat format)
 {
+    TFileSource source(path);
+    return ReadAudioInformation(path, format, source);
+}
+
+std::optional<TAudioInfo> ReadAudioInformation(const std::string& path, TAudioFormat format,
+                                               TByteSource& opened)
+{
     if (format == TAudioFormat::None) return std::nullopt;
     try {
-        {
-            TFileSource source(path);
-            std::vector<std::uint8_t> head(
-                static_cast<std::size_t>(std::min<std::uint64_t>(source.Size(), kHeadBytes)));
-            head.resize(source.ReadAt(0, head));
-            if (!HasAudioSignature(format, head)) return std::nullopt;
-        }
+        std::array<std::uint8_t, kHeadBytes> head;
+        const std::size_t got = opened.ReadAt(0, head);
+        if (!HasAudioSignature(format, std::span(head).first(got))) return std::nullopt;
         TagLib::FileStream stream(path.c_str(), true);
         if (!stream.isOpen()) return std::nullopt;
         return ReadStream(&stream, format);

@@ -3,6 +3,7 @@
 // WMA (ASF), Ogg Vorbis and MPEG audio files, read through TagLib.
 
 #include "catalog/FileObject.h"
+#include "scan/info/ByteSource.h"
 
 #include <cstdint>
 #include <optional>
@@ -46,6 +47,10 @@ struct TAudioInfo {
 // Reads the file at path as format. Nothing when the reader does not take the file as valid
 // (missing, unreadable, not that format, no audio properties). Never throws.
 [[nodiscard]] std::optional<TAudioInfo> ReadAudioInformation(const std::string& path, TAudioFormat format);
+// The same when the file is open already as opened (its first bytes are checked from there;
+// TagLib then opens path itself).
+[[nodiscard]] std::optional<TAudioInfo> ReadAudioInformation(const std::string& path, TAudioFormat format,
+                                                             TByteSource& opened);
 // The same over bytes in memory (tests and fuzzing).
 [[nodiscard]] std::optional<TAudioInfo> ReadAudioInformation(std::span<const std::uint8_t> bytes,
                                                              TAudioFormat format);

@@ -42,9 +42,9 @@ TFileSource::TFileSource(const std::string& path)
         return;
     }
     m_size = static_cast<std::uint64_t>(st.st_size);
-    m_head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(m_size, kHeadSize)));
-    ssize_t got = ::pread(m_fd, m_head.data(), m_head.size(), 0);
-    m_head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(m_size, kHeadSize));
+    const ssize_t got = want == 0 ? 0 : ::pread(m_fd, m_head.data(), want, 0);
+    m_headSize = got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 TFileSource::~TFileSource()
@@ -55,7 +55,7 @@ TFileSource::~TFileSource()
 std::size_t TFileSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out)
 {
     if (m_fd < 0 || offset >= m_size || out.empty()) return 0;
-    if (offset + out.size() <= m_head.size()) {
+    if (offset + out.size() <= m_headSize) {
         std::memcpy(out.data(), m_head.data() + offset, out.size());
         return out.size();
     }

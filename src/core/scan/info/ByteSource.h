@@ -3,6 +3,7 @@
 // information step. Readers of outside input ask for exactly the ranges they need and check
 // what they got; nothing here ever reads a whole file.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -58,7 +59,9 @@ public:
 private:
     int m_fd = -1;
     std::uint64_t m_size = 0;
-    std::vector<std::uint8_t> m_head;
+    std::size_t m_headSize = 0;
+    // Left uninitialised: it is filled by the first read, and a scan makes one per media file.
+    std::array<std::uint8_t, kHeadSize> m_head;
 };
 
 // Little- and big-endian numbers at a position of a buffer; the caller checks the bounds.

@@ -9,9 +9,10 @@
 namespace dexorin {
 namespace {
 
-void RunAudio(const std::string& path, const std::string& extension, TFileObject& object, TSearchStat& stats)
+void RunAudio(const std::string& path, const std::string& extension, TByteSource& source, TFileObject& object,
+              TSearchStat& stats)
 {
-    const auto info = ReadAudioInformation(path, AudioFormatForExtension(extension));
+    const auto info = ReadAudioInformation(path, AudioFormatForExtension(extension), source);
     if (!info) return;
     StoreAudioInformation(*info, object);
     ++stats.AudioCount;
@@ -31,12 +32,6 @@ void RunExecutable(TByteSource& source, TFileObject& object, TSearchStat& stats)
     if (!info.IsExecutable) return;
     StorePeVersionInfo(info, object);
     ++stats.ExecutableCount;
-}
-
-std::string FileNameOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Runs one step so that whatever escapes it ends that step only.
@@ -70,10 +65,11 @@ void ExtractFileInformation(const std::string& path, TFileObject& object, const 
     Guarded([&] {
         TFileSource source(path);
         if (!source.IsOpen()) return;
-        if (audio) Guarded([&] { RunAudio(path, extension, object, stats); });
+        if (audio) Guarded([&] { RunAudio(path, extension, source, object, stats); });
         if (video) Guarded([&] { RunVideo(source, object, stats); });
         if (executable) Guarded([&] { RunExecutable(source, object, stats); });
-        if (image) Guarded([&] { (void)ReadImageInformation(FileNameOf(path), source, object); });
+        if (image)
+            Guarded([&] { (void)ReadImageInformation(std::string(FileNameOf(path)), source, object); });
     });
 }
 

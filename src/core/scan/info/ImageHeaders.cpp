@@ -1,6 +1,6 @@
 #include "scan/info/ImageHeaders.h"
 
-#include "util/Format.h"
+#include "scan/info/InfoValues.h"
 
 #include <algorithm>
 #include <array>
@@ -26,21 +26,22 @@ bool Head(TByteSource& source, std::size_t count, std::vector<std::uint8_t>& out
     return source.ReadExact(0, count, out);
 }
 
+// The mask groups in order. Every mask is "*." and an extension, so a name matches exactly when
+// its upper-cased extension is that extension (the '*' takes any prefix, dots included).
 struct TMaskGroup {
-    std::string_view Masks;
+    std::string_view Extension;
     TImageFormat Format;
 };
-constexpr std::array<TMaskGroup, 10> kMaskGroups = {{
-    {"*.TGA|*.ICB|*.VDA|*.VST", TImageFormat::Targa},
-    {"*.PNG", TImageFormat::Png},
-    {"*.RAS", TImageFormat::SunRaster},
-    {"*.SGI|*.BW|*.RGB|*.RGBA", TImageFormat::Sgi},
-    {"*.TIF|*.TIFF|*.FAX", TImageFormat::Tiff},
-    {"*.GIF", TImageFormat::Gif},
-    {"*.BMP|*.RLE|*.DIB", TImageFormat::Bitmap},
-    {"*.ICO|*.CUR", TImageFormat::Icon},
-    {"*.PCX|*.PCC|*.SCR", TImageFormat::Pcx},
-    {"*.JPG|*.JPE|*.JPEG|*.THM", TImageFormat::Jpeg},
+constexpr std::array<TMaskGroup, 26> kMaskGroups = {{
+    {"TGA", TImageFormat::Targa},  {"ICB", TImageFormat::Targa},  {"VDA", TImageFormat::Targa},
+    {"VST", TImageFormat::Targa},  {"PNG", TImageFormat::Png},    {"RAS", TImageFormat::SunRaster},
+    {"SGI", TImageFormat::Sgi},    {"BW", TImageFormat::Sgi},     {"RGB", TImageFormat::Sgi},
+    {"RGBA", TImageFormat::Sgi},   {"TIF", TImageFormat::Tiff},   {"TIFF", TImageFormat::Tiff},
+    {"FAX", TImageFormat::Tiff},   {"GIF", TImageFormat::Gif},    {"BMP", TImageFormat::Bitmap},
+    {"RLE", TImageFormat::Bitmap}, {"DIB", TImageFormat::Bitmap}, {"ICO", TImageFormat::Icon},
+    {"CUR", TImageFormat::Icon},   {"PCX", TImageFormat::Pcx},    {"PCC", TImageFormat::Pcx},
+    {"SCR", TImageFormat::Pcx},    {"JPG", TImageFormat::Jpeg},   {"JPE", TImageFormat::Jpeg},
+    {"JPEG", TImageFormat::Jpeg},  {"THM", TImageFormat::Jpeg},
 }};
 
 constexpr std::size_t kMaxTiffEntries = 4096;
@@ -49,9 +50,9 @@ constexpr std::size_t kMaxTiffEntries = 4096;
 
 TImageFormat ImageFormatForName(std::string_view fileName)
 {
+    const std::string extension = UpperExtension(fileName);
     for (const TMaskGroup& group : kMaskGroups)
-        for (const std::string& mask : SplitList(group.Masks))
-            if (MatchesMask(fileName, mask)) return group.Format;
+        if (group.Extension == extension) return group.Format;
     return TImageFormat::None;
 }
 

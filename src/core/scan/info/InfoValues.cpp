@@ -28,7 +28,17 @@ std::string_view InfoCodeLabel(std::string_view code)
 
 std::string UpperExtension(std::string_view path)
 {
-    return UpperAscii(SplitFileName(path).Extension);
+    // Called for every file of a scan: look at the name's tail only, without copying the path.
+    const std::size_t nameStart = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (nameStart != std::string_view::npos && dot < nameStart)) return {};
+    return UpperAscii(path.substr(dot + 1));
+}
+
+std::string_view FileNameOf(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 bool ExtensionInList(std::string_view upperExtension, std::string_view list)

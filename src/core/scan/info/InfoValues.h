@@ -64,6 +64,8 @@ inline constexpr std::string_view kImageExtensions =
 
 // The extension of the last component of path without its dot, upper-cased; empty when none.
 [[nodiscard]] std::string UpperExtension(std::string_view path);
+// The last component of path (after the last '/').
+[[nodiscard]] std::string_view FileNameOf(std::string_view path);
 [[nodiscard]] bool ExtensionInList(std::string_view upperExtension, std::string_view list);
 
 // UTF-16 text (little- or big-endian code units) as UTF-8, up to the first zero code unit or the
