@@ -6,6 +6,11 @@ function(dexorin_target_warnings target)
         -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
         -Wconversion -Wsign-conversion -Wnull-dereference -Wdouble-promotion -Wformat=2
         -Wimplicit-fallthrough)
+    # GCC 12 reports overlaps inside libstdc++'s own std::string code at -O3 that cannot happen
+    # (GCC bug 105329); later compilers are fixed, so the check stays on for them.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
 endfunction()
 
 # Relaxed set for tests and benchmarks: still warnings as errors, but the conversion warnings
