@@ -263,7 +263,9 @@ std::vector<TPluginEntry> BuildPluginList(const std::vector<std::string>& folder
     std::int32_t nextId = 0;
     for (const std::string& path : ListPluginFiles(folders, ".wdx")) {
         std::lock_guard guard(ModuleLock(path));
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // dlclose below gives the handle back but leaves the library mapped: plug-ins leak what
+        // their initialisers allocate when unmapped, and some do not survive a second load.
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!handle) continue;
         auto getField =
             reinterpret_cast<plugin::ContentGetSupportedFieldFn>(dlsym(handle, "ContentGetSupportedField"));

@@ -66,7 +66,8 @@ private:
 // The catalog's plug-in list for the ".wdx" files of folders (ListPluginFiles order): per plug-in
 // that exports ContentGetSupportedField, a record (FieldType 255) whose Fields are its fields of
 // types 1, 3, 4, 5, 8, 10 and 11 (UTF-16 text, listed as 8), numbered by a running Id over all
-// plug-ins. Names and keys are cut to 255 bytes. Libraries loaded only for this are unloaded again.
+// plug-ins. Names and keys are cut to 255 bytes. The libraries are closed again but stay mapped
+// (unmapping plug-ins is not safe).
 [[nodiscard]] std::vector<TPluginEntry>
 BuildPluginList(const std::vector<std::string>& folders,
                 const std::string& iniName = DefaultPluginIniName("wdx.ini"));

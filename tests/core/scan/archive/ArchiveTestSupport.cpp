@@ -145,3 +145,10 @@ std::string ReadFile(const std::string& path)
 }
 
 } // namespace dexorin::test
+
+// The Free Pascal plug-ins of doublecmd-plugins open iconv converters when loaded and keep them in
+// their own heap, which LeakSanitizer does not scan: those are theirs, and not leaks at all.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:gconv\n";
+}

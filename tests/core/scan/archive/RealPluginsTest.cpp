@@ -5,9 +5,9 @@
 #include "scan/archive/ArchiveInterface.h"
 #include "scan/archive/ContentPlugins.h"
 
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 
 namespace dexorin {
 namespace {
@@ -29,6 +29,21 @@ std::string InstallPlugins(const ScratchDir& dir, const std::string& kind,
                                         folder + "/" + file);
     }
     return folder;
+}
+
+// A tree text without the sizes, for members whose compressed size may vary.
+std::string WithoutSizes(const std::string& tree)
+{
+    std::string names;
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        if (tree[i] == ':') {
+            while (i + 1 < tree.size() && std::isdigit(static_cast<unsigned char>(tree[i + 1])))
+                ++i;
+        } else {
+            names += tree[i];
+        }
+    }
+    return names;
 }
 
 class RealPlugins : public ::testing::Test {
@@ -95,17 +110,14 @@ TEST_F(RealPlugins, DebPackerByExtension)
         test::Run({"dpkg-deb", "--root-owner-group", "-Zgzip", "--build", "payload", "p.deb"}, m_dir.Root()));
     // deb.wcx shows the package's two members, not the files inside them.
     const std::string tree = ListedTree(m_dir.Path("p.deb"));
-    EXPECT_TRUE(
-        std::regex_match(tree, std::regex("control\\.tar\\.gz:[1-9][0-9]* data\\.tar\\.gz:[1-9][0-9]*")))
-        << tree;
+    EXPECT_EQ(WithoutSizes(tree), "control.tar.gz data.tar.gz");
 }
 
 TEST_F(RealPlugins, RpmPackerByExtension)
 {
     // rpm.wcx shows the package information and the compressed payload as two files.
     const std::string tree = ListedTree(std::string(DEXORIN_TEST_DATA_DIR) + "/archive/sample.rpm");
-    EXPECT_TRUE(std::regex_match(tree, std::regex("INFO\\.TXT:[0-9]+ sample\\.cpio\\.gz:[1-9][0-9]*")))
-        << tree;
+    EXPECT_EQ(WithoutSizes(tree), "INFO.TXT sample.cpio.gz");
 }
 
 // A second of MPEG-1 layer III frames behind an ID3v2.4 tag with a title and an artist.
