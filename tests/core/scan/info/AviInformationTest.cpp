@@ -12,7 +12,7 @@ using test::FixtureBytes;
 
 // Builds the header list of an AVI file:
 //   RIFF <size> "AVI " LIST <n> "hdrl" avih(56) [LIST strl: strh(56) strf(40)] [LIST strl: strh strf(18)]
-struct AviSpec {
+struct AviLayout {
     std::uint32_t MicroSeconds = 40000;
     std::uint32_t Frames = 25;
     std::uint32_t Width = 64, Height = 48;
@@ -70,7 +70,7 @@ std::vector<std::uint8_t> StreamList(const char* type, const std::string& handle
     return list.Get();
 }
 
-std::vector<std::uint8_t> BuildAvi(const AviSpec& s)
+std::vector<std::uint8_t> BuildAvi(const AviLayout& s)
 {
     Bytes header;
     header.Id("hdrl")
@@ -131,10 +131,10 @@ TEST(AviInformation, BitrateIsRiffSizePerSecondLessAudioRoundedHalfToEven)
     const auto info = Read(BuildAvi({}));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->Bitrate, "7688");
-    AviSpec odd;
+    AviLayout odd;
     odd.AudioBytesPerSecond = 16128; // (1000000 - 16128) / 128 = 7686.5 -> 7686
     EXPECT_EQ(Read(BuildAvi(odd))->Bitrate, "7686");
-    AviSpec silent;
+    AviLayout silent;
     silent.Audio = false; // no audio stream: the whole rate is video, 7812.5 -> 7812
     EXPECT_EQ(Read(BuildAvi(silent))->Bitrate, "7812");
 }
@@ -162,16 +162,16 @@ TEST(AviInformation, CodecAndAudioFormatNames)
                                                                      {255, "Unknown (255)"}};
     for (const auto& [tag, name] : tags)
         EXPECT_EQ(AviAudioFormatName(tag), name) << tag;
-    AviSpec spec;
-    spec.FormatTag = 255;
-    EXPECT_EQ(Read(BuildAvi(spec))->AudioCodec, "Unknown (255)");
+    AviLayout layout;
+    layout.FormatTag = 255;
+    EXPECT_EQ(Read(BuildAvi(layout))->AudioCodec, "Unknown (255)");
 }
 
 TEST(AviInformation, ZeroFrameTimeGivesZeroLengthAndNoBitrate)
 {
-    AviSpec spec;
-    spec.MicroSeconds = 0;
-    const auto info = Read(BuildAvi(spec));
+    AviLayout layout;
+    layout.MicroSeconds = 0;
+    const auto info = Read(BuildAvi(layout));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->Duration, "00:00:00");
     EXPECT_EQ(info->Bitrate, "");
