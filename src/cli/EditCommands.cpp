@@ -85,10 +85,10 @@ void RunGroup(const TEditArgs& a, const TContext& context)
 void RunRename(const TEditArgs& a, const TContext& context)
 {
     auto doc = TDocument::Open(a.Path, TAccess::Write, context.Passwords);
-    const TPicked picked = Pick(*doc, a.Objects.front());
+    const TPicked picked = Pick(*doc, a.Target);
     const TActionContext where = picked.Node ? acTree : acContents;
     RequireChange(RenameObject(doc->Model, where, SelectionOf(picked), {}, Answer(a.Name)),
-                  "'" + OneLine(a.Objects.front()) + "' cannot be renamed");
+                  "'" + OneLine(a.Target) + "' cannot be renamed");
     doc->Save();
 }
 
@@ -200,9 +200,8 @@ void AddEditCommands(CLI::App& app, TContext& context)
 
     auto r = std::make_shared<TEditArgs>();
     cmd = Command(app, "rename", "Give an object a new caption (empty: its own name again)", r);
-    cmd->add_option("path", r->Objects, "Tree path of the object (a file: its folder's path, \\, its name)")
-        ->required()
-        ->expected(1);
+    cmd->add_option("path", r->Target, "Tree path of the object (a file: its folder's path, \\, its name)")
+        ->required();
     cmd->add_option("new-name", r->Name, "The new caption")->required();
     cmd->callback([r, &context] { RunRename(*r, context); });
 
