@@ -93,11 +93,13 @@ TMaskSet::TMaskSet(std::vector<std::string> masks) : m_masks(std::move(masks))
     }
 }
 
-bool TMaskSet::Fits(const TMask& m, std::string_view name, std::string_view mask)
+bool TMaskSet::Fits(const TMask& m, std::string_view name, std::string_view mask, int& nameHasStar)
 {
-    // A mask with a "*" occurs in a name only when the name holds a "*" itself.
+    // A mask with a "*" occurs in a name only when the name holds a "*" itself, which names
+    // almost never do.
     const auto containsWhole = [&] {
-        return (!m.HasStar || std::memchr(name.data(), '*', name.size())) && ContainsIgnoringCase(name, mask);
+        if (m.HasStar && nameHasStar < 0) nameHasStar = std::memchr(name.data(), '*', name.size()) != nullptr;
+        return (!m.HasStar || nameHasStar == 1) && ContainsIgnoringCase(name, mask);
     };
     switch (m.Shape) {
     case TShape::Literal:
@@ -114,12 +116,13 @@ bool TMaskSet::Fits(const TMask& m, std::string_view name, std::string_view mask
 
 bool TMaskSet::Matches(std::string_view name, std::string* invalidMask) const
 {
+    int nameHasStar = -1;
     for (std::size_t i = 0; i < m_compiled.size(); ++i) {
         if (m_compiled[i].Shape == TShape::Invalid) {
             if (invalidMask) *invalidMask = m_masks[i];
             return false;
         }
-        if (Fits(m_compiled[i], name, m_masks[i])) return true;
+        if (Fits(m_compiled[i], name, m_masks[i], nameHasStar)) return true;
     }
     return false;
 }

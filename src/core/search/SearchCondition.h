@@ -55,7 +55,9 @@ private:
         std::string Core; // the literal part of Literal/Suffix/Prefix/Infix, upper case
         bool HasStar = false;
     };
-    [[nodiscard]] static bool Fits(const TMask& m, std::string_view name, std::string_view mask);
+    // nameHasStar: -1 not looked at yet, else 0 or 1; found once per name for all masks.
+    [[nodiscard]] static bool Fits(const TMask& m, std::string_view name, std::string_view mask,
+                                   int& nameHasStar);
     std::vector<std::string> m_masks;
     std::vector<TMask> m_compiled;
 };
