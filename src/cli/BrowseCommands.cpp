@@ -2,11 +2,17 @@
 #include "Commands.h"
 #include "Document.h"
 #include "Failure.h"
+#include "Settings.h"
 #include "Text.h"
+#include "browse/list/ListSort.h"
+#include "browse/list/ListSummary.h"
+#include "settings/Columns.h"
+#include "settings/MessageTable.h"
 #include "util/Format.h"
 
 #include <iostream>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace dexorin::cli {
@@ -15,19 +21,80 @@ namespace {
 struct TListArgs {
     std::string Path;
     std::string TreePath;
+    std::string Sort;
+    bool Descending = false;
 };
+
+// The column a --sort word names: a built-in heading, an information code or a plug-in key.
+TMySortType SortKeyOf(const std::string& word, const TColumnSet& columns, bool descending)
+{
+    const std::pair<const char*, int> builtIn[] = {{"name", kColumnName},
+                                                   {"ext", kColumnExt},
+                                                   {"size", kColumnSize},
+                                                   {"date", kColumnDate},
+                                                   {"attributes", kColumnAttributes}};
+    for (const auto& [name, id] : builtIn)
+        if (SameTextIgnoringCase(word, name)) return {id, descending};
+    std::string key = word;
+    if (const std::size_t colon = key.find(':'); colon != std::string::npos) key[colon] = kPluginKeySeparator;
+    for (const TMySection& c : columns)
+        if (!IsBuiltInColumn(c) && c.Key == key) return {key, descending};
+    FailUsage("no column '" + word +
+              "' to sort by (name, ext, size, date, attributes, 001..031, plugin.wdx:Field)");
+}
+
+std::string CellText(const TMySection& column, const TFileObject& o)
+{
+    if (!IsBuiltInColumn(column)) return OneLine(o.InfoValue(column.Key));
+    const TListViewOptions& look = ProgramOptions().FileList;
+    switch (column.ColumnId) {
+    case kColumnName:
+        return OneLine(ObjectCaption(o));
+    case kColumnExt:
+        return o.Kind == okFile || o.Kind == okArchive ? OneLine(SplitFileName(ObjectCaption(o)).Extension)
+                                                       : "";
+    case kColumnSize:
+        return look.FormatSize ? SizeText(look.SizeFormat, o.Size) : FormatThousands(o.Size);
+    case kColumnDate:
+        return LocalDateText(o.Date);
+    case kColumnAttributes:
+        return AttributeString(static_cast<std::uint8_t>(o.Attributes));
+    default:
+        return "";
+    }
+}
 
 void RunList(const TListArgs& args, const TContext& context)
 {
     auto doc = TDocument::Open(args.Path, TAccess::Read, context.Passwords);
     const TTreeNode* node = doc->NodeAt(args.TreePath);
-    if (!node->Data->Children) return;
-    for (PFileObject o : *node->Data->Children) {
-        std::cout << OneLine(ObjectCaption(*o)) << '\t' << SizeText(suKilobytes, o->Size) << '\t'
-                  << LocalDateText(o->Date) << '\t'
-                  << AttributeString(static_cast<std::uint8_t>(o->Attributes)) << '\t'
-                  << OneLine(o->Comment()) << '\n';
+    static const TMessageTable messages;
+    // The contents list's columns and sort key as the desktop program keeps them.
+    TColumnSet columns = BuildColumnSet(TColumnList::Contents, messages, doc->Catalog.PluginList);
+    TMySortType key;
+    ApplyStoredLayout(columns, SettingsIni(), LayoutSection(TColumnList::Contents), key);
+    if (!args.Sort.empty())
+        key = SortKeyOf(args.Sort, columns, args.Descending);
+    else
+        key.Descending = key.Descending || args.Descending;
+    TObjectList rows = node->Data->Children ? *node->Data->Children : TObjectList();
+    SortByKey(rows, key);
+
+    std::vector<const TMySection*> shown;
+    for (const TMySection& c : columns)
+        if (c.Visible && c.ColumnId != kColumnPath) shown.push_back(&c);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        std::cout << (i ? "\t" : "") << OneLine(ColumnHeadingText(*shown[i], messages));
+    std::cout << '\n';
+    double total = 0;
+    for (PFileObject o : rows) {
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            std::cout << (i ? "\t" : "") << CellText(*shown[i], *o);
+        std::cout << '\n';
+        total += static_cast<double>(o->Size);
     }
+    if (::isatty(STDOUT_FILENO))
+        std::cout << ListedObjectsText(static_cast<std::int64_t>(rows.size()), total, messages) << '\n';
 }
 
 struct TTreeArgs {
@@ -62,6 +129,10 @@ void AddBrowseCommands(CLI::App& app, TContext& context)
     CLI::App* cmd = app.add_subcommand("ls", "List the contents of a tree path (captions joined by \\)");
     cmd->add_option("catalog", listArgs->Path, "Catalog file")->required();
     cmd->add_option("tree-path", listArgs->TreePath, "Tree path; default: the catalog root");
+    cmd->add_option("--sort", listArgs->Sort,
+                    "Sort by name, ext, size, date, attributes, an information code "
+                    "(001..031) or plugin.wdx:Field (default: as the desktop program)");
+    cmd->add_flag("--desc", listArgs->Descending, "Sort in descending order");
     cmd->callback([listArgs, &context] { RunList(*listArgs, context); });
 
     auto treeArgs = std::make_shared<TTreeArgs>();

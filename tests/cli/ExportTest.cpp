@@ -166,3 +166,29 @@ TEST(CliBrowse, TreeAndListFollowTreePaths)
         EXPECT_NE(run.Out.find(kBadName), std::string::npos); // bytes as stored
     }
 }
+
+TEST(CliBrowse, ListShowsTheListColumnsInTheRequestedOrder)
+{
+    TempTree tree;
+    const std::string path = tree.Path("cat.zkc");
+    WriteFixtureCatalog(path);
+    const std::string music = "Backup\\DATA (/media/data)\\Music";
+    const auto firstColumn = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"ls", path, music};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const TCliRun run = RunCli(args);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        std::string names;
+        for (std::size_t at = 0; at < run.Out.size();) {
+            const std::size_t end = run.Out.find('\n', at);
+            names += run.Out.substr(at, run.Out.find('\t', at) - at) + "|";
+            at = end == std::string::npos ? run.Out.size() : end + 1;
+        }
+        return names;
+    };
+    EXPECT_EQ(firstColumn({}), std::string("Name|a,b \"c\".txt|") + kBadName + "|song.mp3|");
+    EXPECT_EQ(firstColumn({"--sort", "size", "--desc"}),
+              std::string("Name|song.mp3|a,b \"c\".txt|") + kBadName + "|");
+    EXPECT_EQ(firstColumn({"--sort", "001"}).substr(0, 5), "Name|");
+    EXPECT_EQ(RunCli({"ls", path, music, "--sort", "colour"}).ExitCode, 2);
+}
