@@ -179,7 +179,9 @@ void RunScan(TScanArgs& args, const TContext& context)
     TFSScanner scanner;
     pipeline.Attach(scanner);
     scanner.Paths = paths;
-    TProgressLine progress(!args.Quiet && ::isatty(STDERR_FILENO));
+    // On a terminal a progress line and a summary; quiet otherwise, as scripts expect.
+    const bool talk = !args.Quiet && ::isatty(STDERR_FILENO);
+    TProgressLine progress(talk);
     scanner.OnProgress = [&](const std::string& path, const TSearchStat& s) { progress.Update(path, s); };
     scanner.Run();
     progress.Finish();
@@ -189,7 +191,7 @@ void RunScan(TScanArgs& args, const TContext& context)
     AttachScannedObjects(doc->Model, target, scanner.Items, true, change);
     scanner.Items.clear(); // owned by the catalog now
     doc->Save();
-    if (!args.Quiet)
+    if (talk)
         std::cerr << "Added " << FormatThousands(stats.FileCount) << " files, "
                   << FormatThousands(stats.FolderCount) << " folders, " << FormatThousands(stats.TotalSize)
                   << " bytes to '" << OneLine(TreePath(target)) << "'\n";
@@ -208,7 +210,7 @@ void AddScanCommands(CLI::App& app, TContext& context)
     cmd->add_option("-g,--group", args->Group, "Add under this group (a tree path; missing groups are made)");
     cmd->add_option("--plugin", args->PluginSwitches,
                     "Enable or disable one plug-in: name.wdx=1 or name.wcx=0");
-    cmd->add_flag("-q,--quiet", args->Quiet, "No progress line and no summary");
+    cmd->add_flag("-q,--quiet", args->Quiet, "No progress line and no summary, also on a terminal");
     for (const TOptionFlag& f : kOptionFlags) {
         const bool current = args->Options.*f.Member;
         const std::string names = std::string("--") + f.Name + ",!--no-" + f.Name;

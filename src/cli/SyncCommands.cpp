@@ -11,6 +11,7 @@
 
 #include <iostream>
 #include <memory>
+#include <unistd.h>
 
 namespace dexorin::cli {
 
@@ -86,7 +87,7 @@ void RunSync(const TSyncArgs& args, const TContext& context)
         deleted += result.Deleted;
     }
     if (doc->Catalog.Modified) doc->Save();
-    std::cerr << "Synchronised " << replaced << ", deleted " << deleted << '\n';
+    if (::isatty(STDERR_FILENO)) std::cerr << "Synchronised " << replaced << ", deleted " << deleted << '\n';
     if (!missing.empty())
         Fail("not mounted, skipped: " + OneLine(missing.front()) +
              (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : ""));

@@ -42,6 +42,7 @@ TEST(CliScan, ScansTheHardCasesIntoANewCatalogUnderAGroup)
     const TCliRun run = RunCli({"scan", catalog, tree->Root(), "--group", "Backup\\2024"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, ""); // no terminal: no progress line, no summary
 
     const json doc = Export(catalog);
     const json* group = Child(*Child(doc["root"], "Backup"), "2024");
