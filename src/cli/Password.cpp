@@ -3,6 +3,7 @@
 #include "Failure.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -40,6 +41,17 @@ std::string ReadLine(int fd)
     return line;
 }
 
+// The terminal whose echo is off while a prompt waits, so an interrupt can turn it back on.
+int g_promptTty = -1;
+termios g_savedTermios{};
+
+void RestoreEchoAndDie(int signal)
+{
+    if (g_promptTty >= 0) ::tcsetattr(g_promptTty, TCSAFLUSH, &g_savedTermios);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
 std::optional<std::string> FromEnvironment(const char* name)
 {
     const char* value = std::getenv(name);
@@ -66,17 +78,26 @@ std::optional<std::string> PromptSecret(const std::string& prompt)
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
     [[maybe_unused]] ssize_t written = ::write(tty, prompt.data(), prompt.size());
+    g_savedTermios = saved;
+    g_promptTty = tty;
+    auto oldInt = ::signal(SIGINT, RestoreEchoAndDie);
+    auto oldTerm = ::signal(SIGTERM, RestoreEchoAndDie);
     ::tcsetattr(tty, TCSAFLUSH, &quiet);
+    const auto restore = [&] {
+        ::tcsetattr(tty, TCSAFLUSH, &saved);
+        ::signal(SIGINT, oldInt);
+        ::signal(SIGTERM, oldTerm);
+        g_promptTty = -1;
+        ::close(tty);
+    };
     std::string line;
     try {
         line = ReadLine(tty);
     } catch (...) {
-        ::tcsetattr(tty, TCSAFLUSH, &saved);
-        ::close(tty);
+        restore();
         throw;
     }
-    ::tcsetattr(tty, TCSAFLUSH, &saved);
-    ::close(tty);
+    restore();
     return line;
 }
 
