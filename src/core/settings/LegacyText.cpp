@@ -1,5 +1,7 @@
 #include "settings/LegacyText.h"
 
+#include "util/Unicode.h"
+
 #include <array>
 
 namespace dexorin {
@@ -65,21 +67,6 @@ char32_t Decode(unsigned byte, TCodePage codePage)
         break;
     }
     return mapped != 0 ? mapped : byte;
-}
-
-// Only code points below U+10000 come out of the tables, so at most three bytes are needed.
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 bool IsContinuation(unsigned char byte)

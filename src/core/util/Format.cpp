@@ -125,6 +125,12 @@ std::string FormatDuration(std::uint32_t seconds)
     return TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" + TwoDigits(rest);
 }
 
+std::string_view FileNameOf(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 TSplitName SplitFileName(std::string_view path)
 {
     const std::size_t lastSep = path.find_last_of("/\\");

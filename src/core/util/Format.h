@@ -40,6 +40,9 @@ enum TSizeUnit : int { suKilobytes = 0, suMegabytes = 1, suGigabytes = 2, suByte
 // "hh:mm:ss", hours not capped at 24.
 [[nodiscard]] std::string FormatDuration(std::uint32_t seconds);
 
+// The last component of path (after its last '/'); the whole path when it has none.
+[[nodiscard]] std::string_view FileNameOf(std::string_view path);
+
 // The path without the extension of its final component, and the extension without its dot.
 struct TSplitName {
     std::string Base;

@@ -6,6 +6,8 @@
 // plug-in list builder runs on, one library is entered by one thread at a time.
 
 #include "scan/ScanTypes.h"
+#include "util/Format.h"
+#include "util/Unicode.h"
 
 #include <cstdint>
 #include <mutex>
@@ -47,19 +49,13 @@ void CallSetDefaultParams(void* handle, bool packer, const std::string& iniName)
 [[nodiscard]] std::vector<std::string> ListPluginFiles(const std::vector<std::string>& folders,
                                                        std::string_view extension);
 
-// The file name part of a path (after its last '/').
-[[nodiscard]] std::string_view FileNameOf(std::string_view path);
-
 // True when PluginStates says fileName is enabled: its entry is "1", or it has no entry. Names
 // compare ignoring ASCII case, as settings keys do.
 [[nodiscard]] bool PluginEnabled(const TPluginStates* states, std::string_view fileName);
 
 // UTF-8 to zero-terminated UTF-16 and back. Malformed UTF-8 and unpaired surrogates become
 // U+FFFD.
-[[nodiscard]] std::vector<std::uint16_t> Utf8ToUtf16(std::string_view text);
-[[nodiscard]] std::string Utf16ToUtf8(const std::uint16_t* text, std::size_t length);
 // The UTF-16 text at text up to its first zero unit, reading at most maxUnits units.
-[[nodiscard]] std::string Utf16ZToUtf8(const std::uint16_t* text, std::size_t maxUnits);
 
 // The DOS attribute bits of an entry whose attributes are a Unix mode: 0x10 for directories,
 // 0x20 for regular files and links, 0x04 for FIFOs, sockets and devices, plus 0x01 when the

@@ -1,6 +1,7 @@
 #include "scan/info/InfoValues.h"
 
 #include "util/Format.h"
+#include "util/Unicode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,37 +36,12 @@ std::string UpperExtension(std::string_view path)
     return UpperAscii(path.substr(dot + 1));
 }
 
-std::string_view FileNameOf(std::string_view path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 bool ExtensionInList(std::string_view upperExtension, std::string_view list)
 {
     return !upperExtension.empty() && list.find(upperExtension) != std::string_view::npos;
 }
 
-namespace {
-void AppendUtf8(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-} // namespace
+namespace {} // namespace
 
 std::string Utf16ToUtf8(std::span<const std::uint8_t> bytes, bool bigEndian)
 {
@@ -82,12 +58,12 @@ std::string Utf16ToUtf8(std::span<const std::uint8_t> bytes, bool bigEndian)
         if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
             const std::uint32_t low = unitAt(i + 1);
             if (low >= 0xDC00 && low < 0xE000) {
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                AppendUtf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
                 ++i;
                 continue;
             }
         }
-        AppendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+        AppendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? char32_t{0xFFFD} : static_cast<char32_t>(unit));
     }
     return out;
 }

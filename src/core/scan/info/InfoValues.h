@@ -2,6 +2,8 @@
 // The information codes of the file-information step, the extension lists that decide which
 // steps look at a file, and the small value helpers the readers share.
 
+#include "util/Format.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -64,8 +66,6 @@ inline constexpr std::string_view kImageExtensions =
 
 // The extension of the last component of path without its dot, upper-cased; empty when none.
 [[nodiscard]] std::string UpperExtension(std::string_view path);
-// The last component of path (after the last '/').
-[[nodiscard]] std::string_view FileNameOf(std::string_view path);
 [[nodiscard]] bool ExtensionInList(std::string_view upperExtension, std::string_view list);
 
 // UTF-16 text (little- or big-endian code units) as UTF-8, up to the first zero code unit or the
