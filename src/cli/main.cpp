@@ -4,6 +4,7 @@
 #include "util/Format.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -62,6 +63,9 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Without TZ the C library re-reads the zone file at every local-time conversion, which
+    // makes listing archives several times slower; the system's zone is what it would read.
+    setenv("TZ", ":/etc/localtime", 0);
     std::setlocale(LC_ALL, "");
     dexorin::SetFormatSettings(dexorin::FormatSettingsFromLocale());
     try {
