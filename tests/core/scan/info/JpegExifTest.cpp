@@ -201,7 +201,7 @@ TEST(JpegExif, HostileDirectories)
     EXPECT_EQ(ParseExif(tiff).Texts.Make, "");
     // A text whose offset or count points outside the structure gives nothing.
     tiff = b.Build({{271, 2, Text("Outside\0")}, {272, 2, {}, 0xFFFFFFFF}}, {});
-    tiff.resize(tiff.size() - 3);
+    tiff.erase(tiff.end() - 3, tiff.end());
     EXPECT_EQ(ParseExif(tiff).Texts.Make, "");
     EXPECT_EQ(ParseExif(tiff).Texts.Model, "");
     // An EXIF pointer to the header itself, or beyond the data, reads nothing more.
