@@ -178,19 +178,37 @@ void TFileObject::SetText(TObjectText field, std::string_view v)
     data.append(v);
 }
 
+std::int64_t TFileObject::Number(TObjectText field) const
+{
+    const std::string_view bytes = Text(field);
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < bytes.size() && i < 8; ++i)
+        v |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    return static_cast<std::int64_t>(v);
+}
+
+void TFileObject::SetNumber(TObjectText field, std::int64_t v)
+{
+    if (v == 0) return SetText(field, {});
+    char bytes[8];
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes[i] = static_cast<char>(static_cast<std::uint64_t>(v) >> (8 * i));
+    SetText(field, std::string_view(bytes, 8));
+}
+
 void TFileObject::SetDriveType(std::uint8_t v)
 {
-    if (v != 0 || Extra) EnsureExtra().DriveType = v;
+    SetNumber(otDriveType, v);
 }
 
 void TFileObject::SetDiskSize(std::int64_t v)
 {
-    if (v != 0 || Extra) EnsureExtra().DiskSize = v;
+    SetNumber(otDiskSize, v);
 }
 
 void TFileObject::SetDiskFree(std::int64_t v)
 {
-    if (v != 0 || Extra) EnsureExtra().DiskFree = v;
+    SetNumber(otDiskFree, v);
 }
 
 const TInfoList& TFileObject::Info() const

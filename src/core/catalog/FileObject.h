@@ -113,14 +113,13 @@ private:
     std::string m_data;
 };
 
-// The texts and numbers that most objects never have. Allocated on first use.
+// The texts and numbers that most objects never have. Allocated on first use; media files carry
+// one for their Info values, so it is kept small.
 struct TObjectExtra {
-    // Rare texts, packed: a field number, a length and the bytes, for each non-empty text.
+    // Rare texts and the disk numbers, packed: a field number, a length and the bytes, for each
+    // field that is set (numbers as 8 little-endian bytes).
     std::string Texts;
     TInfoList Info;
-    std::int64_t DiskSize = 0;
-    std::int64_t DiskFree = 0;
-    std::uint8_t DriveType = 0;
     bool HasInfoList = false;
     bool HasNameOverride = false;
 };
@@ -135,6 +134,9 @@ enum TObjectText : std::uint8_t {
     otBookmark,
     otComment,
     otNameOverride,
+    otDiskSize,
+    otDiskFree,
+    otDriveType,
 };
 
 struct TFileObject {
@@ -172,9 +174,9 @@ struct TFileObject {
     void SetComment(std::string_view v) { SetText(otComment, v); }
 
     // --- disk-only numbers ---
-    [[nodiscard]] std::uint8_t DriveType() const { return Extra ? Extra->DriveType : 0; }
-    [[nodiscard]] std::int64_t DiskSize() const { return Extra ? Extra->DiskSize : 0; }
-    [[nodiscard]] std::int64_t DiskFree() const { return Extra ? Extra->DiskFree : 0; }
+    [[nodiscard]] std::uint8_t DriveType() const { return static_cast<std::uint8_t>(Number(otDriveType)); }
+    [[nodiscard]] std::int64_t DiskSize() const { return Number(otDiskSize); }
+    [[nodiscard]] std::int64_t DiskFree() const { return Number(otDiskFree); }
     void SetDriveType(std::uint8_t v);
     void SetDiskSize(std::int64_t v);
     void SetDiskFree(std::int64_t v);
@@ -207,6 +209,8 @@ private:
     TObjectExtra& EnsureExtra();
     [[nodiscard]] std::string_view Text(TObjectText field) const;
     void SetText(TObjectText field, std::string_view v);
+    [[nodiscard]] std::int64_t Number(TObjectText field) const;
+    void SetNumber(TObjectText field, std::int64_t v);
     [[nodiscard]] const char* InlineName() const { return reinterpret_cast<const char*>(this + 1); }
 };
 

@@ -59,19 +59,21 @@ void TAtomicFile::Write(const void* data, std::size_t size)
 {
     if (m_fd < 0 || !m_error.empty()) return;
     m_written += size;
-    if (m_buffer.size() + size > kBufferSize && !Flush()) return;
+    if (m_buffer.size() + size <= kBufferSize) {
+        m_buffer.append(static_cast<const char*>(data), size);
+        return;
+    }
+    // Large writes go straight to the file instead of through the buffer.
+    if (!Flush()) return;
     if (size >= kBufferSize) {
-        m_buffer.assign(static_cast<const char*>(data), size);
-        Flush();
+        WriteAll(static_cast<const char*>(data), size);
         return;
     }
     m_buffer.append(static_cast<const char*>(data), size);
 }
 
-bool TAtomicFile::Flush()
+bool TAtomicFile::WriteAll(const char* p, std::size_t left)
 {
-    const char* p = m_buffer.data();
-    std::size_t left = m_buffer.size();
     while (left > 0) {
         const ssize_t n = ::write(m_fd, p, left);
         if (n < 0) {
@@ -82,8 +84,14 @@ bool TAtomicFile::Flush()
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    m_buffer.clear();
     return true;
+}
+
+bool TAtomicFile::Flush()
+{
+    const bool ok = WriteAll(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+    return ok;
 }
 
 Status TAtomicFile::Commit()

@@ -34,6 +34,7 @@ public:
 
 private:
     bool Flush();
+    bool WriteAll(const char* data, std::size_t size);
     std::string m_target;
     std::string m_tempPath;
     std::string m_buffer;
