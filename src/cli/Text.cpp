@@ -91,22 +91,7 @@ std::string IsoDateText(double date)
 
 std::string LocalDateText(double date)
 {
-    const TDateParts p = DecodeDate(UtcDateToLocal(date));
-    std::tm tm{};
-    tm.tm_year = p.Year - 1900;
-    tm.tm_mon = p.Month - 1;
-    tm.tm_mday = p.Day;
-    tm.tm_hour = p.Hour;
-    tm.tm_min = p.Minute;
-    tm.tm_sec = p.Second;
-    const std::string pattern = FormatSettings().ShortDateFormat + " " + FormatSettings().LongTimeFormat;
-    char buffer[128];
-    // The pattern is the locale's date format, not outside input.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const std::size_t n = std::strftime(buffer, sizeof buffer, pattern.c_str(), &tm);
-#pragma GCC diagnostic pop
-    return std::string(buffer, n);
+    return FormatDateTime(UtcDateToLocal(date));
 }
 
 std::string OneLine(std::string_view text)

@@ -28,23 +28,7 @@ bool IsFileOrArchive(const TFileObject& o)
 
 std::string DateTimeText(double utcDate)
 {
-    const TDateParts p = DecodeDate(UtcDateToLocal(utcDate));
-    std::tm tm{};
-    tm.tm_year = p.Year - 1900;
-    tm.tm_mon = p.Month - 1;
-    tm.tm_mday = p.Day;
-    tm.tm_hour = p.Hour;
-    tm.tm_min = p.Minute;
-    tm.tm_sec = p.Second;
-    const TFormatSettings& fs = FormatSettings();
-    const std::string pattern = fs.ShortDateFormat + " " + fs.LongTimeFormat;
-    char buf[128];
-    // The pattern is the user's locale format, not outside input.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const std::size_t n = std::strftime(buf, sizeof buf, pattern.c_str(), &tm);
-#pragma GCC diagnostic pop
-    return std::string(buf, n);
+    return FormatDateTime(UtcDateToLocal(utcDate));
 }
 
 bool Relate(std::int32_t relation, std::int64_t a, std::int64_t b)

@@ -1,8 +1,11 @@
 #include "util/Format.h"
 
+#include "util/Dates.h"
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <langinfo.h>
 #include <locale.h>
 #include <mutex>
@@ -233,6 +236,28 @@ bool MatchesMask(std::string_view name, std::string_view mask)
     while (m < mask.size() && mask[m] == '*')
         ++m;
     return m == mask.size();
+}
+
+std::string FormatDateTime(double date, bool dateOnlyAtMidnight)
+{
+    const TDateParts p = DecodeDate(date);
+    std::tm tm{};
+    tm.tm_year = p.Year - 1900;
+    tm.tm_mon = p.Month - 1;
+    tm.tm_mday = p.Day;
+    tm.tm_hour = p.Hour;
+    tm.tm_min = p.Minute;
+    tm.tm_sec = p.Second;
+    std::string pattern = FormatSettings().ShortDateFormat;
+    if (!dateOnlyAtMidnight || p.Hour != 0 || p.Minute != 0 || p.Second != 0)
+        pattern += " " + FormatSettings().LongTimeFormat;
+    char text[256];
+    // The pattern is the locale's date format, never outside input.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const std::size_t length = std::strftime(text, sizeof text, pattern.c_str(), &tm);
+#pragma GCC diagnostic pop
+    return {text, length};
 }
 
 std::string UpperAscii(std::string_view text)

@@ -63,6 +63,10 @@ struct TSplitName {
 [[nodiscard]] std::string TextBeforeBackslash(std::string_view text);
 [[nodiscard]] std::string TextAfterBackslash(std::string_view text);
 
+// A date (already in the wanted time zone) in the locale's short date format and long time
+// format; with dateOnlyAtMidnight, a time of exactly 00:00:00 shows the date alone.
+[[nodiscard]] std::string FormatDateTime(double date, bool dateOnlyAtMidnight = false);
+
 // ASCII upper/lower case of a byte string (other bytes unchanged).
 [[nodiscard]] std::string UpperAscii(std::string_view text);
 [[nodiscard]] std::string LowerAscii(std::string_view text);

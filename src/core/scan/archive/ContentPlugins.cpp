@@ -79,23 +79,7 @@ std::string FloatText(double value)
 // The locale's short date and long time; a time of exactly midnight shows the date alone.
 std::string DateTimeText(double localDate)
 {
-    const TDateParts p = DecodeDate(localDate);
-    std::tm tm{};
-    tm.tm_year = p.Year - 1900;
-    tm.tm_mon = p.Month - 1;
-    tm.tm_mday = p.Day;
-    tm.tm_hour = p.Hour;
-    tm.tm_min = p.Minute;
-    tm.tm_sec = p.Second;
-    std::string format = FormatSettings().ShortDateFormat;
-    if (p.Hour != 0 || p.Minute != 0 || p.Second != 0) format += " " + FormatSettings().LongTimeFormat;
-    char text[256];
-    // The pattern is the user's locale setting, not outside input.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const std::size_t length = std::strftime(text, sizeof text, format.c_str(), &tm);
-#pragma GCC diagnostic pop
-    return {text, length};
+    return FormatDateTime(localDate, true);
 }
 
 // The stored text of a value of type in buffer; empty when nothing is to be stored.
