@@ -12,6 +12,7 @@
 // end. Fixtures are found through DEXORIN_TEST_DATA_DIR (default: tests/data of the working
 // folder).
 
+#include "RatioReporter.h"
 #include "scan/FSScanner.h"
 #include "scan/info/FileInformation.h"
 #include "scan/info/InfoValues.h"
@@ -169,30 +170,6 @@ void BM_ScanExtractionOn(benchmark::State& state)
     RunScan(state, TStep::Extraction);
 }
 
-// Keeps the best processor and wall-clock time of each benchmark for the ratios.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            // "BM_ScanX/iterations:1/repeats:4/real_time" is kept as "BM_ScanX".
-            const std::string name = r.benchmark_name().substr(0, r.benchmark_name().find("/iterations"));
-            Keep(BestCpu, name, r.GetAdjustedCPUTime());
-            Keep(BestReal, name, r.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> BestCpu, BestReal;
-
-private:
-    static void Keep(std::map<std::string, double>& best, const std::string& name, double t)
-    {
-        auto [it, fresh] = best.try_emplace(name, t);
-        if (!fresh) it->second = std::min(it->second, t);
-    }
-};
-
 std::string MakeTempFolder(const char* stem)
 {
     const char* tmp = std::getenv("TMPDIR");
@@ -277,7 +254,7 @@ int main(int argc, char** argv)
     RegisterScan("BM_ScanOpenReadOnly", BM_ScanOpenReadOnly);
     RegisterScan("BM_ScanExtractionOn", BM_ScanExtractionOn);
 
-    TRatioReporter reporter;
+    TRatioReporter reporter("/iterations");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter, groups);
     if (ownTree) bench::RemoveTree(g_tree);

@@ -8,6 +8,7 @@
 // DEXORIN_BENCH_FILES files (default 1,000,000) is built in a temporary folder and removed at
 // the end. The page cache is warmed first, so the figures compare CPU cost of the walks.
 
+#include "RatioReporter.h"
 #include "scan/FSScanner.h"
 #include "scan_tree.h"
 
@@ -116,32 +117,6 @@ void BM_Find(benchmark::State& state)
 BENCHMARK(BM_MinimalWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_Scanner)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
-
-// Keeps the best wall-clock and processor time of each benchmark for the ratios printed at the
-// end. On a shared machine the processor times are the steadier comparison.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            const std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
-            const auto child = r.counters.find("child_cpu_ms");
-            const double cpu = child != r.counters.end() ? child->second.value : r.GetAdjustedCPUTime();
-            Keep(BestReal, name, r.GetAdjustedRealTime());
-            Keep(BestCpu, name, cpu);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> BestReal, BestCpu;
-
-private:
-    static void Keep(std::map<std::string, double>& best, const std::string& name, double t)
-    {
-        auto [it, fresh] = best.try_emplace(name, t);
-        if (!fresh) it->second = std::min(it->second, t);
-    }
-};
 
 long CurrentRssKb()
 {

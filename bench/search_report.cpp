@@ -6,6 +6,7 @@
 //
 // Catalog shape: 10 disks x 100 folders x N/1000 files; one file in eight is an .mp3.
 
+#include "RatioReporter.h"
 #include "catalog/FileObject.h"
 #include "report/HtmlReport.h"
 #include "search/SearchEngine.h"
@@ -133,31 +134,6 @@ BENCHMARK(BM_SearchThreeMasksAndSize)
     ->Repetitions(3)
     ->UseRealTime();
 BENCHMARK(BM_ReportWholeCatalog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
-
-// Keeps the best wall-clock and processor time of each benchmark for the ratio printed at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            const std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
-            const auto child = r.counters.find("child_cpu_ms");
-            const double cpu = child != r.counters.end() ? child->second.value : r.GetAdjustedCPUTime();
-            Keep(BestReal, name, r.GetAdjustedRealTime());
-            Keep(BestCpu, name, cpu);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> BestReal, BestCpu;
-
-private:
-    static void Keep(std::map<std::string, double>& best, const std::string& name, double t)
-    {
-        auto [it, fresh] = best.try_emplace(name, t);
-        if (!fresh) it->second = std::min(it->second, t);
-    }
-};
 
 } // namespace
 } // namespace dexorin
