@@ -151,7 +151,7 @@ void RunScan(benchmark::State& state, TStep step)
         scanner.Run();
         state.PauseTiming();
         files = scanner.Statistics.FileCount;
-        FreeObjects(scanner.Items);
+        (void)scanner.TakeItems();
         state.ResumeTiming();
     }
     state.counters["files"] = files;

@@ -86,7 +86,7 @@ void BM_Scanner(benchmark::State& state)
         scanner.Run();
         state.PauseTiming();
         files = scanner.Statistics.FileCount;
-        FreeObjects(scanner.Items);
+        (void)scanner.TakeItems();
         state.ResumeTiming();
     }
     state.counters["files"] = files;
@@ -140,7 +140,7 @@ void ReportMemory(const TWalkCounts& expected)
     const auto heapAfter = mallinfo2();
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    const double objects = static_cast<double>(CountObjects(*scanner.Items.at(0)));
+    const double objects = static_cast<double>(CountObjects(*scanner.Items().at(0)));
     const double heap = static_cast<double>((heapAfter.uordblks + heapAfter.hblkhd) -
                                             (heapBefore.uordblks + heapBefore.hblkhd));
     std::printf("objects recorded: %.0f (files %d of %lld, folders %d of %lld)\n", objects,
@@ -148,7 +148,6 @@ void ReportMemory(const TWalkCounts& expected)
                 scanner.Statistics.FolderCount - 1, static_cast<long long>(expected.Folders));
     std::printf("heap per object: %.1f bytes; peak resident growth per object: %.1f bytes\n", heap / objects,
                 static_cast<double>(usage.ru_maxrss - rssBefore) * 1024.0 / objects);
-    FreeObjects(scanner.Items);
 }
 
 } // namespace

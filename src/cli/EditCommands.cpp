@@ -101,7 +101,7 @@ void RunRemove(const TEditArgs& a, const TContext& context)
         picked.push_back(Pick(*doc, path));
     for (const TPicked& p : picked) {
         if (p.Object == doc->Root()) Fail("the catalog root cannot be removed");
-        TResultList results;
+        TSearchResults results;
         const TBrowseChange change = RemoveObjects(doc->Model, p.Node ? acTree : acContents, SelectionOf(p),
                                                    results, [] { return true; });
         RequireChange(change, "'" + OneLine(ObjectCaption(*p.Object)) + "' cannot be removed");

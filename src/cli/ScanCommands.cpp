@@ -188,8 +188,7 @@ void RunScan(TScanArgs& args, const TContext& context)
 
     const TSearchStat stats = scanner.Statistics;
     TBrowseChange change;
-    AttachScannedObjects(doc->Model, target, scanner.Items, true, change);
-    scanner.Items.clear(); // owned by the catalog now
+    AttachScanResult(doc->Model, target, scanner.TakeItems(), true, change);
     doc->Save();
     if (talk)
         std::cerr << "Added " << FormatThousands(stats.FileCount) << " files, "

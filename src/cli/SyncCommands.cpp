@@ -30,11 +30,8 @@ PFileObject Rescan(IVolumeTable& volumes, const std::string& path, const TScanOp
     pipeline.Attach(scanner);
     scanner.Paths = {path};
     scanner.Run();
-    if (scanner.Items.empty()) return nullptr;
-    PFileObject fresh = scanner.Items.front();
-    scanner.Items.erase(scanner.Items.begin());
-    FreeObjects(scanner.Items);
-    return fresh;
+    TOwnedObjects items = scanner.TakeItems();
+    return items.empty() ? nullptr : items.front().release();
 }
 
 // The selection that names one object: its node in the tree, or its row below its folder's node.

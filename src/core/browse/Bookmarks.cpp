@@ -37,7 +37,7 @@ void SetBookmark(std::vector<std::string>& list, std::string_view name, std::str
         list.push_back(std::move(line));
 }
 
-TTreeNode* BookmarkTarget(const TTree& tree, const TBrowseSelection& selection, const TResultList& results)
+TTreeNode* BookmarkTarget(const TTree& tree, const TBrowseSelection& selection, const TSearchResults& results)
 {
     switch (selection.Focus) {
     case TFocus::Tree:
@@ -49,9 +49,10 @@ TTreeNode* BookmarkTarget(const TTree& tree, const TBrowseSelection& selection, 
         if (selection.FocusedResult < 0 ||
             static_cast<std::size_t>(selection.FocusedResult) >= results.size())
             return nullptr;
-        const TResultRef& r = results[static_cast<std::size_t>(selection.FocusedResult)];
-        if (!r.Object || r.Object->Kind == okFile) return nullptr;
-        return FindNodeByPath(r.Tag + "\\" + std::string(ObjectCaption(*r.Object)), '\\', tree);
+        const auto row = static_cast<std::size_t>(selection.FocusedResult);
+        const PFileObject object = results.Object(row);
+        if (!object || object->Kind == okFile) return nullptr;
+        return FindNodeByPath(results.PathOf(row) + "\\" + std::string(ObjectCaption(*object)), '\\', tree);
     }
     case TFocus::None:
         break;

@@ -29,10 +29,10 @@ using TAskYesNo = std::function<bool()>;
 void SetBookmark(std::vector<std::string>& list, std::string_view name, std::string_view path);
 
 // The node to bookmark: the tree's selected node; with the contents list focused, the child node
-// for the focused row; with the results focused, the node at the focused result's Tag plus its
+// for the focused row; with the results focused, the node at the focused result's container path plus its
 // caption. nullptr for files and when nothing fits.
 [[nodiscard]] TTreeNode* BookmarkTarget(const TTree& tree, const TBrowseSelection& selection,
-                                        const TResultList& results);
+                                        const TSearchResults& results);
 
 // Questions of the bookmark commands.
 struct TBookmarkQuestions {

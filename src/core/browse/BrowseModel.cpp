@@ -1,5 +1,7 @@
 #include "browse/BrowseModel.h"
 
+#include "browse/CatalogTree.h"
+
 #include <algorithm>
 
 namespace dexorin {
@@ -72,16 +74,15 @@ bool RemoveFromCatalog(TBrowseModel& model, PFileObject object, const TTreeNode*
     // An object listed twice (search results after a removal through the contents list) must
     // not be subtracted from the statistics a second time.
     if (!object || !object->Parent || !IsInCatalog(model.Tree, object)) return false;
-    TTreeNode* node = FindNodeOfObject(model.Tree, object);
-    AccumulateStats(model.Catalog.Stats, *object, -1);
-    DetachFromParent(object);
-    if (node) {
+    if (TTreeNode* node = FindNodeOfObject(model.Tree, object)) {
         if (IsAncestorOrSelf(node, model.NewestTopNode)) model.NewestTopNode = nullptr;
         if (IsAncestorOrSelf(node, selected) || IsAncestorOrSelf(node, change.Select))
             change.Select = node->Parent;
-        model.Tree.Remove(node);
+        RemoveNode(model, node);
         change.TreeChanged = true;
     }
+    AccumulateStats(model.Catalog.Stats, *object, -1);
+    DetachFromParent(object);
     model.Removed.Keep(object);
     change.RemovedObjects.push_back(object);
     return true;

@@ -7,13 +7,19 @@
 // The GUI and the command-line tool each keep one per open catalog and describe what the user
 // selected with a TBrowseSelection. Every operation returns a TBrowseChange saying what changed,
 // so a view can update itself afterwards; questions to the user are callbacks given by the caller.
+// Item models over the tree subscribe to Observers instead: they hear of each change to the
+// tree before and after it (see TreeObserver.h).
 //
 // Pointers to tree nodes stay valid until the node is removed; an operation that removes the
-// node the caller had selected says so through TBrowseChange::Select.
+// node the caller had selected says so through TBrowseChange::Select. Only the browse operations
+// change the tree; each keeps the children of every node sorted with CompareTreeNodes, sorting
+// only the siblings it changed.
 
+#include "browse/TreeObserver.h"
 #include "catalog/Catalog.h"
 #include "catalog/FileObject.h"
 #include "catalog/TreeNode.h"
+#include "search/SearchResults.h"
 
 #include <cstddef>
 #include <string>
@@ -48,6 +54,7 @@ struct TBrowseModel {
     TCatalog& Catalog;
     TTree Tree; // declared before Removed: nodes only refer to objects
     TObjectBin Removed;
+    TTreeObservers Observers;
     // The last-added node of the smallest level since it was last cleared (before each scan,
     // New and Open); what the add commands show the properties of.
     TTreeNode* NewestTopNode = nullptr;
@@ -60,14 +67,6 @@ enum class TFocus { None, Tree, Contents, Results };
 
 // The place an action acts on: 1 the tree, 2 the contents list, 3 the search results.
 enum TActionContext : int { acTree = 1, acContents = 2, acResults = 3 };
-
-// One row of the search results: the found object and the tree path of the container it was
-// found in.
-struct TResultRef {
-    PFileObject Object = nullptr;
-    std::string Tag;
-};
-using TResultList = std::vector<TResultRef>;
 
 // What the user has selected. The contents list shows the Children of Node's object in their
 // order, so its rows are named by their objects.

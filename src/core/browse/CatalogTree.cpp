@@ -1,6 +1,7 @@
 #include "browse/CatalogTree.h"
 
 #include "browse/Bookmarks.h"
+#include "browse/TreeObserver.h"
 #include "platform/Volumes.h"
 
 #include <algorithm>
@@ -41,6 +42,12 @@ void NoteAddedNode(TTreeNode** newest, TTreeNode* node)
     *newest = node;
 }
 
+TNodeLook NodeLook(const TTreeNode& node)
+{
+    const bool topRoot = !node.Parent && node.Data && node.Data->Kind == okCatalog;
+    return {topRoot ? kNodeStateBold : 0, node.Data ? NodeImage(*node.Data) : -1};
+}
+
 namespace {
 void RegisterBookmark(std::vector<std::string>* bookmarks, const TTreeNode* node)
 {
@@ -48,13 +55,8 @@ void RegisterBookmark(std::vector<std::string>* bookmarks, const TTreeNode* node
         SetBookmark(*bookmarks, node->Data->Bookmark(), TreePath(node));
 }
 
-void SetLook(TTreeNode& node)
-{
-    const bool topRoot = !node.Parent && node.Data->Kind == okCatalog;
-    SetNodeLook(node, topRoot ? kNodeStateBold : 0, NodeImage(*node.Data));
-}
-
-// Adds the nodes of object's non-file descendants below node, in Children order.
+// Adds the nodes of object's non-file descendants below node, in Children order, sorted level
+// by level as they are made (the node is not in any view yet, so nothing is raised).
 void AddDescendantNodes(TTreeNode* node, std::vector<std::string>* bookmarks, TTreeNode** newest)
 {
     const PFileObject object = node->Data;
@@ -64,41 +66,97 @@ void AddDescendantNodes(TTreeNode* node, std::vector<std::string>* bookmarks, TT
         TTreeNode* child = node->AddChild(c);
         NoteAddedNode(newest, child);
         RegisterBookmark(bookmarks, child);
-        SetLook(*child);
         AddDescendantNodes(child, bookmarks, newest);
     }
+    SortChildNodes(*node, false);
+}
+
+bool NodeLess(const std::unique_ptr<TTreeNode>& x, const std::unique_ptr<TTreeNode>& y)
+{
+    return CompareTreeNodes(*x, *y) < 0;
 }
 
 void SortLevel(std::vector<std::unique_ptr<TTreeNode>>& level)
 {
-    std::stable_sort(level.begin(), level.end(),
-                     [](const auto& x, const auto& y) { return CompareTreeNodes(*x, *y) < 0; });
+    std::stable_sort(level.begin(), level.end(), NodeLess);
+}
+
+std::vector<std::unique_ptr<TTreeNode>>& SiblingsOf(TTree& tree, const TTreeNode* node)
+{
+    return node->Parent ? node->Parent->Children : tree.Roots;
+}
+
+std::size_t RowOf(const std::vector<std::unique_ptr<TTreeNode>>& siblings, const TTreeNode* node)
+{
+    const auto it =
+        std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == node; });
+    return static_cast<std::size_t>(it - siblings.begin());
+}
+
+// Where node belongs among siblings (which are sorted and may hold node itself, which is then
+// skipped): after every sibling that does not sort after it, as a stable sort would put it.
+std::size_t SortedRow(const std::vector<std::unique_ptr<TTreeNode>>& siblings, const TTreeNode& node)
+{
+    std::size_t row = 0;
+    for (const auto& s : siblings) {
+        if (s.get() == &node) continue;
+        if (CompareTreeNodes(node, *s) < 0) break;
+        ++row;
+    }
+    return row;
+}
+
+// Makes the node of object (not a file) with its whole subtree, ready for InsertNode.
+std::unique_ptr<TTreeNode> MakeSubtree(TTreeNode* parent, PFileObject object,
+                                       std::vector<std::string>* bookmarks, TTreeNode** newest)
+{
+    auto node = std::make_unique<TTreeNode>();
+    node->Text = std::string(ObjectCaption(*object));
+    node->Data = object;
+    node->Parent = parent;
+    NoteAddedNode(newest, node.get());
+    RegisterBookmark(bookmarks, node.get());
+    AddDescendantNodes(node.get(), bookmarks, newest);
+    return node;
+}
+
+// Appends objects to parent's Children, each captioned uniquely among them when asked to.
+void AppendObjects(PFileObject parentObject, const TObjectList& objects, bool uniqueNames)
+{
+    if (!parentObject->Children) parentObject->Children = std::make_unique<TObjectList>();
+    for (PFileObject p : objects) {
+        if (uniqueNames)
+            p->SetDisplayName(UniqueCaption(ObjectCaption(*p), parentObject->Children.get(), -1));
+        AppendChild(parentObject, p);
+    }
+}
+
+template <typename Build>
+void ResetTree(TBrowseModel& model, Build&& build)
+{
+    model.Observers.Notify([](ITreeObserver& o) { o.AboutToReset(); });
+    model.Tree.Clear();
+    model.NewestTopNode = nullptr;
+    build();
+    model.Observers.Notify([](ITreeObserver& o) { o.Reset(); });
 }
 } // namespace
 
-void BuildTree(TTree& tree, TTreeNode* parent, const TObjectList& objects, bool clearTree,
+void BuildTree(TBrowseModel& model, TTreeNode* parent, const TObjectList& objects, bool clearTree,
                std::vector<std::string>* bookmarks, bool uniqueNames, TTreeNode** newest)
 {
     if (clearTree) {
-        tree.Clear();
-        parent = nullptr;
-        if (newest) *newest = nullptr;
+        ResetTree(model, [&] {
+            for (PFileObject p : objects)
+                if (p->Kind != okFile) model.Tree.Roots.push_back(MakeSubtree(nullptr, p, bookmarks, newest));
+            SortLevel(model.Tree.Roots);
+        });
+        return;
     }
-    const PFileObject parentObject = parent ? parent->Data : nullptr;
-    for (PFileObject p : objects) {
-        if (parentObject) {
-            if (!parentObject->Children) parentObject->Children = std::make_unique<TObjectList>();
-            if (uniqueNames)
-                p->SetDisplayName(UniqueCaption(ObjectCaption(*p), parentObject->Children.get(), -1));
-            AppendChild(parentObject, p);
-        }
-        if (p->Kind == okFile) continue;
-        TTreeNode* node = parent ? parent->AddChild(p) : tree.AddRoot(std::string(ObjectCaption(*p)), p);
-        NoteAddedNode(newest, node);
-        RegisterBookmark(bookmarks, node);
-        SetLook(*node);
-        AddDescendantNodes(node, bookmarks, newest);
-    }
+    if (!parent) return;
+    AppendObjects(parent->Data, objects, uniqueNames);
+    for (PFileObject p : objects)
+        if (p->Kind != okFile) InsertNode(model, MakeSubtree(parent, p, bookmarks, newest));
 }
 
 void SortTree(TTree& tree)
@@ -106,6 +164,56 @@ void SortTree(TTree& tree)
     SortLevel(tree.Roots);
     for (auto& root : tree.Roots)
         SortChildNodes(*root, true);
+}
+
+TTreeNode* InsertNode(TBrowseModel& model, std::unique_ptr<TTreeNode> node)
+{
+    auto& siblings = SiblingsOf(model.Tree, node.get());
+    const std::size_t row = SortedRow(siblings, *node);
+    const TTreeRows rows{node->Parent, row, row};
+    model.Observers.Notify([&](ITreeObserver& o) { o.AboutToInsert(rows); });
+    TTreeNode* added =
+        siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(row), std::move(node))->get();
+    model.Observers.Notify([&](ITreeObserver& o) { o.Inserted(rows); });
+    return added;
+}
+
+void RemoveNode(TBrowseModel& model, TTreeNode* node)
+{
+    auto& siblings = SiblingsOf(model.Tree, node);
+    const std::size_t row = RowOf(siblings, node);
+    if (row == siblings.size()) return;
+    const TTreeRows rows{node->Parent, row, row};
+    model.Observers.Notify([&](ITreeObserver& o) { o.AboutToRemove(rows); });
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(row));
+    model.Observers.Notify([&](ITreeObserver& o) { o.Removed(rows); });
+}
+
+void MoveNode(TBrowseModel& model, TTreeNode* node, TTreeNode* newParent)
+{
+    auto& from = SiblingsOf(model.Tree, node);
+    auto& to = newParent ? newParent->Children : model.Tree.Roots;
+    const std::size_t row = RowOf(from, node);
+    if (row == from.size()) return;
+    std::size_t target = SortedRow(to, *node); // counted without node
+    if (&from == &to && target == row) return;
+    const TTreeRows rows{node->Parent, row, row};
+    // Counted before the move, as a model's beginMoveRows wants it.
+    const std::size_t toRow = &from == &to && target > row ? target + 1 : target;
+    model.Observers.Notify([&](ITreeObserver& o) { o.AboutToMove(rows, newParent, toRow); });
+    std::unique_ptr<TTreeNode> owned = std::move(from[row]);
+    from.erase(from.begin() + static_cast<std::ptrdiff_t>(row));
+    owned->Parent = newParent;
+    to.insert(to.begin() + static_cast<std::ptrdiff_t>(target), std::move(owned));
+    model.Observers.Notify([&](ITreeObserver& o) { o.Moved(rows, newParent, toRow); });
+}
+
+void SetNodeCaption(TBrowseModel& model, TTreeNode* node, std::string text)
+{
+    if (node->Text == text) return;
+    node->Text = std::move(text);
+    model.Observers.Notify([&](ITreeObserver& o) { o.CaptionChanged(node); });
+    MoveNode(model, node, node->Parent);
 }
 
 TTreeNode* TargetNode(const TBrowseSelection& selection)
@@ -123,20 +231,17 @@ TLevelUpTarget LevelUp(const TTreeNode* node)
 
 TTreeNode* AttachNewRoot(TBrowseModel& model)
 {
-    model.Tree.Clear();
-    model.NewestTopNode = nullptr;
-    const PFileObject root = NewObject(kRootCaption, okCatalog, true);
-    model.Catalog.Objects.push_back(root);
-    TTreeNode* node = model.Tree.AddRoot(kRootCaption, root);
-    SetLook(*node);
-    return node;
+    ResetTree(model, [&] {
+        const PFileObject root = NewObject(kRootCaption, okCatalog, true);
+        model.Catalog.Objects.push_back(root);
+        model.Tree.AddRoot(kRootCaption, root);
+    });
+    return model.RootNode();
 }
 
 TTreeNode* AttachLoadedCatalog(TBrowseModel& model)
 {
-    BuildTree(model.Tree, nullptr, model.Catalog.Objects, true, &model.Catalog.Bookmarks, true);
-    model.NewestTopNode = nullptr;
-    SortTree(model.Tree);
+    BuildTree(model, nullptr, model.Catalog.Objects, true, &model.Catalog.Bookmarks, true);
     return model.RootNode();
 }
 
@@ -144,30 +249,28 @@ void AttachScannedObjects(TBrowseModel& model, TTreeNode* target, const TObjectL
                           bool uniqueNames, TBrowseChange& change)
 {
     if (!target || objects.empty()) return;
-    BuildTree(model.Tree, target, objects, false, nullptr, uniqueNames, &model.NewestTopNode);
+    BuildTree(model, target, objects, false, nullptr, uniqueNames, &model.NewestTopNode);
     for (PFileObject o : objects)
         AccumulateStats(model.Catalog.Stats, *o, +1);
     change.MarkModified(model.Catalog);
     change.TreeChanged = true;
-    SortTree(model.Tree);
+}
+
+void AttachScanResult(TBrowseModel& model, TTreeNode* target, TOwnedObjects objects, bool uniqueNames,
+                      TBrowseChange& change)
+{
+    if (!target || objects.empty()) return;
+    TObjectList list;
+    list.reserve(objects.size());
+    for (TOwnedObject& o : objects)
+        list.push_back(o.release());
+    AttachScannedObjects(model, target, list, uniqueNames, change);
 }
 
 bool DeleteNode(TBrowseModel& model, TTreeNode* node, const TTreeNode* selected, TBrowseChange& change)
 {
     if (!node || !node->Parent) return false;
     return RemoveFromCatalog(model, node->Data, selected, change);
-}
-
-void MoveNodeTo(TTree& tree, TTreeNode* node, TTreeNode* newParent)
-{
-    auto& siblings = node->Parent ? node->Parent->Children : tree.Roots;
-    const auto it =
-        std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == node; });
-    if (it == siblings.end()) return;
-    std::unique_ptr<TTreeNode> owned = std::move(*it);
-    siblings.erase(it);
-    owned->Parent = newParent;
-    newParent->Children.push_back(std::move(owned));
 }
 
 } // namespace dexorin

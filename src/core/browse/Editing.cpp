@@ -26,13 +26,15 @@ TBrowseChange AddGroup(TBrowseModel& model, TTreeNode* target, const TAskName& a
     const std::string caption = UniqueCaption(*text, parent->Children.get(), -1);
     PFileObject group = NewObject(caption, okGroup, true);
     AppendChild(parent, group);
-    TTreeNode* node = target->AddChild(caption, group);
-    SetNodeLook(*node, 0, niGroup);
+    auto made = std::make_unique<TTreeNode>();
+    made->Text = caption;
+    made->Data = group;
+    made->Parent = target;
+    TTreeNode* node = InsertNode(model, std::move(made));
     NoteAddedNode(&model.NewestTopNode, node);
     change.Select = node;
     change.TreeChanged = change.ListChanged = true;
     change.MarkModified(model.Catalog);
-    SortTree(model.Tree);
     return change;
 }
 
@@ -44,17 +46,16 @@ struct TRenameSubject {
 };
 
 TRenameSubject RenameSubject(TActionContext context, const TBrowseSelection& selection,
-                             const TResultList& results)
+                             const TSearchResults& results)
 {
     TRenameSubject s;
     if (context == acResults) {
         if (selection.FocusedResult < 0 ||
             static_cast<std::size_t>(selection.FocusedResult) >= results.size())
             return s;
-        for (const TResultRef& r : results)
-            s.Siblings.push_back(r.Object);
+        s.Siblings = results.Objects();
         s.Index = selection.FocusedResult;
-        s.Object = results[static_cast<std::size_t>(selection.FocusedResult)].Object;
+        s.Object = results.Object(static_cast<std::size_t>(selection.FocusedResult));
         return s;
     }
     if (context == acTree)
@@ -71,7 +72,7 @@ TRenameSubject RenameSubject(TActionContext context, const TBrowseSelection& sel
 } // namespace
 
 TBrowseChange RenameObject(TBrowseModel& model, TActionContext context, const TBrowseSelection& selection,
-                           const TResultList& results, const TAskName& askName)
+                           const TSearchResults& results, const TAskName& askName)
 {
     TBrowseChange change;
     TRenameSubject s = RenameSubject(context, selection, results);
@@ -83,7 +84,7 @@ TBrowseChange RenameObject(TBrowseModel& model, TActionContext context, const TB
     // The object's own node, wherever it is: a renamed search result may sit below a node that
     // its Tag no longer finds.
     if (TTreeNode* node = FindNodeOfObject(model.Tree, s.Object)) {
-        node->Text = std::string(ObjectCaption(*s.Object));
+        SetNodeCaption(model, node, std::string(ObjectCaption(*s.Object)));
         change.TreeChanged = true;
     }
     change.MarkModified(model.Catalog);
@@ -91,7 +92,6 @@ TBrowseChange RenameObject(TBrowseModel& model, TActionContext context, const TB
         change.ResultsChanged = true;
         return change;
     }
-    SortTree(model.Tree);
     change.ListChanged = true;
     if (selection.Focus == TFocus::Contents) change.Focus = s.Object;
     return change;
@@ -108,7 +108,7 @@ void RemoveRows(TBrowseModel& model, const TBrowseSelection& selection, TBrowseC
             RemoveFromCatalog(model, o, selection.Node, change);
 }
 
-void RemoveResults(TBrowseModel& model, const TBrowseSelection& selection, TResultList& results,
+void RemoveResults(TBrowseModel& model, const TBrowseSelection& selection, TSearchResults& results,
                    TBrowseChange& change)
 {
     std::vector<std::size_t> rows = selection.SelectedResults;
@@ -117,18 +117,17 @@ void RemoveResults(TBrowseModel& model, const TBrowseSelection& selection, TResu
     const PFileObject listed = selection.Node ? selection.Node->Data : nullptr;
     for (std::size_t r : rows) {
         if (r >= results.size()) continue;
-        PFileObject o = results[r].Object;
+        PFileObject o = results.Object(r);
         if (listed && o && o->Parent == listed) change.ListChanged = true;
         RemoveFromCatalog(model, o, selection.Node, change);
     }
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        if (*it < results.size()) results.erase(results.begin() + static_cast<std::ptrdiff_t>(*it));
+    results.EraseRows(std::move(rows));
     change.ResultsChanged = true;
 }
 } // namespace
 
 TBrowseChange RemoveObjects(TBrowseModel& model, TActionContext context, const TBrowseSelection& selection,
-                            TResultList& results, const TAskYesNo& confirm)
+                            TSearchResults& results, const TAskYesNo& confirm)
 {
     TBrowseChange change;
     // The catalog root is never removed; without a selection there is nothing to ask about.
@@ -147,10 +146,7 @@ TBrowseChange RemoveObjects(TBrowseModel& model, TActionContext context, const T
         break;
     }
     change.MarkModified(model.Catalog);
-    if (context != acResults) {
-        SortTree(model.Tree);
-        change.ListChanged = true;
-    }
+    if (context != acResults) change.ListChanged = true;
     return change;
 }
 
@@ -198,7 +194,7 @@ void MoveObject(TBrowseModel& model, PFileObject o, TTreeNode* from, TTreeNode* 
     DetachObject(*o, JoinPath(RealPath(from), PathSeparatorOf(root->Data->Path()), o->Name()), *root->Data);
     TTreeNode* node = ChildNodeOf(from, o);
     DetachFromParent(o);
-    if (node && toNode) MoveNodeTo(model.Tree, node, toNode);
+    if (node && toNode) MoveNode(model, node, toNode);
     if (!toObject->Children) toObject->Children = std::make_unique<TObjectList>();
     AppendChild(toObject, o);
 }
@@ -224,7 +220,7 @@ TBrowseChange DropOnNode(TBrowseModel& model, const TDragSource& source, TTreeNo
         PFileObject o = s->Data;
         DetachObject(*o, RealPath(s), *MediaRoot(s)->Data);
         DetachFromParent(o);
-        MoveNodeTo(model.Tree, s, target);
+        MoveNode(model, s, target);
         AppendChild(target->Data, o);
     } else {
         TTreeNode* c = source.ListedNode;
@@ -240,7 +236,6 @@ TBrowseChange DropOnNode(TBrowseModel& model, const TDragSource& source, TTreeNo
     change.MarkModified(model.Catalog);
     change.TreeChanged = true;
     change.Select = target;
-    SortTree(model.Tree);
     return change;
 }
 
@@ -255,7 +250,6 @@ TBrowseChange DropOnRow(TBrowseModel& model, const TDragSource& source, PFileObj
     MoveObject(model, o, c, groupNode, targetRow);
     change.MarkModified(model.Catalog);
     change.TreeChanged = change.ListChanged = true;
-    SortTree(model.Tree);
     return change;
 }
 

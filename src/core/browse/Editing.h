@@ -28,13 +28,13 @@ TBrowseChange AddGroup(TBrowseModel& model, TTreeNode* target, const TAskName& a
 // selected node; context 2, the focused contents row) or the other search results (context 3,
 // the focused result). An empty text gives the caption back from Name. Name never changes.
 TBrowseChange RenameObject(TBrowseModel& model, TActionContext context, const TBrowseSelection& selection,
-                           const TResultList& results, const TAskName& askName);
+                           const TSearchResults& results, const TAskName& askName);
 
 // After confirm() says yes, removes the selected node (context 1; never the root), the selected
 // contents rows (context 2) or the selected search results (context 3; rows leave the results and
 // objects still in the catalog leave it). Removed objects are kept in the model's bin.
 TBrowseChange RemoveObjects(TBrowseModel& model, TActionContext context, const TBrowseSelection& selection,
-                            TResultList& results, const TAskYesNo& confirm);
+                            TSearchResults& results, const TAskYesNo& confirm);
 
 // Prepares an object to leave the place where it was scanned: unless it is a group or already
 // has a Path, its Path becomes realPath and it takes the volume fields of mediaRoot (DriveType,

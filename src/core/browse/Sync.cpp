@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace dexorin {
 
@@ -22,74 +23,9 @@ void KeepComments(TFileObject& fresh, const TFileObject& old)
 }
 
 namespace {
-struct TSyncRun {
-    TBrowseModel& Model;
-    const TBrowseSelection& Selection;
-    IVolumeTable& Volumes;
-    const TScanOptions& Options;
-    const TSyncCallbacks& Ask;
-    TSyncResult Result;
-};
-
-enum class TFound { Yes, Skip, Cancel };
-
-// Locates the medium of where and gives the object's current path (empty when it cannot be
-// placed on the medium, which counts as missing).
-TFound Locate(TSyncRun& run, const TObjectLocation& where, std::string& current)
-{
-    const TLocateResult found = LocateVolume(run.Volumes, *where.Owner, run.Ask.AskInsertVolume);
-    if (found.Status == TLocateStatus::Skip) return TFound::Skip;
-    if (found.Status == TLocateStatus::Cancel) return TFound::Cancel;
-    run.Result.AnyVolumeFound = true;
-    run.Result.Change.MarkModified(run.Model.Catalog);
-    current = PathOnVolume(where.Path, *where.Owner, found.Volume, run.Ask.Exists).value_or("");
-    return TFound::Yes;
-}
-
-bool ExistsOnMedium(const TSyncRun& run, const std::string& path, const TFileObject& object)
-{
-    return !path.empty() && run.Ask.Exists && run.Ask.Exists(path, !IsFileOnMedium(object));
-}
-
-PFileObject Rescan(TSyncRun& run, const std::string& path, const TFileObject& old)
-{
-    PFileObject fresh = run.Ask.Rescan ? run.Ask.Rescan(path, run.Options) : nullptr;
-    if (fresh && run.Options.KeepCommentsOnSync) KeepComments(*fresh, old);
-    return fresh;
-}
-
-void Attach(TSyncRun& run, TTreeNode* target, PFileObject fresh)
-{
-    AttachScannedObjects(run.Model, target, {fresh}, false, run.Result.Change);
-    ++run.Result.Replaced;
-}
-
-void Delete(TSyncRun& run, PFileObject object)
-{
-    if (RemoveFromCatalog(run.Model, object, run.Selection.Node, run.Result.Change)) ++run.Result.Deleted;
-}
-
 bool Synchronisable(const TFileObject* o)
 {
     return o && o->Kind != okGroup && o->Kind != okCatalog && !o->InArchive;
-}
-
-void TreeMode(TSyncRun& run)
-{
-    TTreeNode* t = run.Selection.Node;
-    if (!t || !t->Parent || !Synchronisable(t->Data)) return;
-    std::string path;
-    if (Locate(run, {RealPath(t), MediaRoot(t)->Data}, path) != TFound::Yes) return;
-    PFileObject old = t->Data;
-    if (ExistsOnMedium(run, path, *old)) {
-        PFileObject fresh = Rescan(run, path, *old);
-        if (!fresh) return;
-        Attach(run, t->Parent, fresh);
-        DeleteNode(run.Model, t, t, run.Result.Change);
-        if (TTreeNode* node = FindNodeOfObject(run.Model.Tree, fresh)) run.Result.Change.Select = node;
-    } else if (run.Ask.ConfirmDelete && run.Ask.ConfirmDelete(ObjectCaption(*old))) {
-        Delete(run, old);
-    }
 }
 
 // The objects to handle, in list order, taken before anything changes: replacing an object
@@ -104,66 +40,134 @@ TObjectList ChosenRows(const TBrowseSelection& selection)
             chosen.push_back(o);
     return chosen;
 }
-
-// The remembered answer, or a new one asked for.
-TDeleteAnswer AnswerFor(TSyncRun& run, std::optional<TDeleteAnswer>& memory, std::string_view caption)
-{
-    if (memory && (*memory == TDeleteAnswer::NoToAll || *memory == TDeleteAnswer::YesToAll)) return *memory;
-    memory = run.Ask.AskDelete ? run.Ask.AskDelete(caption) : TDeleteAnswer::Cancel;
-    return *memory;
-}
-
-// Handles one row; false ends the loop.
-bool ListRow(TSyncRun& run, PFileObject o, std::optional<TDeleteAnswer>& memory)
-{
-    TTreeNode* f = run.Selection.Node;
-    if (!Synchronisable(o) || o->Parent != f->Data) return true;
-    const auto where = ListedObjectLocation(f, o);
-    if (!where) return true;
-    std::string path;
-    const TFound found = Locate(run, *where, path);
-    if (found != TFound::Yes) return found == TFound::Skip;
-    if (ExistsOnMedium(run, path, *o)) {
-        if (PFileObject fresh = Rescan(run, path, *o)) {
-            RemoveFromCatalog(run.Model, o, f, run.Result.Change);
-            Attach(run, f, fresh);
-        }
-        return true;
-    }
-    const TDeleteAnswer answer = AnswerFor(run, memory, ObjectCaption(*o));
-    if (answer == TDeleteAnswer::Yes || answer == TDeleteAnswer::YesToAll) Delete(run, o);
-    return answer != TDeleteAnswer::Cancel;
-}
-
-void ListMode(TSyncRun& run)
-{
-    TTreeNode* f = run.Selection.Node;
-    if (!f || !f->Data || !f->Data->Children) return;
-    std::optional<TDeleteAnswer> memory;
-    for (PFileObject o : ChosenRows(run.Selection))
-        if (!ListRow(run, o, memory)) break;
-}
-
-void ClosingSteps(TSyncRun& run)
-{
-    if (!run.Result.AnyVolumeFound) return;
-    SortTree(run.Model.Tree);
-    TBrowseChange& change = run.Result.Change;
-    if (!run.Selection.Node && !change.Select) change.Select = run.Model.RootNode();
-    change.ListChanged = true;
-}
 } // namespace
+
+TSyncSession::TSyncSession(TBrowseModel& model, const TBrowseSelection& selection, IVolumeTable& volumes,
+                           const TScanOptions& options, const TSyncCallbacks& callbacks)
+    : m_model(model), m_selection(selection), m_volumes(volumes), m_options(options), m_ask(callbacks)
+{
+    TTreeNode* node = selection.Node;
+    if (selection.Focus == TFocus::Tree) {
+        m_treeMode = true;
+        if (node && node->Parent && Synchronisable(node->Data)) m_queue.push_back(node->Data);
+    } else if (selection.Focus == TFocus::Contents && node && node->Data && node->Data->Children) {
+        m_queue = ChosenRows(selection);
+    }
+}
+
+TSyncSession::TFound TSyncSession::Locate(const TObjectLocation& where, std::string& current)
+{
+    const TLocateResult found = LocateVolume(m_volumes, *where.Owner, m_ask.AskInsertVolume);
+    if (found.Status == TLocateStatus::Skip) return TFound::Skip;
+    if (found.Status == TLocateStatus::Cancel) return TFound::Cancel;
+    m_result.AnyVolumeFound = true;
+    m_result.Change.MarkModified(m_model.Catalog);
+    current = PathOnVolume(where.Path, *where.Owner, found.Volume, m_ask.Exists).value_or("");
+    return TFound::Yes;
+}
+
+bool TSyncSession::ExistsOnMedium(const std::string& path, const TFileObject& object) const
+{
+    return !path.empty() && m_ask.Exists && m_ask.Exists(path, !IsFileOnMedium(object));
+}
+
+void TSyncSession::Delete(PFileObject object)
+{
+    if (RemoveFromCatalog(m_model, object, m_selection.Node, m_result.Change)) ++m_result.Deleted;
+}
+
+TDeleteAnswer TSyncSession::AnswerFor(std::string_view caption)
+{
+    if (m_memory && (*m_memory == TDeleteAnswer::NoToAll || *m_memory == TDeleteAnswer::YesToAll))
+        return *m_memory;
+    m_memory = m_ask.AskDelete ? m_ask.AskDelete(caption) : TDeleteAnswer::Cancel;
+    return *m_memory;
+}
+
+std::optional<std::string> TSyncSession::NextInTree()
+{
+    TTreeNode* t = m_selection.Node;
+    std::string path;
+    if (Locate({RealPath(t), MediaRoot(t)->Data}, path) != TFound::Yes) return std::nullopt;
+    if (ExistsOnMedium(path, *t->Data)) {
+        m_pending = t->Data;
+        return path;
+    }
+    if (m_ask.ConfirmDelete && m_ask.ConfirmDelete(ObjectCaption(*t->Data))) Delete(t->Data);
+    return std::nullopt;
+}
+
+std::optional<std::string> TSyncSession::NextInList()
+{
+    TTreeNode* f = m_selection.Node;
+    while (m_next < m_queue.size()) {
+        const PFileObject o = m_queue[m_next++];
+        if (!Synchronisable(o) || o->Parent != f->Data) continue;
+        const auto where = ListedObjectLocation(f, o);
+        if (!where) continue;
+        std::string path;
+        const TFound found = Locate(*where, path);
+        if (found == TFound::Cancel) break;
+        if (found == TFound::Skip) continue;
+        if (ExistsOnMedium(path, *o)) {
+            m_pending = o;
+            return path;
+        }
+        const TDeleteAnswer answer = AnswerFor(ObjectCaption(*o));
+        if (answer == TDeleteAnswer::Yes || answer == TDeleteAnswer::YesToAll) Delete(o);
+        if (answer == TDeleteAnswer::Cancel) break;
+    }
+    m_next = m_queue.size();
+    return std::nullopt;
+}
+
+std::optional<std::string> TSyncSession::Next()
+{
+    if (m_pending) Replace(nullptr); // the caller moved on without a fresh object
+    if (m_treeMode) {
+        if (m_next >= m_queue.size()) return std::nullopt;
+        m_next = m_queue.size();
+        return NextInTree();
+    }
+    return NextInList();
+}
+
+void TSyncSession::Replace(TOwnedObject fresh)
+{
+    const PFileObject old = std::exchange(m_pending, nullptr);
+    if (!old || !fresh) return;
+    if (m_options.KeepCommentsOnSync) KeepComments(*fresh, *old);
+    const PFileObject added = fresh.get();
+    TTreeNode* listed = m_selection.Node;
+    if (m_treeMode) {
+        AttachScannedObjects(m_model, listed->Parent, TObjectList{fresh.release()}, false, m_result.Change);
+        DeleteNode(m_model, listed, listed, m_result.Change);
+        if (TTreeNode* node = FindNodeOfObject(m_model.Tree, added)) m_result.Change.Select = node;
+    } else {
+        RemoveFromCatalog(m_model, old, listed, m_result.Change);
+        AttachScannedObjects(m_model, listed, TObjectList{fresh.release()}, false, m_result.Change);
+    }
+    ++m_result.Replaced;
+}
+
+TSyncResult TSyncSession::Finish()
+{
+    if (m_pending) Replace(nullptr);
+    if (m_result.AnyVolumeFound) {
+        TBrowseChange& change = m_result.Change;
+        if (!m_selection.Node && !change.Select) change.Select = m_model.RootNode();
+        change.ListChanged = true;
+    }
+    return std::move(m_result);
+}
 
 TSyncResult SynchronizeObjects(TBrowseModel& model, const TBrowseSelection& selection, IVolumeTable& volumes,
                                const TScanOptions& options, const TSyncCallbacks& callbacks)
 {
-    TSyncRun run{model, selection, volumes, options, callbacks, {}};
-    if (selection.Focus == TFocus::Tree)
-        TreeMode(run);
-    else if (selection.Focus == TFocus::Contents)
-        ListMode(run);
-    ClosingSteps(run);
-    return std::move(run.Result);
+    TSyncSession session(model, selection, volumes, options, callbacks);
+    while (const std::optional<std::string> path = session.Next())
+        session.Replace(TOwnedObject(callbacks.Rescan ? callbacks.Rescan(*path, options) : nullptr));
+    return session.Finish();
 }
 
 } // namespace dexorin

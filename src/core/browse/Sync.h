@@ -4,7 +4,10 @@
 // one, optionally keeping the user's display names, bookmarks and comments. Objects that no
 // longer exist on their medium can be deleted after a question.
 //
-// The scan itself is injected (TRescan), so this code does not depend on the scanner's details.
+// The scan itself is the caller's: TSyncSession hands out the paths to scan again one at a time
+// and takes each fresh object back, so a window can run the scan on its worker between the steps
+// without waiting in a nested event loop. SynchronizeObjects drives the same steps with a
+// synchronous TRescan (the command-line tool).
 
 #include "browse/BrowseModel.h"
 #include "browse/MediaPaths.h"
@@ -12,6 +15,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,9 +51,62 @@ struct TSyncResult {
 // (ignoring case), recursively below each such pair.
 void KeepComments(TFileObject& fresh, const TFileObject& old);
 
+// One synchronisation run as steps:
+//
+//   TSyncSession session(model, selection, volumes, options, callbacks);
+//   while (auto path = session.Next()) {   // locate: may ask for the medium or about deletions
+//       ... scan *path with options on the worker, then, back on the owner's thread:
+//       session.Replace(std::move(fresh)); // replace (nullptr: the scan was cancelled)
+//   }
+//   TSyncResult result = session.Finish();
+//
+// The tree and the catalog must not change between the steps except through the session (the
+// owner holds its catalog gate for the whole run), and model, selection, volumes, options and
+// callbacks must outlive it. Tree notifications are raised as each object is replaced or
+// deleted. callbacks.Rescan is not used.
+class TSyncSession {
+public:
+    TSyncSession(TBrowseModel& model, const TBrowseSelection& selection, IVolumeTable& volumes,
+                 const TScanOptions& options, const TSyncCallbacks& callbacks);
+    TSyncSession(const TSyncSession&) = delete;
+    TSyncSession& operator=(const TSyncSession&) = delete;
+
+    // Locates the next chosen object that still exists on its medium and gives the path to scan
+    // again; objects found missing on the way are deleted when the user agrees. nullopt: the run
+    // is over (everything handled, or the user cancelled).
+    [[nodiscard]] std::optional<std::string> Next();
+    // Replaces the object the last Next named by fresh, which the catalog then owns. nullptr (a
+    // cancelled scan) leaves the object as it is.
+    void Replace(TOwnedObject fresh);
+    // The closing steps; call once after Next gave nullopt.
+    [[nodiscard]] TSyncResult Finish();
+
+private:
+    enum class TFound { Yes, Skip, Cancel };
+    TFound Locate(const TObjectLocation& where, std::string& current);
+    [[nodiscard]] bool ExistsOnMedium(const std::string& path, const TFileObject& object) const;
+    void Delete(PFileObject object);
+    TDeleteAnswer AnswerFor(std::string_view caption);
+    std::optional<std::string> NextInTree();
+    std::optional<std::string> NextInList();
+
+    TBrowseModel& m_model;
+    const TBrowseSelection& m_selection;
+    IVolumeTable& m_volumes;
+    const TScanOptions& m_options;
+    const TSyncCallbacks& m_ask;
+    bool m_treeMode = false;
+    TObjectList m_queue; // the chosen objects, in list order
+    std::size_t m_next = 0;
+    PFileObject m_pending = nullptr; // named by the last Next, waiting for its fresh object
+    std::optional<TDeleteAnswer> m_memory;
+    TSyncResult m_result;
+};
+
 // Synchronises the selected node (tree focus) or the selected rows of the contents list. Groups,
 // the catalog root and objects inside archives are passed over. With the contents list each
-// selected object is handled once, by identity, even as others are replaced around it.
+// selected object is handled once, by identity, even as others are replaced around it. Runs the
+// steps of TSyncSession with callbacks.Rescan as the scan.
 TSyncResult SynchronizeObjects(TBrowseModel& model, const TBrowseSelection& selection, IVolumeTable& volumes,
                                const TScanOptions& options, const TSyncCallbacks& callbacks);
 

@@ -224,6 +224,14 @@ void FreeObjectTree(PFileObject object);
 // FreeObjectTree on every object of list, then empties it.
 void FreeObjects(TObjectList& list);
 
+// An object tree handed from one owner to the next (a finished scan to the catalog): freed with
+// FreeObjectTree unless released into a catalog.
+struct TObjectTreeDeleter {
+    void operator()(PFileObject object) const { FreeObjectTree(object); }
+};
+using TOwnedObject = std::unique_ptr<TFileObject, TObjectTreeDeleter>;
+using TOwnedObjects = std::vector<TOwnedObject>;
+
 // Appends child to parent's Children (which must exist) and sets child's Parent.
 void AppendChild(PFileObject parent, PFileObject child);
 // Inserts child at index (clamped to the end).

@@ -154,11 +154,4 @@ void SortChildNodes(TTreeNode& node, bool recursive)
             SortChildNodes(*c, true);
 }
 
-void SetNodeLook(TTreeNode& node, int state, int image)
-{
-    node.ImageIndex = image;
-    constexpr int mask = kNodeStateBold | kNodeStateCut;
-    node.StateBits = (node.StateBits & ~mask) | (state & mask);
-}
-
 } // namespace dexorin

@@ -20,9 +20,6 @@ struct TTreeNode {
     PFileObject Data = nullptr;  // the object, never owned
     TTreeNode* Parent = nullptr; // nullptr for top-level nodes
     std::vector<std::unique_ptr<TTreeNode>> Children;
-    // View-only look of the node (bold for the catalog root); see SetNodeLook.
-    int StateBits = 0;
-    int ImageIndex = -1;
 
     // Appends a child node for object (Text = its caption) and gives it.
     TTreeNode* AddChild(PFileObject object);
@@ -47,9 +44,6 @@ struct TTree {
     [[nodiscard]] TTreeNode* FindByObject(const TFileObject* object) const;
 };
 
-inline constexpr int kNodeStateBold = 16;
-inline constexpr int kNodeStateCut = 4;
-
 // Root-first node texts joined by "\" without a trailing separator; empty for nullptr.
 [[nodiscard]] std::string TreePath(const TTreeNode* node);
 
@@ -68,8 +62,6 @@ inline constexpr int kNodeStateCut = 4;
 
 // Sorts the children of node (all levels below it when recursive) with CompareTreeNodes.
 void SortChildNodes(TTreeNode& node, bool recursive);
-
-void SetNodeLook(TTreeNode& node, int state, int image);
 
 // Case-insensitive comparison for captions (ASCII letters folded); <0, 0, >0.
 [[nodiscard]] int CompareTextIgnoringCase(std::string_view a, std::string_view b);

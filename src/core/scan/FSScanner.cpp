@@ -225,6 +225,7 @@ TFSScanner::~TFSScanner()
 {
     Abort();
     if (m_thread) m_thread->Join();
+    FreeObjects(m_items); // what nobody took
 }
 
 bool TFSScanner::Start()
@@ -333,15 +334,25 @@ void TFSScanner::SetCurrentPath(const std::string& path)
 
 // --- the run ---
 
+TOwnedObjects TFSScanner::TakeItems()
+{
+    TOwnedObjects taken;
+    taken.reserve(m_items.size());
+    for (PFileObject o : m_items)
+        taken.emplace_back(o);
+    m_items.clear();
+    return taken;
+}
+
 void TFSScanner::Execute()
 {
-    Items.clear();
+    FreeObjects(m_items);
     Current = nullptr;
     Statistics = TSearchStat{};
     Statistics.Running = true;
     Publish();
     m_acceptAll = std::find(Masks.begin(), Masks.end(), "*") != Masks.end();
-    // Nothing may escape the worker: whatever goes wrong, what was built stays in Items and
+    // Nothing may escape the worker: whatever goes wrong, what was built stays in the items and
     // OnEndScan still follows.
     try {
         for (const std::string& path : Paths) {
@@ -383,7 +394,7 @@ void TFSScanner::ScanPath(const std::string& path)
     default:
         break;
     }
-    if (object->Kind != okNone) Items.push_back(object);
+    if (object->Kind != okNone) m_items.push_back(object);
     Publish();
     if (object->Kind == okDisk || object->Kind == okFolder)
         WalkTop(path, object);

@@ -6,7 +6,8 @@
 // the calling thread. Either way every event is raised on the walking thread, in order, and the
 // walk waits for each handler to return. A window that must stay on its own thread does not
 // handle events at all: it polls Progress() on a timer (atomic counters and the current folder,
-// safe from any thread) and takes Items once WaitForEnd() or OnEndScan says the walk is over.
+// safe from any thread) and takes the results with TakeItems() once WaitForEnd() or OnEndScan says
+// the walk is over.
 // Pause(), Resume() and Abort() may be called from any thread, handlers included. Handlers must
 // not destroy the scanner; the destructor aborts a running walk and waits for it.
 //
@@ -103,9 +104,12 @@ public:
     TEndScanItemEvent OnEndScanItem;
 
     // --- results: read them in handlers or after the end ---
-    // The top-level objects, one per path that exists, in the order of Paths. Not owned: the
-    // caller attaches them to a catalog or frees them. Start() and Run() clear the list.
-    TObjectList Items;
+    // The top-level objects, one per path that exists, in the order of Paths, owned by the
+    // scanner until taken. Only the walking thread adds to the list: read it in handlers or after
+    // the end. Start() and Run() free what was not taken.
+    [[nodiscard]] const TObjectList& Items() const { return m_items; }
+    // Hands the top-level objects over, once: the list is empty afterwards. Call after the end.
+    [[nodiscard]] TOwnedObjects TakeItems();
     TSearchStat Statistics;
     PFileObject Current = nullptr; // the top-level object being scanned
 
@@ -156,6 +160,7 @@ private:
     void SetCurrentPath(const std::string& path);
     void MarkEnded();
 
+    TObjectList m_items;
     std::unique_ptr<IVolumeTable> m_ownVolumes;
     IVolumeTable& m_volumes;
     std::unique_ptr<TScanThread> m_thread;

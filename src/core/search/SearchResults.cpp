@@ -18,6 +18,12 @@ std::string TSearchResults::PartPath(std::uint32_t part) const
     return path;
 }
 
+TSearchResults::TSearchResults(std::initializer_list<TFoundRow> rows)
+{
+    for (const TFoundRow& r : rows)
+        Add(r.Object, r.Path);
+}
+
 void TSearchResults::Clear()
 {
     PathParts.clear();
@@ -41,6 +47,22 @@ std::size_t TSearchResults::Remove(const TFileObject* object)
     const auto count = static_cast<std::size_t>(Items.end() - gone);
     Items.erase(gone, Items.end());
     return count;
+}
+
+void TSearchResults::EraseRows(std::vector<std::size_t> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::size_t kept = 0;
+    auto next = rows.begin();
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        if (next != rows.end() && *next == i) {
+            ++next;
+            continue;
+        }
+        Items[kept++] = Items[i];
+    }
+    Items.resize(kept);
 }
 
 void TSearchResults::Sort(const TMySortType& key)

@@ -11,6 +11,7 @@
 #include "settings/Columns.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,20 @@ struct TSearchResult {
     std::uint32_t Container = 0; // index into TSearchResults::PathParts
 };
 
+// One row as a caller lists it: the object and the whole tree path of its container.
+struct TFoundRow {
+    PFileObject Object = nullptr;
+    std::string_view Path;
+};
+
+// The one list of search results: what a search gives, what the results list shows, and what
+// editing, bookmarks and reports take.
 class TSearchResults {
 public:
+    TSearchResults() = default;
+    // Rows added in order, as Add would (tests, rows restored by the caller).
+    TSearchResults(std::initializer_list<TFoundRow> rows);
+
     std::vector<TPathPart> PathParts;
     std::vector<TSearchResult> Items;
 
@@ -48,6 +61,9 @@ public:
     // Removes every result for object (an object removed from the catalog leaves the list).
     // Gives the number removed.
     std::size_t Remove(const TFileObject* object);
+    // Removes the rows at the given positions (any order, repeats and positions past the end
+    // ignored); the other rows keep their order.
+    void EraseRows(std::vector<std::size_t> rows);
     // Sorts the results in place by key (SortOrder of the list logic, with the Path column; the
     // paths of the containers holding results are put together once for it).
     void Sort(const TMySortType& key);

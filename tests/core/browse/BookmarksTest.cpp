@@ -134,7 +134,7 @@ TEST(Bookmarks, StopFindingARenamedContainerUntilReopened)
 TEST(Bookmarks, TargetByFocus)
 {
     TBrowseFixture f;
-    const TResultList results{{f.Rock, "My Catalog\\Music\\USB (/media/usb)"}, {f.A, kRockPath}};
+    const TSearchResults results{{f.Rock, "My Catalog\\Music\\USB (/media/usb)"}, {f.A, kRockPath}};
     struct Case {
         TFocus focus;
         PFileObject item;

@@ -31,8 +31,8 @@ TEST(CatalogTree, LoadedCatalogGetsNodesForContainersOnlyAndItsBookmarks)
     // The entry of that name (ignoring case) is replaced in place with the node's path.
     EXPECT_EQ(f.Catalog.Bookmarks, (std::vector<std::string>{"rock=My Catalog\\Music\\USB (/media/usb)\\Rock",
                                                              "other=My Catalog"}));
-    EXPECT_EQ(f.Model.RootNode()->StateBits & kNodeStateBold, kNodeStateBold);
-    EXPECT_EQ(f.Node(f.Usb)->StateBits & kNodeStateBold, 0);
+    EXPECT_EQ(NodeLook(*f.Model.RootNode()).State & kNodeStateBold, kNodeStateBold);
+    EXPECT_EQ(NodeLook(*f.Node(f.Usb)).State & kNodeStateBold, 0);
 }
 
 TEST(CatalogTree, NodeImagesFollowKindAndDriveType)
@@ -155,7 +155,7 @@ TEST(CatalogTree, NewRootIsOwnedByTheCatalog)
     EXPECT_EQ(root->Text, "My Catalog");
     EXPECT_EQ(root->Data->Kind, okCatalog);
     EXPECT_TRUE(root->Data->IsContainer());
-    EXPECT_EQ(root->ImageIndex, niCatalog);
+    EXPECT_EQ(NodeLook(*root).Image, niCatalog);
 }
 
 } // namespace

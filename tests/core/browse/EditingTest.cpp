@@ -45,7 +45,7 @@ TEST(Editing, AddGroupMakesAUniqueGroupUnderRootOrGroupsOnly)
     EXPECT_EQ(c.Select->Text, "MUSIC (1)");
     EXPECT_EQ(c.Select->Data->Kind, okGroup);
     EXPECT_EQ(c.Select->Data->Parent, f.Root);
-    EXPECT_EQ(c.Select->ImageIndex, niGroup);
+    EXPECT_EQ(NodeLook(*c.Select).Image, niGroup);
     EXPECT_TRUE(f.Catalog.Modified);
     // Kept sorted: groups first.
     EXPECT_EQ(f.Model.RootNode()->Children[1].get(), c.Select);
@@ -72,7 +72,7 @@ TEST(Editing, RenameKeepsCaptionsUniqueInTheRightList)
     };
     for (const Case& c : cases) {
         TBrowseFixture f;
-        const TResultList results{{f.A, "x"}, {f.Notes, "y"}};
+        const TSearchResults results{{f.A, "x"}, {f.Notes, "y"}};
         TBrowseSelection sel =
             Selected(f.Node(f.Usb), c.context == acResults ? TFocus::Results : TFocus::Contents, {f.Notes});
         sel.FocusedResult = 1;
@@ -90,7 +90,7 @@ TEST(Editing, RenamingANodeRenamesItsNodeWherePossible)
     RenameObject(f.Model, acTree, sel, {}, Answer("live.ZIP"));
     EXPECT_EQ(f.Node(f.Rock)->Text, "live.ZIP (1)");
     // A result found below a path that no longer exists still renames the node.
-    const TResultList results{{f.Rock, "My Catalog\\Gone"}};
+    const TSearchResults results{{f.Rock, "My Catalog\\Gone"}};
     sel = Selected(nullptr, TFocus::Results);
     sel.FocusedResult = 0;
     RenameObject(f.Model, acResults, sel, results, Answer("Hard"));
@@ -103,7 +103,7 @@ TEST(Editing, RemovingSubtractsWholeSubtreesFromTheStatistics)
     {
         TBrowseFixture f; // two files from the contents list
         const auto before = f.Catalog.Stats;
-        TResultList none;
+        TSearchResults none;
         const TBrowseChange c = RemoveObjects(
             f.Model, acContents, Selected(f.Node(f.Rock), TFocus::Contents, {f.A, f.B}), none, Yes());
         EXPECT_EQ(f.Catalog.Stats.FileCount, before.FileCount - 2);
@@ -115,7 +115,7 @@ TEST(Editing, RemovingSubtractsWholeSubtreesFromTheStatistics)
     }
     {
         TBrowseFixture f; // a disk through the tree: its folders, files and archive go too
-        TResultList none;
+        TSearchResults none;
         const TBrowseChange c =
             RemoveObjects(f.Model, acTree, Selected(f.Node(f.Usb), TFocus::Tree), none, Yes());
         EXPECT_TRUE(f.StatsConsistent());
@@ -127,7 +127,7 @@ TEST(Editing, RemovingSubtractsWholeSubtreesFromTheStatistics)
     }
     {
         TBrowseFixture f; // the root and an unconfirmed removal stay
-        TResultList none;
+        TSearchResults none;
         RemoveObjects(f.Model, acTree, Selected(f.Model.RootNode(), TFocus::Tree), none, Yes());
         RemoveObjects(f.Model, acTree, Selected(f.Node(f.Rock), TFocus::Tree), none, [] { return false; });
         EXPECT_NE(f.Model.RootNode(), nullptr);
@@ -141,7 +141,7 @@ TEST(Editing, RemovingAFileLeavesAFolderOfTheSameCaption)
     TBrowseFixture f;
     PFileObject file = Make(f.Usb, "ROCK", okFile, 1); // names differ only in case on Linux
     f.Catalog.RecomputeStats();
-    TResultList none;
+    TSearchResults none;
     RemoveObjects(f.Model, acContents, Selected(f.Node(f.Usb), TFocus::Contents, {file}), none, Yes());
     EXPECT_FALSE(Contains(f.Usb, file));
     EXPECT_TRUE(Contains(f.Usb, f.Rock));
@@ -152,7 +152,7 @@ TEST(Editing, RemovingAFileLeavesAFolderOfTheSameCaption)
 TEST(Editing, RemovingResultsTwiceDoesNotSubtractTwice)
 {
     TBrowseFixture f;
-    TResultList results{{f.A, "x"}, {f.Rock, "y"}, {f.A, "x"}};
+    TSearchResults results{{f.A, "x"}, {f.Rock, "y"}, {f.A, "x"}};
     TBrowseSelection sel = Selected(f.Node(f.Rock), TFocus::Results);
     sel.SelectedResults = {0};
     TBrowseChange c = RemoveObjects(f.Model, acResults, sel, results, Yes());

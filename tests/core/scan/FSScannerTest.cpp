@@ -26,8 +26,7 @@ constexpr std::int64_t kStandardTotal = TempTree::kSparseSize + 33;
 // A scanner over a fake, empty volume table whose results are freed with it.
 struct ScanFixture {
     explicit ScanFixture(std::vector<TVolume> list = {}) : volumes(std::move(list)), scanner(volumes) {}
-    ~ScanFixture() { FreeObjects(scanner.Items); }
-    TFileObject& Top() { return *scanner.Items.at(0); }
+    TFileObject& Top() { return *scanner.Items().at(0); }
     TFixedVolumeTable volumes;
     TFSScanner scanner;
 };
@@ -175,10 +174,10 @@ TEST(FSScanner, FilterEdgeCases)
         s.scanner.Options.IgnoreHiddenFolders = true;
         s.scanner.Options.IgnoreZeroFiles = true;
         s.scanner.Run();
-        ASSERT_EQ(s.scanner.Items.size(), 2u);
-        EXPECT_EQ(s.scanner.Items[0]->Name(), ".hiddendir");
-        EXPECT_EQ(s.scanner.Items[0]->ChildCount(), 1u);
-        EXPECT_EQ(s.scanner.Items[1]->Name(), "empty.dat");
+        ASSERT_EQ(s.scanner.Items().size(), 2u);
+        EXPECT_EQ(s.scanner.Items()[0]->Name(), ".hiddendir");
+        EXPECT_EQ(s.scanner.Items()[0]->ChildCount(), 1u);
+        EXPECT_EQ(s.scanner.Items()[1]->Name(), "empty.dat");
     }
 }
 
@@ -199,8 +198,8 @@ TEST(FSScanner, TopLevelObjects)
     s.scanner.Paths = {tree->Root() + "/", tree->Path("sub/"), tree->Path("a.txt"), tree->Path("missing")};
     s.scanner.Run();
 
-    ASSERT_EQ(s.scanner.Items.size(), 3u); // the missing path gives no object
-    const TFileObject& disk = *s.scanner.Items[0];
+    ASSERT_EQ(s.scanner.Items().size(), 3u); // the missing path gives no object
+    const TFileObject& disk = *s.scanner.Items()[0];
     EXPECT_EQ(disk.Kind, okDisk);
     EXPECT_EQ(disk.Name(), tree->Root());
     EXPECT_EQ(disk.Path(), tree->Root() + "/");
@@ -214,7 +213,7 @@ TEST(FSScanner, TopLevelObjects)
     EXPECT_EQ(disk.Attributes, 0);
     EXPECT_GT(disk.Date, UnixTimeToDate(TempTree::kATxtDate)); // now
 
-    const TFileObject& folder = *s.scanner.Items[1];
+    const TFileObject& folder = *s.scanner.Items()[1];
     EXPECT_EQ(folder.Kind, okFolder);
     EXPECT_EQ(folder.Name(), "sub");
     EXPECT_EQ(folder.Path(), tree->Path("sub/"));
@@ -222,7 +221,7 @@ TEST(FSScanner, TopLevelObjects)
     EXPECT_EQ(folder.DriveType(), dtRemovable);
     EXPECT_EQ(folder.Size, 7);
 
-    const TFileObject& file = *s.scanner.Items[2];
+    const TFileObject& file = *s.scanner.Items()[2];
     EXPECT_EQ(file.Kind, okFile);
     EXPECT_EQ(file.Size, 5);
     EXPECT_EQ(file.SerialNumber(), "1234ABCD");
@@ -382,7 +381,7 @@ TEST(FSScanner, AbortEndsAtTheNextEntryAndEndsOnce)
     EXPECT_EQ(progress, 5);
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(endItems, 0);
-    EXPECT_EQ(s.scanner.Items.size(), 1u);
+    EXPECT_EQ(s.scanner.Items().size(), 1u);
     EXPECT_FALSE(s.scanner.Statistics.Running);
     EXPECT_LT(s.scanner.Statistics.FolderCount, 13);
     EXPECT_FALSE(s.scanner.Progress().Active);
@@ -449,7 +448,6 @@ TEST(FSScanner, DestroyingARunningScannerStopsIt)
 {
     const auto tree = TempTree::MakeStandard();
     TFixedVolumeTable volumes({});
-    TObjectList items;
     {
         TFSScanner scanner(volumes);
         scanner.Paths = {tree->Root()};
@@ -461,9 +459,8 @@ TEST(FSScanner, DestroyingARunningScannerStopsIt)
         };
         ASSERT_TRUE(scanner.Start());
         ASSERT_EQ(paused.get_future().wait_for(kDeadline), std::future_status::ready);
-        items = scanner.Items; // the destructor aborts and joins the paused walk
+        // The destructor aborts and joins the paused walk, then frees what it built.
     }
-    FreeObjects(items);
 }
 
 TEST(FSScanner, UnreadableFolderIsRecordedEmpty)

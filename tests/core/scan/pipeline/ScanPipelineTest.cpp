@@ -75,8 +75,8 @@ TEST(ScanPipeline, EachStepRunsExactlyWhenItsOptionIsSet)
         scanner.Paths = {tree->Root()};
         pipeline.Attach(scanner);
         scanner.Run();
-        ASSERT_EQ(scanner.Items.size(), 1u);
-        const TFileObject& top = *scanner.Items.front();
+        ASSERT_EQ(scanner.Items().size(), 1u);
+        const TFileObject& top = *scanner.Items().front();
 
         const TFileObject* pic = Child(top, "pic.bmp");
         ASSERT_NE(pic, nullptr);
@@ -94,7 +94,6 @@ TEST(ScanPipeline, EachStepRunsExactlyWhenItsOptionIsSet)
             EXPECT_EQ(scanner.Statistics.TarCount, 1);
         }
         EXPECT_EQ(pipeline.Archives() != nullptr, c.BrowseInside);
-        FreeObjects(scanner.Items);
     }
 }
 
