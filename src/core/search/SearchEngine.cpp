@@ -137,10 +137,109 @@ TSearchOutcome TSearchEngine::Run(const TSearchStart& start, const std::atomic<b
     return std::move(walk.Out);
 }
 
+// --- the gate ---
+
+TCatalogGate::TSearchHold& TCatalogGate::TSearchHold::operator=(TSearchHold&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_gate = std::exchange(other.m_gate, nullptr);
+    }
+    return *this;
+}
+
+void TCatalogGate::TSearchHold::WaitForEdit() const
+{
+    if (!m_gate) return;
+    std::unique_lock lock(m_gate->m_mutex);
+    m_gate->m_changed.wait(lock, [this] { return !m_gate->m_editing; });
+}
+
+void TCatalogGate::TSearchHold::Release()
+{
+    if (m_gate) std::exchange(m_gate, nullptr)->Leave();
+}
+
+TCatalogGate::TEditLock& TCatalogGate::TEditLock::operator=(TEditLock&& other) noexcept
+{
+    if (this != &other) {
+        unlock();
+        m_gate = std::exchange(other.m_gate, nullptr);
+    }
+    return *this;
+}
+
+void TCatalogGate::TEditLock::unlock()
+{
+    if (m_gate) std::exchange(m_gate, nullptr)->EndEdit();
+}
+
+TCatalogGate::TSearchHold TCatalogGate::JoinSearch()
+{
+    const std::lock_guard lock(m_mutex);
+    ++m_searches;
+    return TSearchHold(this);
+}
+
+TCatalogGate::TEditLock TCatalogGate::TryLockForEdit()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_searches > 0 || m_editing) return {};
+    m_editing = true;
+    return TEditLock(this);
+}
+
+TCatalogGate::TEditLock TCatalogGate::LockForEdit()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_searches == 0 && !m_editing; });
+    m_editing = true;
+    return TEditLock(this);
+}
+
+bool TCatalogGate::EditInProgress() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_editing;
+}
+
+void TCatalogGate::Leave()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_searches;
+    }
+    m_changed.notify_all();
+}
+
+void TCatalogGate::EndEdit()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_editing = false;
+    }
+    m_changed.notify_all();
+}
+
+// --- the worker ---
+
+TSearchThread::TSearchThread(const TTree& tree, std::string lookInPath, TSearchParams params,
+                             TConditionList conditions, std::string shortDateFormat, TCatalogGate* gate)
+    : m_tree(&tree), m_lookInPath(std::move(lookInPath)),
+      m_engine(std::move(params), std::move(conditions), std::move(shortDateFormat)), m_gate(gate)
+{
+    WireProgress();
+}
+
 TSearchThread::TSearchThread(TSearchStart start, TSearchParams params, TConditionList conditions,
                              std::string shortDateFormat, TCatalogGate* gate)
     : m_start(std::move(start)),
       m_engine(std::move(params), std::move(conditions), std::move(shortDateFormat)), m_gate(gate)
+{
+    WireProgress();
+}
+
+void TSearchThread::WireProgress()
 {
     m_engine.OnProgress = [this](const TSearchProgress& p) {
         m_percent.store(p.Percent, std::memory_order_relaxed);
@@ -157,22 +256,31 @@ TSearchThread::~TSearchThread()
     StopAndWait();
 }
 
+void TSearchThread::FindStart()
+{
+    if (!m_tree) return;
+    m_start = SearchStartOf(*m_tree, m_lookInPath);
+    m_tree = nullptr;
+}
+
 void TSearchThread::Start()
 {
     if (m_thread.joinable()) return;
+    if (m_gate) m_hold = m_gate->JoinSearch();
+    // No edit can begin now; one already in progress may still change the tree, so the start is
+    // then found by the worker once it has ended.
+    if (!m_gate || !m_gate->EditInProgress()) FindStart();
     m_running.store(true, std::memory_order_release);
     m_thread = std::thread([this] { Run(); });
 }
 
 void TSearchThread::Run()
 {
-    TSearchOutcome outcome;
-    {
-        std::shared_lock<std::shared_mutex> gate;
-        if (m_gate) gate = m_gate->LockForSearch();
-        outcome = m_engine.Run(m_start, &m_stop);
-    }
+    m_hold.WaitForEdit();
+    FindStart();
+    TSearchOutcome outcome = m_engine.Run(m_start, &m_stop);
     m_running.store(false, std::memory_order_release);
+    m_hold.Release();
     if (OnFinished) OnFinished(std::move(outcome));
 }
 

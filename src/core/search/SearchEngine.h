@@ -7,13 +7,14 @@
 // Consistency while the GUI runs: a search reads the objects (Children, Name, Kind, Size, Date,
 // Comment, Info) and nothing else. Everything else it needs is copied when it starts: the
 // parameters, the conditions (the panel may change at once), the starting object, its tree path
-// and the node count of the tree. The objects themselves are protected by a reader/writer gate,
-// TCatalogGate, that the catalog's owner keeps beside the catalog: the worker holds it shared for
-// the whole walk, and every change to the object tree (editing, adding, synchronising, New and
-// Open) takes it exclusively first. The GUI takes it with TryLockForEdit and, while a search runs,
-// either refuses the edit or stops the search (TSearchThread::StopAndWait) before editing. The
-// worker never waits for the GUI: progress is published, not handed over, so a GUI that waits for
-// the gate cannot deadlock with the worker.
+// and the node count of the tree. The objects themselves are protected by TCatalogGate, which the
+// catalog's owner keeps beside the catalog and which every change to the object tree (editing,
+// adding, synchronising, New and Open) must hold for edit first. TSearchThread::Start joins the
+// gate on the caller's thread, so from the moment Start returns every edit is refused
+// (TryLockForEdit) until the search has ended; the GUI either refuses the edit or stops the
+// search (TSearchThread::StopAndWait) before editing. The worker never waits for the GUI:
+// progress is published, not handed over, so a GUI that waits for the gate cannot deadlock with
+// the worker.
 
 #include "catalog/FileObject.h"
 #include "catalog/TreeNode.h"
@@ -22,12 +23,13 @@
 #include "util/Status.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace dexorin {
@@ -76,21 +78,71 @@ struct TSearchStatus {
     std::string CurrentPath;
 };
 
-// The reader/writer gate of one catalog (see the file comment). Not copyable.
+// The gate of one catalog (see the file comment): any number of searches, or one edit. A counting
+// gate rather than a std::shared_mutex, because a search joins it on the thread that starts it and
+// leaves it on its worker, and a shared_mutex must be released by the thread that took it.
+// Not copyable; it must outlive every hold and lock taken from it.
 class TCatalogGate {
 public:
-    // Readers (searches) hold this shared.
-    [[nodiscard]] std::shared_lock<std::shared_mutex> LockForSearch() { return std::shared_lock(m_mutex); }
-    // An exclusive lock when no search holds the gate; an empty (not owning) lock otherwise.
-    [[nodiscard]] std::unique_lock<std::shared_mutex> TryLockForEdit()
-    {
-        return std::unique_lock(m_mutex, std::try_to_lock);
-    }
-    // Waits until no search holds the gate.
-    [[nodiscard]] std::unique_lock<std::shared_mutex> LockForEdit() { return std::unique_lock(m_mutex); }
+    // A search's place in the gate. While it exists no edit is granted. Movable; released by
+    // Release() or the destructor, on any thread.
+    class TSearchHold {
+    public:
+        TSearchHold() = default;
+        TSearchHold(TSearchHold&& other) noexcept : m_gate(std::exchange(other.m_gate, nullptr)) {}
+        TSearchHold& operator=(TSearchHold&& other) noexcept;
+        ~TSearchHold() { Release(); }
+        // Blocks while an edit that was granted before the search joined is still in progress.
+        void WaitForEdit() const;
+        void Release();
+        [[nodiscard]] explicit operator bool() const { return m_gate != nullptr; }
+
+    private:
+        friend class TCatalogGate;
+        explicit TSearchHold(TCatalogGate* gate) : m_gate(gate) {}
+        TCatalogGate* m_gate = nullptr;
+    };
+
+    // The right to change the catalog. Movable; unlock() or the destructor gives it back.
+    class TEditLock {
+    public:
+        TEditLock() = default;
+        TEditLock(TEditLock&& other) noexcept : m_gate(std::exchange(other.m_gate, nullptr)) {}
+        TEditLock& operator=(TEditLock&& other) noexcept;
+        ~TEditLock() { unlock(); }
+        [[nodiscard]] bool owns_lock() const { return m_gate != nullptr; }
+        [[nodiscard]] explicit operator bool() const { return owns_lock(); }
+        void unlock();
+
+    private:
+        friend class TCatalogGate;
+        explicit TEditLock(TCatalogGate* gate) : m_gate(gate) {}
+        TCatalogGate* m_gate = nullptr;
+    };
+
+    TCatalogGate() = default;
+    TCatalogGate(const TCatalogGate&) = delete;
+    TCatalogGate& operator=(const TCatalogGate&) = delete;
+
+    // Joins a search at once, never blocking: even while an edit is in progress (the search then
+    // waits for it with TSearchHold::WaitForEdit), so that no later edit is granted.
+    [[nodiscard]] TSearchHold JoinSearch();
+    // The edit lock when no search holds the gate and no other edit runs; an empty lock otherwise.
+    [[nodiscard]] TEditLock TryLockForEdit();
+    // Waits until no search holds the gate and no other edit runs. Searches keep joining while it
+    // waits; stop them first (TSearchThread::StopAndWait).
+    [[nodiscard]] TEditLock LockForEdit();
+    // True while an edit holds the gate.
+    [[nodiscard]] bool EditInProgress() const;
 
 private:
-    std::shared_mutex m_mutex;
+    void Leave();
+    void EndEdit();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_searches = 0;
+    bool m_editing = false;
 };
 
 // The synchronous search. Stop, when given, is polled before every child object.
@@ -123,7 +175,14 @@ private:
 // The search worker. Construct, set OnFinished, then Start. The destructor stops and joins.
 class TSearchThread {
 public:
-    // gate may be nullptr when nothing else can change the catalog (tests, the command line).
+    // Searches from lookInPath of tree (as SearchStartOf finds it). The start is found under the
+    // gate: by Start on the caller's thread, or, when an edit holds the gate then, by the worker
+    // once that edit ended. tree must outlive the search; gate may be nullptr when nothing else can
+    // change the catalog (tests, the command line).
+    TSearchThread(const TTree& tree, std::string lookInPath, TSearchParams params, TConditionList conditions,
+                  std::string shortDateFormat, TCatalogGate* gate);
+    // Searches from start, which the caller captured while no edit could run; it must stay valid
+    // until the search ends, which the gate ensures once Start has returned.
     TSearchThread(TSearchStart start, TSearchParams params, TConditionList conditions,
                   std::string shortDateFormat, TCatalogGate* gate);
     ~TSearchThread();
@@ -134,6 +193,7 @@ public:
     // and after the gate was released; a GUI forwards it to its own thread (a queued call).
     std::function<void(TSearchOutcome&&)> OnFinished;
 
+    // Joins the gate on the calling thread, then starts the worker. Nothing happens on a second call.
     void Start();
     // Asks the walk to stop; it finishes the object in hand and unwinds. Returns at once.
     void Stop() { m_stop.store(true, std::memory_order_relaxed); }
@@ -141,6 +201,7 @@ public:
     void StopAndWait();
     // Waits for the end without stopping.
     void Wait();
+    // True from Start until the walk ended; false again before the gate is released.
     [[nodiscard]] bool Running() const { return m_running.load(std::memory_order_acquire); }
 
     // The latest progress; safe to call from any thread at any time. The path is copied for the
@@ -150,10 +211,15 @@ public:
 
 private:
     void Run();
+    void WireProgress();
+    void FindStart();
 
+    const TTree* m_tree = nullptr; // set when the start is still to be found
+    std::string m_lookInPath;
     TSearchStart m_start;
     TSearchEngine m_engine;
     TCatalogGate* m_gate;
+    TCatalogGate::TSearchHold m_hold;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
     std::atomic<std::uint64_t> m_visited{0};

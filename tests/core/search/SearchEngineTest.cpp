@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dexorin {
@@ -197,6 +199,75 @@ TEST_F(SearchTreeTest, ThreadStoppedBeforeItRunsFindsNothing)
     const TSearchOutcome out = finished.get();
     EXPECT_EQ(out.End, TSearchEnd::Stopped);
     EXPECT_TRUE(out.Results.empty());
+}
+
+// The gate must hold from the moment Start returns: a worker that joins it late lets an edit in
+// first, and New then frees the objects the walk is about to read. That is a race, hence the
+// rounds; run under a sanitizer, a walk over freed objects is reported as well.
+TEST(SearchGate, AnEditIsRefusedFromStartUntilTheSearchEnds)
+{
+    constexpr int kFolders = 40, kFiles = 25;
+    for (int round = 0; round < 200; ++round) {
+        auto b = std::make_unique<TreeBuilder>();
+        PFileObject disk = TreeBuilder::Add(b->Root(), "Disk", okDisk);
+        for (int d = 0; d < kFolders; ++d) {
+            PFileObject folder = TreeBuilder::Add(disk, "f" + std::to_string(d), okFolder);
+            for (int f = 0; f < kFiles; ++f)
+                TreeBuilder::File(folder, std::to_string(f) + ".txt");
+        }
+        TTree tree;
+        b->BuildTree(tree);
+        TCatalogGate gate;
+        std::promise<std::size_t> done;
+        auto finished = done.get_future();
+        TSearchThread thread(tree, "My Catalog", {{"*"}, false, true}, {}, "%m/%d/%Y", &gate);
+        thread.OnFinished = [&](TSearchOutcome&& o) { done.set_value(o.Results.size()); };
+        thread.Start();
+
+        // Ask at once and then again and again, as a window does on each command, until the edit
+        // is granted: never while the walk runs. Then free the catalog as New does.
+        TCatalogGate::TEditLock edit;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(edit = gate.TryLockForEdit()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_TRUE(edit.owns_lock()) << "round " << round;
+        ASSERT_FALSE(thread.Running()) << "round " << round;
+        tree.Clear();
+        b.reset();
+        edit.unlock();
+
+        ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(finished.get(), std::size_t{kFolders * kFiles}) << "round " << round;
+    }
+}
+
+TEST(SearchGate, SearchesCountAndEditsExcludeEachOther)
+{
+    TCatalogGate gate;
+    {
+        TCatalogGate::TSearchHold first = gate.JoinSearch();
+        TCatalogGate::TSearchHold second = gate.JoinSearch();
+        first.Release();
+        EXPECT_FALSE(gate.TryLockForEdit()); // one search still holds it
+        // Released on another thread than the one that joined.
+        std::thread([hold = std::move(second)]() mutable { hold.Release(); }).join();
+    }
+    TCatalogGate::TEditLock edit = gate.TryLockForEdit();
+    ASSERT_TRUE(edit.owns_lock());
+    EXPECT_FALSE(gate.TryLockForEdit()); // one edit at a time
+    EXPECT_TRUE(gate.EditInProgress());
+    TCatalogGate::TSearchHold late = gate.JoinSearch(); // joins at once, walks after the edit
+    std::promise<void> walked;
+    std::thread worker([&] {
+        late.WaitForEdit();
+        walked.set_value();
+    });
+    EXPECT_EQ(walked.get_future().wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    edit.unlock();
+    worker.join();
+    EXPECT_FALSE(gate.TryLockForEdit()); // the late search still holds it
+    late.Release();
+    EXPECT_TRUE(gate.TryLockForEdit().owns_lock());
 }
 
 TEST(SearchEngineTest, DeepTreesDoNotExhaustTheStack)
