@@ -1,14 +1,10 @@
 #include "settings/IniFile.h"
 
+#include "util/AtomicFile.h"
+
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_set>
 
 namespace dexorin {
@@ -115,50 +111,7 @@ std::optional<std::int32_t> TIniFile::ParseInteger(std::string_view text)
     return ParseDecimal(text);
 }
 
-namespace {
-
-// Writes all of data to fd, retrying short writes and interrupted calls.
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Opens a new file beside target with a name nobody else uses; the kernel applies the umask to
-// 0666, so the settings file gets the permissions any other new file of the user would get.
-int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& tempPath)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = target;
-        tempPath += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// After the rename, the folder entry itself must reach the disk for the new file to survive a crash.
-void SyncFolder(const std::filesystem::path& folder)
-{
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-std::string ErrnoText(const std::string& what, const std::filesystem::path& path)
-{
-    return what + " \"" + path.string() + "\": " + std::strerror(errno);
-}
-
-} // namespace
+namespace {} // namespace
 
 TIniFile TIniFile::FromText(std::string_view text)
 {
@@ -248,28 +201,7 @@ Status TIniFile::SaveToFile(const std::string& path) const
     }
     const auto folder = target.parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    std::filesystem::path tempPath;
-    const int fd = CreateTemporary(target, tempPath);
-    if (fd < 0) return Status::Fail(ErrnoText("Cannot create a file beside", target));
-    // A file the user has made private stays private after the replacement.
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
-    bool done = WriteAll(fd, ToText()) && ::fsync(fd) == 0;
-    std::string failure = done ? std::string() : ErrnoText("Cannot write", tempPath);
-    if (::close(fd) != 0 && done) {
-        done = false;
-        failure = ErrnoText("Cannot write", tempPath);
-    }
-    if (done && ::rename(tempPath.c_str(), target.c_str()) != 0) {
-        done = false;
-        failure = ErrnoText("Cannot replace", target);
-    }
-    if (!done) {
-        ::unlink(tempPath.c_str());
-        return Status::Fail(failure);
-    }
-    SyncFolder(folder);
-    return Status::Ok();
+    return WriteFileAtomically(target.string(), ToText());
 }
 
 const TIniFile::TSection* TIniFile::FindSection(std::string_view name) const
