@@ -97,6 +97,22 @@ TEST(StoredQueryTest, NamesAreListedPerRunOfKeys)
     EXPECT_TRUE(StoredQueryNames(ini).empty());
 }
 
+TEST(StoredQueryTest, NamesIgnoreCaseWhenSavingAndDeleting)
+{
+    TIniFile ini;
+    ASSERT_TRUE(SaveQuery(ini, "A", Query({Size(1)})).ok());
+    ASSERT_TRUE(SaveQuery(ini, "B", Query({})).ok());
+    TStoredQuery changed = Query({Size(2)});
+    changed.Filename = "*.ogg";
+    ASSERT_TRUE(SaveQuery(ini, "a", changed).ok()); // rewrites A's keys in place
+    EXPECT_EQ(StoredQueryNames(ini), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(StoredQueryFilename(ini, "A"), "*.ogg");
+    EXPECT_EQ(LoadQuery(ini, "A", "")->Conditions.at(0).Value, 2);
+
+    EXPECT_EQ(DeleteQuery(ini, "a"), 7u);
+    EXPECT_EQ(StoredQueryNames(ini), (std::vector<std::string>{"B"}));
+}
+
 TEST(StoredQueryTest, EdgesOfTheStoredForm)
 {
     TIniFile ini;

@@ -2,7 +2,6 @@
 #include "settings/RecentCatalogs.h"
 #include "settings/SettingsFile.h"
 #include "settings/StoredColumns.h"
-#include "settings/StoredQueries.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -37,32 +36,6 @@ TEST(RecentCatalogs, OnlyTheCurrentCatalogLeavesAnEmptyMenu)
     TRecentCatalogs recent;
     recent.Add("/only.zkc");
     EXPECT_TRUE(recent.MenuItems("/only.zkc").empty());
-}
-
-TEST(StoredQueries, MenuNamesFollowRunsOfKeys)
-{
-    TIniFile ini;
-    ASSERT_TRUE(WriteStoredQueryValue(ini, "A", "Filename", "*.mp3"));
-    ASSERT_TRUE(WriteStoredQueryValue(ini, "A", "0|0|File Size|Relation", "1"));
-    ASSERT_TRUE(WriteStoredQueryValue(ini, "B", "Filename", "*.txt"));
-    ASSERT_TRUE(WriteStoredQueryValue(ini, "a", "Filename", "*.ogg")); // rewrites A's key in place
-    ASSERT_TRUE(WriteStoredQueryValue(ini, "A", "1|2|A Word|Text", "x"));
-    EXPECT_EQ(StoredQueryMenuNames(ini), (std::vector<std::string>{"A", "B", "A"}));
-
-    const auto keys = ReadStoredQuery(ini, "A");
-    ASSERT_EQ(keys.size(), 3u);
-    EXPECT_EQ(keys[0].Parts, (std::vector<std::string>{"A", "Filename"}));
-    EXPECT_EQ(keys[0].Value, "*.ogg");
-    EXPECT_EQ(keys[1].Parts, (std::vector<std::string>{"A", "0", "0", "File Size", "Relation"}));
-    EXPECT_EQ(keys[2].Value, "x");
-
-    EXPECT_FALSE(WriteStoredQueryValue(ini, "x=y", "Filename", "")); // the name would split the line
-    EXPECT_EQ(StoredQueryName("N|with|bars"), "N");
-
-    EXPECT_EQ(DeleteStoredQuery(ini, "a"), 3u);
-    EXPECT_EQ(StoredQueryMenuNames(ini), (std::vector<std::string>{"B"}));
-    DeleteAllStoredQueries(ini);
-    EXPECT_FALSE(ini.SectionExists(kTemplatesSection));
 }
 
 TEST(StoredColumns, ValuesParseIntoSortAndWidth)
