@@ -15,7 +15,11 @@ namespace dexorin {
 // Lines "plug-in file name=1|0": packer entries first, then content entries.
 using TPluginStates = std::vector<std::pair<std::string, bool>>;
 
-struct TScanOptions {
+// The scan preferences the settings file stores (sections Scan, Archives, Descriptions, Thumbs
+// and the Plugins switches). Declared here once: TProgramOptions derives from it, and the scan
+// options are built from the program options by copying this part whole, so a new preference is
+// one member here plus its key in the settings table.
+struct TScanFlags {
     bool Recurse = true;
     bool OnlyFolders = false;
     bool ShowProperties = false;
@@ -47,7 +51,11 @@ struct TScanOptions {
     bool PluginsActive = true;
     bool PluginsArchive = true;
     bool PluginsDescription = true;
-    // Shared between copies of the record, as the settings hand one list to every scan.
+};
+
+struct TScanOptions : TScanFlags {
+    // Shared between copies of the record. BuildScanOptions makes a new list for every record it
+    // builds, so a list is never changed while a scan reads it.
     std::shared_ptr<TPluginStates> PluginStates = std::make_shared<TPluginStates>();
 };
 

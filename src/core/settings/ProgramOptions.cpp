@@ -381,45 +381,7 @@ void SaveProgramOptions(TIniFile& ini, const TProgramOptions& options, std::stri
 TScanOptions BuildScanOptions(const TProgramOptions& options)
 {
     TScanOptions scan;
-    // The scan record mirrors the flag tables member for member, so copy them by name.
-    static constexpr std::array<bool TScanOptions::*, 25> kScanMembers{&TScanOptions::Recurse,
-                                                                       &TScanOptions::OnlyFolders,
-                                                                       &TScanOptions::ShowProperties,
-                                                                       &TScanOptions::KeepCommentsOnSync,
-                                                                       &TScanOptions::BatchAddition,
-                                                                       &TScanOptions::EjectMedia,
-                                                                       &TScanOptions::IgnoreHiddenFiles,
-                                                                       &TScanOptions::IgnoreHiddenFolders,
-                                                                       &TScanOptions::IgnoreEmptyFolders,
-                                                                       &TScanOptions::IgnoreZeroFiles,
-                                                                       &TScanOptions::BrowseInside,
-                                                                       &TScanOptions::IncludeSfx,
-                                                                       &TScanOptions::Zip,
-                                                                       &TScanOptions::Rar,
-                                                                       &TScanOptions::Cab,
-                                                                       &TScanOptions::Ace,
-                                                                       &TScanOptions::Tar,
-                                                                       &TScanOptions::DescActive,
-                                                                       &TScanOptions::ReadMe,
-                                                                       &TScanOptions::Links,
-                                                                       &TScanOptions::Audio,
-                                                                       &TScanOptions::Video,
-                                                                       &TScanOptions::Images,
-                                                                       &TScanOptions::Executables,
-                                                                       &TScanOptions::IdDiz};
-    for (std::size_t i = 0; i < kScanMembers.size(); ++i)
-        scan.*kScanMembers[i] = options.*kScanFlags[i].Member;
-    scan.ThumbsActive = options.ThumbsActive;
-    scan.ThumbsMaxSize = options.ThumbsMaxSize;
-    scan.Bmp = options.Bmp;
-    scan.Jpeg = options.Jpeg;
-    scan.Ico = options.Ico;
-    scan.Gif = options.Gif;
-    scan.Png = options.Png;
-    scan.Tga = options.Tga;
-    scan.PluginsActive = options.PluginsActive;
-    scan.PluginsArchive = options.PluginsArchive;
-    scan.PluginsDescription = options.PluginsDescription;
+    static_cast<TScanFlags&>(scan) = options;
     auto states = std::make_shared<TPluginStates>(options.PackerPlugins);
     states->insert(states->end(), options.ContentPlugins.begin(), options.ContentPlugins.end());
     scan.PluginStates = std::move(states);

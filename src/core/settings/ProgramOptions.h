@@ -5,7 +5,9 @@
 
 #include "scan/ScanTypes.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,7 +92,7 @@ using TPluginEntryState = std::pair<std::string, bool>;
 inline constexpr std::string_view kSoundKeys[] = {"Snd_Scan", "Snd_Sync", "Snd_Open", "Snd_Save"};
 inline constexpr std::string_view kDefaultLanguage = "DEXOR_ENG.lng";
 
-struct TProgramOptions {
+struct TProgramOptions : TScanFlags {
     // General
     bool SendToTray = false;
     bool OneInstance = false;
@@ -122,47 +124,8 @@ struct TProgramOptions {
     TListViewOptions SearchList;
     // Language: a file name inside the "Languages" folder.
     std::string Language{kDefaultLanguage};
-    // Scan
-    bool Recurse = true;
-    bool OnlyFolders = false;
-    bool ShowProperties = false;
-    bool KeepCommentsOnSync = true;
-    bool BatchAddition = false;
-    bool EjectMedia = true;
-    bool IgnoreHiddenFiles = false;
-    bool IgnoreHiddenFolders = false;
-    bool IgnoreEmptyFolders = false;
-    bool IgnoreZeroFiles = false;
-    // Archives
-    bool BrowseInside = true;
-    bool IncludeSfx = false;
-    bool Zip = true;
-    bool Rar = true;
-    bool Cab = true;
-    bool Ace = true;
-    bool Tar = true;
-    // Descriptions
-    bool DescActive = true;
-    bool ReadMe = true;
-    bool Links = true;
-    bool Audio = true;
-    bool Video = true;
-    bool Images = true;
-    bool Executables = true;
-    bool IdDiz = true;
-    // Thumbs: read, carried into the scan options and written back; nothing else uses them.
-    bool ThumbsActive = false;
-    std::uint8_t ThumbsMaxSize = 0; // 0..5
-    bool Bmp = false;
-    bool Jpeg = false;
-    bool Ico = false;
-    bool Gif = false;
-    bool Png = false;
-    bool Tga = false;
-    // Plugins
-    bool PluginsActive = true;
-    bool PluginsArchive = true;
-    bool PluginsDescription = true;
+    // Scan, Archives, Descriptions, Thumbs and the Plugins switches are the members of TScanFlags.
+    // Plugins: the plug-in files and whether each is enabled.
     std::vector<TPluginEntryState> PackerPlugins;  // keys whose extension is ".WCX" in any case
     std::vector<TPluginEntryState> ContentPlugins; // every other dotted key
 
@@ -210,8 +173,35 @@ void LoadProgramOptions(const TIniFile& ini, const std::string& languagesFolder,
 void SaveProgramOptions(TIniFile& ini, const TProgramOptions& options, std::string_view lastCatalog,
                         const TWindowLayout& layout);
 
-// The scan options handed to the scanner: the Scan, Archives, Descriptions, Thumbs and Plugins
-// members, and one list with the packer plug-in entries followed by the content plug-in entries.
+// The program options that windows and worker threads share: an immutable snapshot that Replace
+// swaps whole and atomically. A reader keeps the snapshot it took for as long as it needs it (a
+// scan takes its options once, when it starts), so an Options dialog may replace the options
+// while a scan or a search runs. Safe from any thread.
+class TOptionsStore {
+public:
+    TOptionsStore() : m_current(std::make_shared<const TProgramOptions>()) {}
+    explicit TOptionsStore(TProgramOptions options)
+        : m_current(std::make_shared<const TProgramOptions>(std::move(options)))
+    {}
+    TOptionsStore(const TOptionsStore&) = delete;
+    TOptionsStore& operator=(const TOptionsStore&) = delete;
+
+    [[nodiscard]] std::shared_ptr<const TProgramOptions> Current() const
+    {
+        return m_current.load(std::memory_order_acquire);
+    }
+    void Replace(TProgramOptions options)
+    {
+        m_current.store(std::make_shared<const TProgramOptions>(std::move(options)),
+                        std::memory_order_release);
+    }
+
+private:
+    std::atomic<std::shared_ptr<const TProgramOptions>> m_current;
+};
+
+// The scan options handed to the scanner: the TScanFlags part of options, and a new list with the
+// packer plug-in entries followed by the content plug-in entries.
 [[nodiscard]] TScanOptions BuildScanOptions(const TProgramOptions& options);
 
 } // namespace dexorin

@@ -2,33 +2,38 @@
 
 #include "util/Dates.h"
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <langinfo.h>
 #include <locale.h>
-#include <mutex>
+#include <memory>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace dexorin {
 
 namespace {
-std::mutex g_settingsMutex;
-TFormatSettings g_settings;
+// Replaced whole, never changed in place: a reader keeps the snapshot it loaded for as long as it
+// needs it, whatever another thread sets meanwhile.
+std::atomic<std::shared_ptr<const TFormatSettings>> g_settings{std::make_shared<const TFormatSettings>()};
 } // namespace
 
-const TFormatSettings& FormatSettings()
+std::shared_ptr<const TFormatSettings> FormatSnapshot()
 {
-    // Written once at start-up; readers on worker threads see a settled value.
-    return g_settings;
+    return g_settings.load(std::memory_order_acquire);
+}
+
+TFormatSettings FormatSettings()
+{
+    return *FormatSnapshot();
 }
 
 void SetFormatSettings(const TFormatSettings& settings)
 {
-    std::lock_guard lock(g_settingsMutex);
-    g_settings = settings;
+    g_settings.store(std::make_shared<const TFormatSettings>(settings), std::memory_order_release);
 }
 
 namespace {
@@ -59,30 +64,38 @@ TFormatSettings FormatSettingsFromLocale()
     return s;
 }
 
-std::string FormatThousands(std::int64_t value)
+namespace {
+std::string GroupThousands(std::int64_t value, char separator)
 {
     const bool negative = value < 0;
     std::uint64_t magnitude =
         negative ? static_cast<std::uint64_t>(-(value + 1)) + 1 : static_cast<std::uint64_t>(value);
     std::string digits = std::to_string(magnitude);
     std::string out;
-    const char sep = FormatSettings().ThousandSeparator;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += sep;
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
         out += digits[i];
     }
     if (negative) out.insert(out.begin(), '-');
     return out;
 }
+} // namespace
+
+std::string FormatThousands(std::int64_t value)
+{
+    return GroupThousands(value, FormatSnapshot()->ThousandSeparator);
+}
 
 std::string FormatTwoDecimals(double value)
 {
+    // Both separators from one snapshot: settings replaced meanwhile must not mix into one text.
+    const auto settings = FormatSnapshot();
     const bool negative = value < 0;
     const double cents = std::round(std::fabs(value) * 100.0);
     const auto whole = static_cast<std::int64_t>(cents / 100.0);
     const auto fraction = static_cast<int>(cents - static_cast<double>(whole) * 100.0);
-    std::string out = whole == 0 ? std::string() : FormatThousands(whole);
-    out += FormatSettings().DecimalSeparator;
+    std::string out = whole == 0 ? std::string() : GroupThousands(whole, settings->ThousandSeparator);
+    out += settings->DecimalSeparator;
     out += static_cast<char>('0' + fraction / 10);
     out += static_cast<char>('0' + fraction % 10);
     if (negative) out.insert(out.begin(), '-');
@@ -248,9 +261,10 @@ std::string FormatDateTime(double date, bool dateOnlyAtMidnight)
     tm.tm_hour = p.Hour;
     tm.tm_min = p.Minute;
     tm.tm_sec = p.Second;
-    std::string pattern = FormatSettings().ShortDateFormat;
+    const auto settings = FormatSnapshot(); // one snapshot for both halves
+    std::string pattern = settings->ShortDateFormat;
     if (!dateOnlyAtMidnight || p.Hour != 0 || p.Minute != 0 || p.Second != 0)
-        pattern += " " + FormatSettings().LongTimeFormat;
+        pattern += " " + settings->LongTimeFormat;
     char text[256];
     // The pattern is the locale's date format, never outside input.
 #pragma GCC diagnostic push

@@ -3,6 +3,7 @@
 // splitting, name masks and the backslash helpers. Texts are byte strings.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,12 @@ struct TFormatSettings {
     std::string ShortDateFormat = "%m/%d/%Y";
     std::string LongTimeFormat = "%H:%M:%S";
 };
-// The settings every helper below uses. Defaults: "," and "." and US dates.
-[[nodiscard]] const TFormatSettings& FormatSettings();
+// The settings every helper below uses. Defaults: "," and "." and US dates. They are an immutable
+// snapshot that SetFormatSettings replaces atomically, so any thread may format while another
+// (an Options dialog) changes them: FormatSnapshot gives the current snapshot to keep for a
+// while, FormatSettings a copy of it.
+[[nodiscard]] std::shared_ptr<const TFormatSettings> FormatSnapshot();
+[[nodiscard]] TFormatSettings FormatSettings();
 void SetFormatSettings(const TFormatSettings& settings);
 // Reads the separators and date format of the environment's locale (LC_NUMERIC, LC_TIME);
 // anything the locale leaves empty keeps the fallback.

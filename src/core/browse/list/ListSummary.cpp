@@ -86,7 +86,8 @@ std::string GroupThousands(std::string digits, char separator)
 
 std::string FormatNumber(double value, const TNumberPattern& p)
 {
-    const TFormatSettings& fs = FormatSettings();
+    const auto settings = FormatSnapshot();
+    const TFormatSettings& fs = *settings;
     if (!std::isfinite(value)) return "0";
     const bool negative = value < 0;
     char buf[400];
