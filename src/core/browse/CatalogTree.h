@@ -62,7 +62,8 @@ void BuildTree(TBrowseModel& model, TTreeNode* parent, const TObjectList& object
 void SortTree(TTree& tree);
 
 // --- the changes every edit is made of; each keeps the siblings sorted and notifies the
-// model's observers before and after ---
+// model's observers before and after. Each costs O(siblings): the place is found by a walk over
+// them, never by sorting. ---
 
 // Inserts node (built detached, with Parent set to a node of the tree) at its sorted place among
 // its parent's children. Gives the node.
