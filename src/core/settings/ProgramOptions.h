@@ -4,8 +4,8 @@
 // keys and the scan options built from the record.
 
 #include "scan/ScanTypes.h"
+#include "util/Snapshot.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -179,25 +179,14 @@ void SaveProgramOptions(TIniFile& ini, const TProgramOptions& options, std::stri
 // while a scan or a search runs. Safe from any thread.
 class TOptionsStore {
 public:
-    TOptionsStore() : m_current(std::make_shared<const TProgramOptions>()) {}
-    explicit TOptionsStore(TProgramOptions options)
-        : m_current(std::make_shared<const TProgramOptions>(std::move(options)))
-    {}
-    TOptionsStore(const TOptionsStore&) = delete;
-    TOptionsStore& operator=(const TOptionsStore&) = delete;
+    TOptionsStore() = default;
+    explicit TOptionsStore(TProgramOptions options) : m_current(std::move(options)) {}
 
-    [[nodiscard]] std::shared_ptr<const TProgramOptions> Current() const
-    {
-        return m_current.load(std::memory_order_acquire);
-    }
-    void Replace(TProgramOptions options)
-    {
-        m_current.store(std::make_shared<const TProgramOptions>(std::move(options)),
-                        std::memory_order_release);
-    }
+    [[nodiscard]] std::shared_ptr<const TProgramOptions> Current() const { return m_current.Load(); }
+    void Replace(TProgramOptions options) { m_current.Store(std::move(options)); }
 
 private:
-    std::atomic<std::shared_ptr<const TProgramOptions>> m_current;
+    TSnapshot<TProgramOptions> m_current;
 };
 
 // The scan options handed to the scanner: the TScanFlags part of options, and a new list with the

@@ -1,8 +1,8 @@
 #include "util/Format.h"
 
 #include "util/Dates.h"
+#include "util/Snapshot.h"
 
-#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -16,14 +16,16 @@
 namespace dexorin {
 
 namespace {
-// Replaced whole, never changed in place: a reader keeps the snapshot it loaded for as long as it
-// needs it, whatever another thread sets meanwhile.
-std::atomic<std::shared_ptr<const TFormatSettings>> g_settings{std::make_shared<const TFormatSettings>()};
+TSnapshot<TFormatSettings>& Current()
+{
+    static TSnapshot<TFormatSettings> current;
+    return current;
+}
 } // namespace
 
 std::shared_ptr<const TFormatSettings> FormatSnapshot()
 {
-    return g_settings.load(std::memory_order_acquire);
+    return Current().Load();
 }
 
 TFormatSettings FormatSettings()
@@ -33,7 +35,7 @@ TFormatSettings FormatSettings()
 
 void SetFormatSettings(const TFormatSettings& settings)
 {
-    g_settings.store(std::make_shared<const TFormatSettings>(settings), std::memory_order_release);
+    Current().Store(settings);
 }
 
 namespace {
