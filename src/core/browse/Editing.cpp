@@ -82,7 +82,7 @@ TBrowseChange RenameObject(TBrowseModel& model, TActionContext context, const TB
     const std::string_view wanted = text->empty() ? s.Object->Name() : std::string_view(*text);
     s.Object->SetDisplayName(UniqueCaption(wanted, &s.Siblings, s.Index));
     // The object's own node, wherever it is: a renamed search result may sit below a node that
-    // its Tag no longer finds.
+    // its container path no longer finds.
     if (TTreeNode* node = FindNodeOfObject(model.Tree, s.Object)) {
         SetNodeCaption(model, node, std::string(ObjectCaption(*s.Object)));
         change.TreeChanged = true;

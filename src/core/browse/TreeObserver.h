@@ -8,7 +8,7 @@
 // before it. Node pointers never change otherwise: a moved or renamed node keeps its address.
 //
 // Observers are called on the thread that changes the tree, in subscription order. They must not
-// change the tree themselves.
+// change the tree, nor subscribe or unsubscribe, from inside a call.
 
 #include "catalog/TreeNode.h"
 
