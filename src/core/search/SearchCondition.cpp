@@ -1,5 +1,6 @@
 #include "search/SearchCondition.h"
 
+#include "catalog/InfoCompare.h"
 #include "catalog/TreeNode.h"
 #include "search/DateText.h"
 #include "util/Dates.h"
@@ -201,7 +202,7 @@ std::optional<bool> TConditionSet::HoldsOne(std::size_t i, const TFileObject& o,
     case ckFileInfo: {
         const std::string_view v = o.InfoValue(c.Code);
         if (v.empty()) return false;
-        return Relate(c.Relation, CompareTextIgnoringCase(v, c.Text), 0);
+        return Relate(c.Relation, CompareInfoValues(v, c.Text), 0);
     }
     default:
         return false;
