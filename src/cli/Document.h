@@ -41,8 +41,9 @@ public:
     [[nodiscard]] PFileObject Root() const { return Catalog.Root(); }
     [[nodiscard]] TTreeNode* RootNode() const { return Model.Tree.First(); }
 
-    // The node at a tree path typed by the user: captions joined by "\" from the root, where the
-    // root's own caption may be left out; "" and "\" name the root. Fails when nothing is there.
+    // The node at a tree path typed by the user: captions joined by "\" from the root, or by "/"
+    // when the path holds no "\"; the root's own caption may be left out; "", "\" and "/" name
+    // the root. A caption that holds the separator is typed as it is. Fails when nothing is there.
     [[nodiscard]] TTreeNode* NodeAt(const std::string& treePath) const;
 
     // Writes the catalog to its file name (or to path for SaveAs). Fails with a one-line reason;

@@ -49,6 +49,10 @@ TEST(CliSearch, MasksScopeAndConditionsSelectTheRightFiles)
         {{"--in", "Backup\\DATA (/media/data)\\Music", "--no-subfolders"},
          {"(bytes)", "a,b \"c\".txt", "song.mp3"}},
         {{"--in", "Backup\\DATA (/media/data)\\pack.tar"}, {"inner.txt"}},
+        // "/" separates when the path holds no "\"; a caption holding "/" is typed as it is.
+        {{"--in", "Backup/DATA (/media/data)/Music", "--no-subfolders"},
+         {"(bytes)", "a,b \"c\".txt", "song.mp3"}},
+        {{"--in", "/my catalog/backup/data (/media/data)/pack.tar/"}, {"inner.txt"}},
         {{"--size", ">3K"}, {"pack.tar", "song.mp3"}},
         {{"--size", ">=4096"}, {"pack.tar", "song.mp3"}},
         {{"--size", "<=0.01k"}, {"(bytes)", "inner.txt"}}, // 10 bytes, decimals and any letter case
