@@ -32,6 +32,12 @@ void CheckFileExists(const std::string& path)
     if (S_ISDIR(st.st_mode)) Fail("cannot open '" + path + "': it is a folder");
 }
 
+// "/" separates the captions of a path that holds no "\\".
+char SeparatorOf(std::string_view path)
+{
+    return path.find('\\') == std::string_view::npos ? '/' : '\\';
+}
+
 // The caption of a child at the start of rest: the caption followed by the separator or the end.
 bool StartsWithCaption(std::string_view rest, const std::string& caption, char separator, bool exact)
 {
@@ -98,11 +104,10 @@ std::unique_ptr<TDocument> TDocument::New(const std::string& path)
     return doc;
 }
 
-TTreeNode* TDocument::NodeAt(const std::string& treePath) const
+TTreeNode* TDocument::FindNode(const std::string& treePath) const
 {
-    // "/" separates the captions of a path that holds no "\".
-    const char separator = treePath.find('\\') == std::string::npos ? '/' : '\\';
     std::string_view rest = treePath;
+    const char separator = SeparatorOf(rest);
     while (!rest.empty() && rest.front() == separator)
         rest.remove_prefix(1);
     TTreeNode* root = RootNode();
@@ -110,8 +115,33 @@ TTreeNode* TDocument::NodeAt(const std::string& treePath) const
     // is reached when the path does not resolve with the caption taken as the root's.
     if (StartsWithCaption(rest, root->Text, separator, false))
         if (TTreeNode* node = Resolve(root, rest.substr(root->Text.size()), separator)) return node;
-    if (TTreeNode* node = Resolve(root, rest, separator)) return node;
+    return Resolve(root, rest, separator);
+}
+
+TTreeNode* TDocument::NodeAt(const std::string& treePath) const
+{
+    if (TTreeNode* node = FindNode(treePath)) return node;
     Fail("no folder, disk or group at '" + OneLine(treePath) + "' in the catalog tree");
+}
+
+TPicked TDocument::PickAt(const std::string& path) const
+{
+    if (TTreeNode* node = FindNode(path))
+        return {node, node == RootNode() ? nullptr : node->Parent, node->Data};
+    std::string_view text = path;
+    const char separator = SeparatorOf(text);
+    while (!text.empty() && text.back() == separator)
+        text.remove_suffix(1);
+    const std::size_t cut = text.rfind(separator);
+    const std::string_view last = cut == std::string_view::npos ? text : text.substr(cut + 1);
+    TTreeNode* parent =
+        cut == std::string_view::npos ? RootNode() : FindNode(std::string(text.substr(0, cut)));
+    if (parent && parent->Data->Children && !last.empty())
+        for (const bool exact : {true, false})
+            for (PFileObject o : *parent->Data->Children)
+                if (exact ? ObjectCaption(*o) == last : SameTextIgnoringCase(ObjectCaption(*o), last))
+                    return {nullptr, parent, o};
+    Fail("nothing at '" + OneLine(path) + "' in the catalog");
 }
 
 void TDocument::Save()

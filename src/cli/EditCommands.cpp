@@ -13,28 +13,9 @@
 namespace dexorin::cli {
 
 namespace {
-// An object named by a path: a container through its own node, or a file as the last component
-// below its folder's node (the contents-list row).
-struct TPicked {
-    TTreeNode* Node = nullptr;       // the object's node; nullptr for a file
-    TTreeNode* ParentNode = nullptr; // the node listing the object
-    PFileObject Object = nullptr;
-};
-
 TPicked Pick(const TDocument& doc, const std::string& path)
 {
-    const std::size_t cut = path.rfind('\\');
-    const std::string parentPath = cut == std::string::npos ? "" : path.substr(0, cut);
-    const std::string last = cut == std::string::npos ? path : path.substr(cut + 1);
-    TTreeNode* parent = doc.NodeAt(parentPath);
-    if (TTreeNode* node = FindChildNode(parent, last); node && !last.empty())
-        return {node, parent, node->Data};
-    if (parent->Data->Children)
-        for (PFileObject o : *parent->Data->Children)
-            if (SameTextIgnoringCase(ObjectCaption(*o), last) && !last.empty()) return {nullptr, parent, o};
-    if (last.empty() || path == TreePath(doc.RootNode()) || SameTextIgnoringCase(path, doc.RootNode()->Text))
-        return {doc.RootNode(), nullptr, doc.Root()};
-    Fail("nothing at '" + OneLine(path) + "' in the catalog");
+    return doc.PickAt(path);
 }
 
 // The selection the desktop program would have for obj: the node in the tree, or the row of the
