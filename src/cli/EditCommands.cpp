@@ -59,8 +59,12 @@ void RunGroup(const TEditArgs& a, const TContext& context)
     if (!IsGroupOrRoot(target->Data))
         Fail("groups go under the catalog root or a group, not '" + OneLine(TreePath(target)) + "'");
     if (a.Name.empty()) FailUsage("a group needs a name");
+    const std::string caption = UniqueCaption(a.Name, target->Data->Children.get(), -1);
     RequireChange(AddGroup(doc->Model, target, Answer(a.Name)), "the group was not added");
     doc->Save();
+    if (caption != a.Name)
+        std::cout << "'" << OneLine(a.Name) << "' is already taken in '" << OneLine(TreePath(target))
+                  << "': added the group '" << OneLine(caption) << "'\n";
 }
 
 void RunRename(const TEditArgs& a, const TContext& context)
@@ -134,14 +138,30 @@ void RunBookmarkAdd(const TEditArgs& a, const TContext& context)
     const TPicked picked = Pick(*doc, a.Target);
     if (!picked.Node) Fail("bookmarks point at folders, disks, groups or archives, not files");
     const std::string name = a.Name.empty() ? picked.Node->Text : a.Name;
+    // The stored list keeps "name=path" lines: a name with "=" would come back cut.
+    if (name.find('=') != std::string::npos) FailUsage("a bookmark name cannot contain '='");
+    const auto& list = doc->Catalog.Bookmarks;
+    const std::string path = TreePath(picked.Node);
+    const long sameName = FindBookmarkByName(list, name);
+    const long samePath = FindBookmarkByPath(list, path);
+    std::string told;
+    if (samePath >= 0 && !SameTextIgnoringCase(BookmarkName(list[static_cast<std::size_t>(samePath)]), name))
+        told = "Renamed the bookmark '" + OneLine(BookmarkName(list[static_cast<std::size_t>(samePath)])) +
+               "' of '" + OneLine(path) + "' to '" + OneLine(name) + "'";
+    else if (sameName >= 0 && BookmarkPath(list[static_cast<std::size_t>(sameName)]) != path)
+        told = "Moved the bookmark '" + OneLine(name) + "' from '" +
+               OneLine(BookmarkPath(list[static_cast<std::size_t>(sameName)])) + "' to '" + OneLine(path) +
+               "'";
     RequireChange(AddBookmark(doc->Model, picked.Node, YesTo(name)), "the bookmark was not added");
     doc->Save();
+    if (!told.empty()) std::cout << told << '\n';
 }
 
 void RunBookmarkRename(const TEditArgs& a, const TContext& context)
 {
     auto doc = TDocument::Open(a.Path, TAccess::Write, context.Passwords);
     const long row = BookmarkRow(*doc, a.Target);
+    if (a.Name.find('=') != std::string::npos) FailUsage("a bookmark name cannot contain '='");
     RequireChange(RenameBookmark(doc->Model, static_cast<std::size_t>(row), YesTo(a.Name)),
                   "the bookmark was not renamed");
     doc->Save();
