@@ -212,9 +212,15 @@ void AddEditCommands(CLI::App& app, TContext& context)
     cmd->callback([rm, &context] { RunRemove(*rm, context); });
 
     auto mv = std::make_shared<TEditArgs>();
-    cmd = Command(app, "mv", "Move objects under another group, disk or folder", mv);
+    cmd = Command(app, "mv",
+                  "Move objects into the catalog root or a group, as dragging does in the desktop program:\n"
+                  "groups, disks, folders, archives and files may be moved; a group never goes into itself\n"
+                  "or a group below it, nor below its own level; disks, folders and files keep the path on\n"
+                  "their medium, so they can still be opened and synchronised",
+                  mv);
     cmd->add_option("paths", mv->Objects, "Tree paths of the objects")->required();
-    cmd->add_option("--to", mv->Target, "Tree path of the new parent")->required();
+    cmd->add_option("--to", mv->Target, "Tree path of the new parent: the catalog root or a group")
+        ->required();
     cmd->callback([mv, &context] { RunMove(*mv, context); });
 
     CLI::App* bookmark = app.add_subcommand("bookmark", "Add, rename, remove or list bookmarks");

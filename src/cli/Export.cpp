@@ -167,9 +167,21 @@ std::string OleText(double date)
     return buffer;
 }
 
-void WriteCsvRow(std::ostream& out, const TFileObject& o, std::size_t id, std::size_t parentId,
-                 std::size_t level, const std::string& location)
+// A cell that a spreadsheet would run as a formula ("=", "+", "-", "@", or a tab or carriage
+// return before one) is given a leading "'", which spreadsheets show as text.
+std::string SpreadsheetSafe(std::string_view text)
 {
+    if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos)
+        return std::string(text);
+    return "'" + std::string(text);
+}
+
+void WriteCsvRow(std::ostream& out, const TFileObject& o, std::size_t id, std::size_t parentId,
+                 std::size_t level, const std::string& location, bool spreadsheetSafe)
+{
+    const auto CsvCell = [spreadsheetSafe](std::string_view text) {
+        return spreadsheetSafe ? dexorin::cli::CsvCell(SpreadsheetSafe(text)) : dexorin::cli::CsvCell(text);
+    };
     const std::string cells[] = {std::to_string(id),
                                  parentId ? std::to_string(parentId) : "",
                                  std::to_string(level),
@@ -250,7 +262,7 @@ void ExportJson(std::ostream& out, const TCatalog& catalog, const TFileObject& r
     out << "}\n";
 }
 
-void ExportCsv(std::ostream& out, const TFileObject& root)
+void ExportCsv(std::ostream& out, const TFileObject& root, bool spreadsheetSafe)
 {
     out << "id,parent_id,level,location,kind,name,display_name,path,size,date,date_ole,attributes,in_archive,"
            "comment,bookmark,volume_label,serial_number,file_system,drive_type,disk_size,disk_free,info\r\n";
@@ -266,7 +278,7 @@ void ExportCsv(std::ostream& out, const TFileObject& root)
         Item item = std::move(pending.back());
         pending.pop_back();
         const std::size_t id = nextId++;
-        WriteCsvRow(out, *item.Object, id, item.ParentId, item.Level, item.Location);
+        WriteCsvRow(out, *item.Object, id, item.ParentId, item.Level, item.Location, spreadsheetSafe);
         if (!item.Object->Children) continue;
         const std::string below = item.Location.empty()
                                       ? std::string(ObjectCaption(*item.Object))

@@ -192,3 +192,18 @@ TEST(CliBrowse, ListShowsTheListColumnsInTheRequestedOrder)
     EXPECT_EQ(firstColumn({"--sort", "001"}).substr(0, 5), "Name|");
     EXPECT_EQ(RunCli({"ls", path, music, "--sort", "colour"}).ExitCode, 2);
 }
+
+TEST(CliExport, SpreadsheetSafeCsvDefusesFormulaCellsOnlyWhenAsked)
+{
+    TempTree tree;
+    const std::string cat = tree.Path("cat.zkc");
+    WriteFixtureCatalog(cat);
+    ASSERT_EQ(RunCli({"comment", cat, "Backup\\DATA (/media/data)\\Music", "=HYPERLINK(\"x\")"}).ExitCode, 0);
+    const TCliRun plain = RunCli({"export", "--format", "csv", cat});
+    const TCliRun safe = RunCli({"export", "--format", "csv", "--spreadsheet-safe", cat});
+    ASSERT_EQ(plain.ExitCode, 0) << plain.Err;
+    ASSERT_EQ(safe.ExitCode, 0) << safe.Err;
+    EXPECT_NE(plain.Out.find(",\"=HYPERLINK(\"\"x\"\")\","), std::string::npos) << plain.Out;
+    EXPECT_NE(safe.Out.find(",\"'=HYPERLINK(\"\"x\"\")\","), std::string::npos) << safe.Out;
+    EXPECT_EQ(safe.Out.size(), plain.Out.size() + 1); // nothing else changed
+}
