@@ -212,12 +212,11 @@ void AddEditCommands(CLI::App& app, TContext& context)
     cmd->callback([rm, &context] { RunRemove(*rm, context); });
 
     auto mv = std::make_shared<TEditArgs>();
-    cmd = Command(app, "mv",
-                  "Move objects into the catalog root or a group, as dragging does in the desktop program:\n"
-                  "groups, disks, folders, archives and files may be moved; a group never goes into itself\n"
-                  "or a group below it, nor below its own level; disks, folders and files keep the path on\n"
-                  "their medium, so they can still be opened and synchronised",
-                  mv);
+    cmd = Command(app, "mv", "Move objects into the catalog root or a group", mv);
+    cmd->footer("Groups, disks, folders, archives and files may be moved, as dragging does in the desktop\n"
+                "program. A group never goes into itself or a group below it, nor below its own level.\n"
+                "Disks, folders and files keep the path on their medium, so they can still be opened\n"
+                "and synchronised.");
     cmd->add_option("paths", mv->Objects, "Tree paths of the objects")->required();
     cmd->add_option("--to", mv->Target, "Tree path of the new parent: the catalog root or a group")
         ->required();

@@ -32,12 +32,11 @@ void RunExport(const TExportArgs& args, const TContext& context)
 void AddExportCommands(CLI::App& app, TContext& context)
 {
     auto args = std::make_shared<TExportArgs>();
-    CLI::App* cmd = app.add_subcommand(
-        "export", "Write the whole catalog, every field kept, as JSON or CSV.\n"
-                  "Texts that are not UTF-8 keep their bytes: in JSON as {\"base64\": ...} (info keys as\n"
-                  "\"base64:...\"), in CSV unchanged. CSV cells are kept as they are, also those that\n"
-                  "begin with =, +, - or @, which a spreadsheet would run as formulas: open such files\n"
-                  "with care, or give --spreadsheet-safe.");
+    CLI::App* cmd = app.add_subcommand("export", "Write the whole catalog, every field kept, as JSON or CSV");
+    cmd->footer("Texts that are not UTF-8 keep their bytes: in JSON as {\"base64\": ...} (info keys as\n"
+                "\"base64:...\"), in CSV unchanged. CSV cells are kept as they are, also those that begin\n"
+                "with =, +, - or @, which a spreadsheet would run as formulas: open such files with care,\n"
+                "or give --spreadsheet-safe.");
     cmd->add_option("catalog", args->Path, "Catalog file")->required();
     cmd->add_option("--format", args->Format, "json or csv")->check(CLI::IsMember({"json", "csv"}));
     cmd->add_option("-o,--output", args->Output, "Output file (default: standard output)");

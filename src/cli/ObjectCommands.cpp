@@ -107,6 +107,29 @@ void PrintJson(const TPicked& p)
     std::cout << "]}\n";
 }
 
+// For shell completion: the tree paths that continue prefix by one caption, with "/" between
+// captions unless prefix holds a "\\". Prints nothing for a catalog that cannot be read.
+void RunCompletePath(const TObjectArgs& args, const TContext& context)
+{
+    std::unique_ptr<TDocument> doc;
+    try {
+        doc = TDocument::Open(args.Path, TAccess::Read, context.Passwords);
+    } catch (const TFailure&) {
+        return;
+    }
+    const std::string& prefix = args.Object;
+    const char separator = prefix.find('\\') == std::string::npos ? '/' : '\\';
+    const std::size_t cut = prefix.rfind(separator);
+    const std::string head = cut == std::string::npos ? "" : prefix.substr(0, cut + 1);
+    const std::string last = cut == std::string::npos ? prefix : prefix.substr(cut + 1);
+    const TTreeNode* parent = head.empty() ? doc->RootNode() : doc->FindNode(head);
+    if (!parent) return;
+    for (const auto& child : parent->Children)
+        if (child->Text.size() >= last.size() &&
+            SameTextIgnoringCase(child->Text.substr(0, last.size()), last))
+            std::cout << head << child->Text << separator << '\n';
+}
+
 void RunShow(const TObjectArgs& args, const TContext& context)
 {
     auto doc = TDocument::Open(args.Path, TAccess::Read, context.Passwords);
@@ -139,6 +162,13 @@ void AddObjectCommands(CLI::App& app, TContext& context)
         ->required();
     cmd->add_flag("--json", show->Json, "Print JSON");
     cmd->callback([show, &context] { RunShow(*show, context); });
+
+    auto complete = std::make_shared<TObjectArgs>();
+    cmd = app.add_subcommand("complete-path", "Tree paths that continue a prefix (for shell completion)");
+    cmd->group(""); // not listed in --help
+    cmd->add_option("catalog", complete->Path)->required();
+    cmd->add_option("prefix", complete->Object);
+    cmd->callback([complete, &context] { RunCompletePath(*complete, context); });
 
     auto comment = std::make_shared<TObjectArgs>();
     cmd = app.add_subcommand("comment", "Set an object's comment, or clear it with an empty text");
