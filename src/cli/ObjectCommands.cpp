@@ -6,7 +6,6 @@
 #include "Text.h"
 #include "browse/MediaPaths.h"
 #include "scan/info/InfoNames.h"
-#include "scan/info/InfoValues.h"
 #include "util/Format.h"
 
 #include <iostream>
@@ -34,16 +33,8 @@ struct TLabelledInfo {
 std::vector<TLabelledInfo> LabelledInfo(const TFileObject& o)
 {
     std::vector<TLabelledInfo> out;
-    for (const TInfoValue& v : o.Info()) {
-        TLabelledInfo l{std::string(v.Key), std::string(InfoCodeLabel(v.Key)), QualifiedInfoName(v.Key),
-                        std::string(v.Value)};
-        if (const std::size_t cut = v.Key.find(kPluginKeySeparator); cut != std::string_view::npos) {
-            l.Label = std::string(v.Key.substr(0, cut)) + ':' + std::string(v.Key.substr(cut + 1));
-            l.Name = l.Label;
-        }
-        if (l.Label.empty()) l.Label = v.Key;
-        out.push_back(std::move(l));
-    }
+    for (const TInfoValue& v : o.Info())
+        out.push_back({std::string(v.Key), InfoKeyLabel(v.Key), InfoKeyName(v.Key), std::string(v.Value)});
     return out;
 }
 
@@ -81,8 +72,7 @@ void PrintText(const TPicked& p)
     line("Bookmark:       ", o.Bookmark());
     line("Comment:        ", o.Comment());
     for (const TLabelledInfo& l : LabelledInfo(o))
-        std::cout << OneLine(l.Label) << " (" << OneLine(l.Name.empty() ? l.Key : l.Name)
-                  << "): " << OneLine(l.Value) << '\n';
+        std::cout << OneLine(l.Label) << " (" << OneLine(l.Name) << "): " << OneLine(l.Value) << '\n';
 }
 
 void PrintJson(const TPicked& p)

@@ -106,6 +106,10 @@ TEST(CliExport, JsonCarriesEveryField)
     EXPECT_EQ((*song)["date_ole"], 45000.5);
     EXPECT_EQ((*song)["comment"], "line one\nline two");
     EXPECT_EQ((*song)["info"], json({{"001", "Stereo"}, {"003", "128"}}));
+    // Codes stay codes; the labels a reader wants come once, for the keys that occur.
+    EXPECT_EQ(doc["info_labels"],
+              json::parse(R"({"001": {"label": "Channel Mode", "name": "audio.channel-mode"},
+                                                  "003": {"label": "Duration", "name": "audio.duration"}})"));
     EXPECT_TRUE((*song)["children"].is_null());
     EXPECT_FALSE(song->contains("volume_label"));
 

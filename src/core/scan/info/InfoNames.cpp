@@ -1,5 +1,6 @@
 #include "scan/info/InfoNames.h"
 
+#include "catalog/FileObject.h"
 #include "scan/info/InfoValues.h"
 #include "util/Format.h"
 
@@ -52,6 +53,21 @@ std::string QualifiedInfoName(std::string_view code)
     for (const TInfoName& n : QualifiedInfoNames())
         if (n.Code == code) return n.Name;
     return {};
+}
+
+std::string InfoKeyLabel(std::string_view key)
+{
+    if (const std::size_t cut = key.find(kPluginKeySeparator); cut != std::string_view::npos)
+        return std::string(key.substr(0, cut)) + ':' + std::string(key.substr(cut + 1));
+    const std::string_view label = InfoCodeLabel(key);
+    return std::string(label.empty() ? key : label);
+}
+
+std::string InfoKeyName(std::string_view key)
+{
+    if (key.find(kPluginKeySeparator) != std::string_view::npos) return InfoKeyLabel(key);
+    const std::string name = QualifiedInfoName(key);
+    return name.empty() ? std::string(key) : name;
 }
 
 } // namespace dexorin

@@ -26,4 +26,13 @@ struct TInfoName {
 // The qualified name of code ("image.width"), or empty text for a code that is not one of the 31.
 [[nodiscard]] std::string QualifiedInfoName(std::string_view code);
 
+// What a reader is shown for an Info key: the column title of a code ("Sample Rate"), a content
+// plug-in's field as "plugin.wdx:Field" (without the control character that joins the two in the
+// key), or the key itself.
+[[nodiscard]] std::string InfoKeyLabel(std::string_view key);
+
+// The name the command line accepts for an Info key: the qualified name of a code, a plug-in's
+// field as "plugin.wdx:Field", or the key itself.
+[[nodiscard]] std::string InfoKeyName(std::string_view key);
+
 } // namespace dexorin
