@@ -19,8 +19,8 @@ packages=(
   qt6-qpa-plugins xvfb xauth
   # real packer and content plug-ins used by the plug-in tests
   doublecmd-plugins
-  # tools the end-to-end tests drive
-  python3 cpio
+  # tools the end-to-end tests drive (zsh and fish check the completion scripts)
+  python3 cpio zsh fish
   # tools the archive tests build archives with (tar and dpkg-deb come with every system)
   zip libarchive-tools gcab
 )

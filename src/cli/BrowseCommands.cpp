@@ -2,10 +2,12 @@
 #include "Commands.h"
 #include "Document.h"
 #include "Failure.h"
+#include "Search.h"
 #include "Settings.h"
 #include "Text.h"
 #include "browse/list/ListSort.h"
 #include "browse/list/ListSummary.h"
+#include "scan/info/InfoNames.h"
 #include "settings/Columns.h"
 #include "settings/MessageTable.h"
 #include "util/Format.h"
@@ -35,12 +37,19 @@ TMySortType SortKeyOf(const std::string& word, const TColumnSet& columns, bool d
                                                    {"attributes", kColumnAttributes}};
     for (const auto& [name, id] : builtIn)
         if (SameTextIgnoringCase(word, name)) return {id, descending};
-    std::string key = word;
-    if (const std::size_t colon = key.find(':'); colon != std::string::npos) key[colon] = kPluginKeySeparator;
+    const std::vector<std::string> keys = InfoKeysOfName(word, "--sort");
+    if (keys.size() > 1) {
+        std::string choices;
+        for (const std::string& k : keys)
+            choices += (choices.empty() ? "" : ", ") + QualifiedInfoName(k);
+        FailUsage("--sort: '" + word + "' names several columns; choose one of " + choices);
+    }
+    const std::string& key = keys.front();
     for (const TMySection& c : columns)
         if (!IsBuiltInColumn(c) && c.Key == key) return {key, descending};
-    FailUsage("no column '" + word +
-              "' to sort by (name, ext, size, date, attributes, 001..031, plugin.wdx:Field)");
+    FailUsage(
+        "no column '" + word +
+        "' to sort by (name, ext, size, date, attributes, an information name or code, plugin.wdx:Field)");
 }
 
 std::string CellText(const TMySection& column, const TFileObject& o)
@@ -130,8 +139,9 @@ void AddBrowseCommands(CLI::App& app, TContext& context)
     cmd->add_option("catalog", listArgs->Path, "Catalog file")->required();
     cmd->add_option("tree-path", listArgs->TreePath, "Tree path; default: the catalog root");
     cmd->add_option("--sort", listArgs->Sort,
-                    "Sort by name, ext, size, date, attributes, an information code "
-                    "(001..031) or plugin.wdx:Field (default: as the desktop program)");
+                    "Sort by name, ext, size, date, attributes, an information name (sample-rate, "
+                    "image.width; see --help of search) or code (001..031), or plugin.wdx:Field "
+                    "(default: as the desktop program)");
     cmd->add_flag("--desc", listArgs->Descending, "Sort in descending order");
     cmd->callback([listArgs, &context] { RunList(*listArgs, context); });
 

@@ -100,11 +100,7 @@ void RunProtect(const std::string& path, const TContext& context)
 {
     auto doc = TDocument::Open(path, TAccess::Write, context.Passwords);
     const std::string password = NewPassword(context.Passwords);
-    if (password.size() > kMaxPasswordLength)
-        Fail("the password is longer than " + std::to_string(kMaxPasswordLength) +
-             " bytes, which the file cannot keep");
-    doc->Catalog.Protected = true;
-    doc->Catalog.Password = password;
+    if (const Status st = doc->Catalog.SetProtection(true, password); !st) Fail(st.message());
     doc->Save();
 }
 

@@ -22,5 +22,6 @@ void AddSearchCommands(CLI::App& app, TContext& context);  // search
 void AddReportCommands(CLI::App& app, TContext& context);  // report
 void AddEditCommands(CLI::App& app, TContext& context);    // group, rename, rm, mv, bookmark
 void AddSyncCommands(CLI::App& app, TContext& context);    // sync
+void AddObjectCommands(CLI::App& app, TContext& context);  // show, comment
 
 } // namespace dexorin::cli

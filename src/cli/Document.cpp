@@ -32,35 +32,36 @@ void CheckFileExists(const std::string& path)
     if (S_ISDIR(st.st_mode)) Fail("cannot open '" + path + "': it is a folder");
 }
 
-std::vector<std::string> SplitTreePath(const std::string& path)
+// "/" separates the captions of a path that holds no "\\".
+char SeparatorOf(std::string_view path)
 {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-        if (c == '\\') {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) parts.push_back(part);
-    return parts;
+    return path.find('\\') == std::string_view::npos ? '/' : '\\';
 }
 
-// Follows parts[first..] down from node: an exact caption first, else one equal ignoring case.
-TTreeNode* Resolve(TTreeNode* node, const std::vector<std::string>& parts, std::size_t first)
+// The caption of a child at the start of rest: the caption followed by the separator or the end.
+bool StartsWithCaption(std::string_view rest, const std::string& caption, char separator, bool exact)
 {
-    for (std::size_t i = first; i < parts.size() && node; ++i) {
-        TTreeNode* next = nullptr;
+    if (caption.empty() || caption.size() > rest.size()) return false;
+    if (rest.size() > caption.size() && rest[caption.size()] != separator) return false;
+    const std::string_view head = rest.substr(0, caption.size());
+    return exact ? head == caption : SameTextIgnoringCase(head, caption);
+}
+
+// Follows the rest of a typed path down from node. A child is taken when its caption starts the
+// rest, so captions that hold the separator themselves ("DATA (/media/data)") are reached
+// without any quoting; exact captions are tried before ones equal ignoring case, and when one
+// reading leads nowhere the next is tried. Empty parts ("a\\b", a trailing "\") are skipped.
+TTreeNode* Resolve(TTreeNode* node, std::string_view rest, char separator)
+{
+    while (!rest.empty() && rest.front() == separator)
+        rest.remove_prefix(1);
+    if (rest.empty()) return node;
+    for (const bool exact : {true, false})
         for (const auto& child : node->Children)
-            if (child->Text == parts[i]) {
-                next = child.get();
-                break;
-            }
-        node = next ? next : FindChildNode(node, parts[i]);
-    }
-    return node;
+            if (StartsWithCaption(rest, child->Text, separator, exact))
+                if (TTreeNode* found = Resolve(child.get(), rest.substr(child->Text.size()), separator))
+                    return found;
+    return nullptr;
 }
 
 void GrantAccess(TDocument& doc, TAccess access, const TPasswordOptions& passwords)
@@ -103,16 +104,44 @@ std::unique_ptr<TDocument> TDocument::New(const std::string& path)
     return doc;
 }
 
-TTreeNode* TDocument::NodeAt(const std::string& treePath) const
+TTreeNode* TDocument::FindNode(const std::string& treePath) const
 {
-    const std::vector<std::string> parts = SplitTreePath(treePath);
+    std::string_view rest = treePath;
+    const char separator = SeparatorOf(rest);
+    while (!rest.empty() && rest.front() == separator)
+        rest.remove_prefix(1);
     TTreeNode* root = RootNode();
     // The root's caption is optional at the start of a path; a child captioned like the root
     // is reached when the path does not resolve with the caption taken as the root's.
-    if (!parts.empty() && SameTextIgnoringCase(parts.front(), root->Text))
-        if (TTreeNode* node = Resolve(root, parts, 1)) return node;
-    if (TTreeNode* node = Resolve(root, parts, 0)) return node;
+    if (StartsWithCaption(rest, root->Text, separator, false))
+        if (TTreeNode* node = Resolve(root, rest.substr(root->Text.size()), separator)) return node;
+    return Resolve(root, rest, separator);
+}
+
+TTreeNode* TDocument::NodeAt(const std::string& treePath) const
+{
+    if (TTreeNode* node = FindNode(treePath)) return node;
     Fail("no folder, disk or group at '" + OneLine(treePath) + "' in the catalog tree");
+}
+
+TPicked TDocument::PickAt(const std::string& path) const
+{
+    if (TTreeNode* node = FindNode(path))
+        return {node, node == RootNode() ? nullptr : node->Parent, node->Data};
+    std::string_view text = path;
+    const char separator = SeparatorOf(text);
+    while (!text.empty() && text.back() == separator)
+        text.remove_suffix(1);
+    const std::size_t cut = text.rfind(separator);
+    const std::string_view last = cut == std::string_view::npos ? text : text.substr(cut + 1);
+    TTreeNode* parent =
+        cut == std::string_view::npos ? RootNode() : FindNode(std::string(text.substr(0, cut)));
+    if (parent && parent->Data->Children && !last.empty())
+        for (const bool exact : {true, false})
+            for (PFileObject o : *parent->Data->Children)
+                if (exact ? ObjectCaption(*o) == last : SameTextIgnoringCase(ObjectCaption(*o), last))
+                    return {nullptr, parent, o};
+    Fail("nothing at '" + OneLine(path) + "' in the catalog");
 }
 
 void TDocument::Save()

@@ -17,6 +17,14 @@
 
 namespace dexorin::cli {
 
+// An object named by a typed path: a container through its own node, or any row (a file) as the
+// last caption below its container's node.
+struct TPicked {
+    TTreeNode* Node = nullptr;       // the object's node; nullptr for a row that has none
+    TTreeNode* ParentNode = nullptr; // the node listing the object; nullptr for the root
+    PFileObject Object = nullptr;
+};
+
 enum class TAccess {
     Read,  // browsing, searching, exporting: no password needed
     Write, // changes: a protected catalog needs its password
@@ -41,9 +49,16 @@ public:
     [[nodiscard]] PFileObject Root() const { return Catalog.Root(); }
     [[nodiscard]] TTreeNode* RootNode() const { return Model.Tree.First(); }
 
-    // The node at a tree path typed by the user: captions joined by "\" from the root, where the
-    // root's own caption may be left out; "" and "\" name the root. Fails when nothing is there.
+    // The node at a tree path typed by the user: captions joined by "\" from the root, or by "/"
+    // when the path holds no "\"; the root's own caption may be left out; "", "\" and "/" name
+    // the root. A caption that holds the separator is typed as it is. Fails when nothing is there.
     [[nodiscard]] TTreeNode* NodeAt(const std::string& treePath) const;
+    // The same, nullptr when nothing is there.
+    [[nodiscard]] TTreeNode* FindNode(const std::string& treePath) const;
+    // The object at a typed path (see NodeAt): a node first, else a row of the container the
+    // path without its last caption names, matched exactly, else ignoring case. Fails when
+    // nothing is there.
+    [[nodiscard]] TPicked PickAt(const std::string& path) const;
 
     // Writes the catalog to its file name (or to path for SaveAs). Fails with a one-line reason;
     // the file on disk is then unchanged.

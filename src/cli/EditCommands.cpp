@@ -13,28 +13,9 @@
 namespace dexorin::cli {
 
 namespace {
-// An object named by a path: a container through its own node, or a file as the last component
-// below its folder's node (the contents-list row).
-struct TPicked {
-    TTreeNode* Node = nullptr;       // the object's node; nullptr for a file
-    TTreeNode* ParentNode = nullptr; // the node listing the object
-    PFileObject Object = nullptr;
-};
-
 TPicked Pick(const TDocument& doc, const std::string& path)
 {
-    const std::size_t cut = path.rfind('\\');
-    const std::string parentPath = cut == std::string::npos ? "" : path.substr(0, cut);
-    const std::string last = cut == std::string::npos ? path : path.substr(cut + 1);
-    TTreeNode* parent = doc.NodeAt(parentPath);
-    if (TTreeNode* node = FindChildNode(parent, last); node && !last.empty())
-        return {node, parent, node->Data};
-    if (parent->Data->Children)
-        for (PFileObject o : *parent->Data->Children)
-            if (SameTextIgnoringCase(ObjectCaption(*o), last) && !last.empty()) return {nullptr, parent, o};
-    if (last.empty() || path == TreePath(doc.RootNode()) || SameTextIgnoringCase(path, doc.RootNode()->Text))
-        return {doc.RootNode(), nullptr, doc.Root()};
-    Fail("nothing at '" + OneLine(path) + "' in the catalog");
+    return doc.PickAt(path);
 }
 
 // The selection the desktop program would have for obj: the node in the tree, or the row of the
@@ -78,8 +59,12 @@ void RunGroup(const TEditArgs& a, const TContext& context)
     if (!IsGroupOrRoot(target->Data))
         Fail("groups go under the catalog root or a group, not '" + OneLine(TreePath(target)) + "'");
     if (a.Name.empty()) FailUsage("a group needs a name");
+    const std::string caption = UniqueCaption(a.Name, target->Data->Children.get(), -1);
     RequireChange(AddGroup(doc->Model, target, Answer(a.Name)), "the group was not added");
     doc->Save();
+    if (caption != a.Name)
+        std::cout << "'" << OneLine(a.Name) << "' is already taken in '" << OneLine(TreePath(target))
+                  << "': added the group '" << OneLine(caption) << "'\n";
 }
 
 void RunRename(const TEditArgs& a, const TContext& context)
@@ -153,14 +138,30 @@ void RunBookmarkAdd(const TEditArgs& a, const TContext& context)
     const TPicked picked = Pick(*doc, a.Target);
     if (!picked.Node) Fail("bookmarks point at folders, disks, groups or archives, not files");
     const std::string name = a.Name.empty() ? picked.Node->Text : a.Name;
+    // The stored list keeps "name=path" lines: a name with "=" would come back cut.
+    if (name.find('=') != std::string::npos) FailUsage("a bookmark name cannot contain '='");
+    const auto& list = doc->Catalog.Bookmarks;
+    const std::string path = TreePath(picked.Node);
+    const long sameName = FindBookmarkByName(list, name);
+    const long samePath = FindBookmarkByPath(list, path);
+    std::string told;
+    if (samePath >= 0 && !SameTextIgnoringCase(BookmarkName(list[static_cast<std::size_t>(samePath)]), name))
+        told = "Renamed the bookmark '" + OneLine(BookmarkName(list[static_cast<std::size_t>(samePath)])) +
+               "' of '" + OneLine(path) + "' to '" + OneLine(name) + "'";
+    else if (sameName >= 0 && BookmarkPath(list[static_cast<std::size_t>(sameName)]) != path)
+        told = "Moved the bookmark '" + OneLine(name) + "' from '" +
+               OneLine(BookmarkPath(list[static_cast<std::size_t>(sameName)])) + "' to '" + OneLine(path) +
+               "'";
     RequireChange(AddBookmark(doc->Model, picked.Node, YesTo(name)), "the bookmark was not added");
     doc->Save();
+    if (!told.empty()) std::cout << told << '\n';
 }
 
 void RunBookmarkRename(const TEditArgs& a, const TContext& context)
 {
     auto doc = TDocument::Open(a.Path, TAccess::Write, context.Passwords);
     const long row = BookmarkRow(*doc, a.Target);
+    if (a.Name.find('=') != std::string::npos) FailUsage("a bookmark name cannot contain '='");
     RequireChange(RenameBookmark(doc->Model, static_cast<std::size_t>(row), YesTo(a.Name)),
                   "the bookmark was not renamed");
     doc->Save();
@@ -211,9 +212,14 @@ void AddEditCommands(CLI::App& app, TContext& context)
     cmd->callback([rm, &context] { RunRemove(*rm, context); });
 
     auto mv = std::make_shared<TEditArgs>();
-    cmd = Command(app, "mv", "Move objects under another group, disk or folder", mv);
+    cmd = Command(app, "mv", "Move objects into the catalog root or a group", mv);
+    cmd->footer("Groups, disks, folders, archives and files may be moved, as dragging does in the desktop\n"
+                "program. A group never goes into itself or a group below it, nor below its own level.\n"
+                "Disks, folders and files keep the path on their medium, so they can still be opened\n"
+                "and synchronised.");
     cmd->add_option("paths", mv->Objects, "Tree paths of the objects")->required();
-    cmd->add_option("--to", mv->Target, "Tree path of the new parent")->required();
+    cmd->add_option("--to", mv->Target, "Tree path of the new parent: the catalog root or a group")
+        ->required();
     cmd->callback([mv, &context] { RunMove(*mv, context); });
 
     CLI::App* bookmark = app.add_subcommand("bookmark", "Add, rename, remove or list bookmarks");

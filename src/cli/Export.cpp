@@ -1,14 +1,19 @@
 #include "Export.h"
 
 #include "Text.h"
+#include "scan/info/InfoNames.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <vector>
 
 namespace dexorin::cli {
 
 namespace {
+// A hostile catalog may hold millions of distinct keys; labels are for the usual few hundred.
+constexpr std::size_t kMaxLabelledKeys = 100000;
+
 std::string Quoted(std::string_view utf8)
 {
     return nlohmann::json(std::string(utf8)).dump();
@@ -34,19 +39,20 @@ void WriteVolumeFields(std::ostream& out, const TFileObject& o)
     if (o.DiskFree() != 0) Field(out, "disk_free", std::to_string(o.DiskFree()));
 }
 
-void WriteInfo(std::ostream& out, const TFileObject& o)
+void WriteInfo(std::ostream& out, const TFileObject& o, std::set<std::string>& keys)
 {
     out << ",\"info\":{";
     bool first = true;
     for (const TInfoValue& v : o.Info()) {
         out << (first ? "" : ",") << JsonKey(v.Key) << ':' << JsonText(v.Value);
         first = false;
+        if (keys.size() < kMaxLabelledKeys) keys.emplace(v.Key);
     }
     out << '}';
 }
 
 // Everything of the object up to (not including) its children.
-void WriteObjectFields(std::ostream& out, const TFileObject& o)
+void WriteObjectFields(std::ostream& out, const TFileObject& o, std::set<std::string>& keys)
 {
     out << "{\"kind\":" << Quoted(KindName(o.Kind));
     Field(out, "name", JsonText(o.Name()));
@@ -60,11 +66,11 @@ void WriteObjectFields(std::ostream& out, const TFileObject& o)
     Field(out, "comment", JsonText(o.Comment()));
     Field(out, "bookmark", JsonText(o.Bookmark()));
     WriteVolumeFields(out, o);
-    WriteInfo(out, o);
+    WriteInfo(out, o, keys);
 }
 
 // Pre-order walk without recursion: a hostile catalog may nest deeper than the stack allows.
-void WriteTree(std::ostream& out, const TFileObject& root)
+void WriteTree(std::ostream& out, const TFileObject& root, std::set<std::string>& keys)
 {
     struct Frame {
         const TFileObject* Object;
@@ -72,7 +78,7 @@ void WriteTree(std::ostream& out, const TFileObject& root)
     };
     std::vector<Frame> stack;
     const auto open = [&](const TFileObject& o) {
-        WriteObjectFields(out, o);
+        WriteObjectFields(out, o, keys);
         if (!o.Children) {
             out << ",\"children\":null}";
             return;
@@ -92,6 +98,20 @@ void WriteTree(std::ostream& out, const TFileObject& root)
         out << '\n';
         open(*(*top.Object->Children)[top.Next++]);
     }
+}
+
+// What each Info key that occurs means to a reader: "003": {"label": "Duration", "name":
+// "audio.duration"}; a plug-in's field is labelled "plugin.wdx:Field".
+void WriteInfoLabels(std::ostream& out, const std::set<std::string>& keys)
+{
+    out << ",\n\"info_labels\":{";
+    bool first = true;
+    for (const std::string& key : keys) {
+        out << (first ? "" : ",") << JsonKey(key) << ":{\"label\":" << JsonText(InfoKeyLabel(key))
+            << ",\"name\":" << JsonText(InfoKeyName(key)) << '}';
+        first = false;
+    }
+    out << '}';
 }
 
 void WritePlugins(std::ostream& out, const TCatalog& catalog)
@@ -167,9 +187,21 @@ std::string OleText(double date)
     return buffer;
 }
 
-void WriteCsvRow(std::ostream& out, const TFileObject& o, std::size_t id, std::size_t parentId,
-                 std::size_t level, const std::string& location)
+// A cell that a spreadsheet would run as a formula ("=", "+", "-", "@", or a tab or carriage
+// return before one) is given a leading "'", which spreadsheets show as text.
+std::string SpreadsheetSafe(std::string_view text)
 {
+    if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos)
+        return std::string(text);
+    return "'" + std::string(text);
+}
+
+void WriteCsvRow(std::ostream& out, const TFileObject& o, std::size_t id, std::size_t parentId,
+                 std::size_t level, const std::string& location, bool spreadsheetSafe)
+{
+    const auto CsvCell = [spreadsheetSafe](std::string_view text) {
+        return spreadsheetSafe ? dexorin::cli::CsvCell(SpreadsheetSafe(text)) : dexorin::cli::CsvCell(text);
+    };
     const std::string cells[] = {std::to_string(id),
                                  parentId ? std::to_string(parentId) : "",
                                  std::to_string(level),
@@ -246,11 +278,13 @@ void ExportJson(std::ostream& out, const TCatalog& catalog, const TFileObject& r
     WritePlugins(out, catalog);
     WriteBookmarks(out, catalog);
     out << ",\"root\":\n";
-    WriteTree(out, root);
+    std::set<std::string> keys;
+    WriteTree(out, root, keys);
+    WriteInfoLabels(out, keys);
     out << "}\n";
 }
 
-void ExportCsv(std::ostream& out, const TFileObject& root)
+void ExportCsv(std::ostream& out, const TFileObject& root, bool spreadsheetSafe)
 {
     out << "id,parent_id,level,location,kind,name,display_name,path,size,date,date_ole,attributes,in_archive,"
            "comment,bookmark,volume_label,serial_number,file_system,drive_type,disk_size,disk_free,info\r\n";
@@ -266,7 +300,7 @@ void ExportCsv(std::ostream& out, const TFileObject& root)
         Item item = std::move(pending.back());
         pending.pop_back();
         const std::size_t id = nextId++;
-        WriteCsvRow(out, *item.Object, id, item.ParentId, item.Level, item.Location);
+        WriteCsvRow(out, *item.Object, id, item.ParentId, item.Level, item.Location, spreadsheetSafe);
         if (!item.Object->Children) continue;
         const std::string below = item.Location.empty()
                                       ? std::string(ObjectCaption(*item.Object))

@@ -30,7 +30,9 @@ struct TExportHeader {
 
 void ExportJson(std::ostream& out, const TCatalog& catalog, const TFileObject& root,
                 const TExportHeader& header);
-void ExportCsv(std::ostream& out, const TFileObject& root);
+// Cells are kept as they are, also those beginning with "=", "+", "-" or "@" that spreadsheets
+// would run as formulas; spreadsheetSafe prefixes those text cells with "'".
+void ExportCsv(std::ostream& out, const TFileObject& root, bool spreadsheetSafe = false);
 
 // The JSON value of a catalog text, by the rule above.
 [[nodiscard]] std::string JsonText(std::string_view text);

@@ -14,6 +14,7 @@ struct TExportArgs {
     std::string Path;
     std::string Format = "json";
     std::string Output;
+    bool SpreadsheetSafe = false;
 };
 
 void RunExport(const TExportArgs& args, const TContext& context)
@@ -21,7 +22,7 @@ void RunExport(const TExportArgs& args, const TContext& context)
     auto doc = TDocument::Open(args.Path, TAccess::Read, context.Passwords);
     TOutput out(args.Output);
     if (args.Format == "csv")
-        ExportCsv(out.Stream(), *doc->Root());
+        ExportCsv(out.Stream(), *doc->Root(), args.SpreadsheetSafe);
     else
         ExportJson(out.Stream(), doc->Catalog, *doc->Root(), {doc->Catalog.FileName, doc->EncryptedFile});
     out.Commit();
@@ -31,13 +32,17 @@ void RunExport(const TExportArgs& args, const TContext& context)
 void AddExportCommands(CLI::App& app, TContext& context)
 {
     auto args = std::make_shared<TExportArgs>();
-    CLI::App* cmd = app.add_subcommand(
-        "export", "Write the whole catalog, every field kept, as JSON or CSV.\n"
-                  "Texts that are not UTF-8 keep their bytes: in JSON as {\"base64\": ...} (info keys as\n"
-                  "\"base64:...\"), in CSV unchanged.");
+    CLI::App* cmd = app.add_subcommand("export", "Write the whole catalog, every field kept, as JSON or CSV");
+    cmd->footer("Texts that are not UTF-8 keep their bytes: in JSON as {\"base64\": ...} (info keys as\n"
+                "\"base64:...\"), in CSV unchanged. CSV cells are kept as they are, also those that begin\n"
+                "with =, +, - or @, which a spreadsheet would run as formulas: open such files with care,\n"
+                "or give --spreadsheet-safe.");
     cmd->add_option("catalog", args->Path, "Catalog file")->required();
     cmd->add_option("--format", args->Format, "json or csv")->check(CLI::IsMember({"json", "csv"}));
     cmd->add_option("-o,--output", args->Output, "Output file (default: standard output)");
+    cmd->add_flag(
+        "--spreadsheet-safe", args->SpreadsheetSafe,
+        "CSV: prefix text cells that begin with =, +, - or @ with ' so spreadsheets show them as text");
     cmd->callback([args, &context] { RunExport(*args, context); });
 }
 

@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "Search.h"
 #include "Settings.h"
+#include "SizeText.h"
 #include "Text.h"
 #include "platform/ProgramPaths.h"
 #include "report/HtmlReport.h"
@@ -47,19 +48,14 @@ std::string TemplatePath(const std::string& name)
 void ApplySizeLimit(TReportLimits& limits, const std::string& text)
 {
     if (text.empty()) return;
-    const std::pair<const char*, std::int32_t> relations[] = {{"!=", 3}, {">", 0}, {"<", 1}, {"=", 2}};
-    for (const auto& [op, relation] : relations)
-        if (text.starts_with(op)) {
-            limits.SizeOn = true;
-            limits.SizeRelation = relation;
-            try {
-                std::size_t used = 0;
-                limits.SizeValue = std::stoll(text.substr(std::string(op).size()), &used);
-                if (used == text.size() - std::string(op).size() && limits.SizeValue >= 0) return;
-            } catch (...) {
-            }
-        }
-    FailUsage("--limit-size takes >, <, = or != and a number of bytes: '" + text + "'");
+    const std::optional<TSizeCondition> size = ParseSizeCondition(text);
+    if (!size)
+        FailUsage("--limit-size takes >, <, =, !=, >= or <= and a number of bytes, optionally with decimals "
+                  "and B, K, M, G or T: '" +
+                  text + "'");
+    limits.SizeOn = true;
+    limits.SizeRelation = size->Relation;
+    limits.SizeValue = size->Bytes;
 }
 
 // "FROM,TO" as YYYY-MM-DD, local days; objects are listed when strictly between, so the limits
@@ -136,7 +132,8 @@ void AddReportCommands(CLI::App& app, TContext& context)
                     "Levels below --from to report; 0 its contents only (default: all)")
         ->check(CLI::NonNegativeNumber);
     cmd->add_option("--limit-masks", args->LimitMasks, "List only files with these extensions (*.mp3;*.ogg)");
-    cmd->add_option("--limit-size", args->LimitSize, "List only objects of this size: >, <, = or != bytes");
+    cmd->add_option("--limit-size", args->LimitSize,
+                    "List only objects of this size: >, <, =, !=, >= or <= and bytes with B, K, M, G or T");
     cmd->add_option("--limit-dates", args->LimitDates, "List only objects dated FROM[,TO] (YYYY-MM-DD)");
     cmd->add_flag("--exclude-hidden", args->ExcludeHidden, "Leave out hidden and system files");
     cmd->add_flag("--exclude-empty-folders", args->ExcludeEmptyFolders,

@@ -2,13 +2,17 @@
 
 #include "Failure.h"
 #include "Settings.h"
+#include "SizeText.h"
 #include "Text.h"
+#include "scan/info/InfoNames.h"
 #include "search/DateText.h"
 #include "search/StoredQueries.h"
 #include "settings/MessageTable.h"
 #include "util/Format.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace dexorin::cli {
 
@@ -29,49 +33,53 @@ std::string ShortDateFormat()
 // Splits "OPvalue" into the relation and the rest.
 std::pair<TRelation, std::string> SplitRelation(const std::string& text, const std::string& option)
 {
+    if (text.starts_with(">=")) return {rlMoreOrEqual, text.substr(2)};
+    if (text.starts_with("<=")) return {rlLessOrEqual, text.substr(2)};
     if (text.starts_with("!=")) return {rlNotEqual, text.substr(2)};
     if (text.starts_with(">")) return {rlMore, text.substr(1)};
     if (text.starts_with("<")) return {rlLess, text.substr(1)};
     if (text.starts_with("=")) return {rlEqual, text.substr(1)};
-    FailUsage(option + " needs a relation >, <, = or != before its value: '" + text + "'");
+    FailUsage(option + " needs a relation >, <, =, !=, >= or <= before its value: '" + text + "'");
 }
 
 TSearchCondition SizeCondition(const std::string& text)
 {
-    auto [relation, rest] = SplitRelation(text, "--size");
+    const std::optional<TSizeCondition> size = ParseSizeCondition(text);
+    if (!size)
+        FailUsage("--size needs a relation and a number of bytes, optionally with decimals and B, K, M, G or "
+                  "T: '" +
+                  text + "'");
     TSearchCondition c = NewCondition(ckFileSize, Messages(), "", "");
-    c.Relation = relation;
+    c.Relation = size->Relation;
     c.Units = unBytes;
-    if (!rest.empty()) {
-        const char unit = static_cast<char>(UpperAscii(rest.substr(rest.size() - 1))[0]);
-        const std::string units = "BKMG";
-        if (const auto at = units.find(unit); at != std::string::npos) {
-            c.Units = static_cast<std::int32_t>(at == 0 ? 0 : at);
-            rest.pop_back();
-        }
-    }
-    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), c.Value);
-    if (rest.empty() || ec != std::errc() || end != rest.data() + rest.size() || c.Value < 0)
-        FailUsage("--size needs a whole number of bytes, K, M or G: '" + text + "'");
+    c.Value = size->Bytes;
     return c;
 }
 
-// daysLater moves the date on: the core compares with 00:00 of each day.
-std::string DateInUserFormat(const std::string& iso, int daysLater)
+// The local day an ISO date names, or the open end of a range when iso is empty.
+double DayOf(const std::string& iso, const std::string& whole, double openEnd)
 {
+    if (iso.empty()) return openEnd;
     const auto date = ParseShortDate(iso, kIsoDate);
-    if (!date) FailUsage("--date takes dates as YYYY-MM-DD: '" + iso + "'");
-    return FormatShortDate(*date + daysLater, ShortDateFormat());
+    if (!date) FailUsage("--date takes FROM[,TO] as YYYY-MM-DD, either may be left out: '" + whole + "'");
+    return std::floor(*date);
 }
 
 // FROM and TO are whole days: the condition ends at 00:00 of the day after TO, so "--date D"
-// finds everything of day D.
+// finds everything of day D. "FROM," and ",TO" leave one end open.
 TSearchCondition DateCondition(const std::string& text)
 {
     const std::size_t comma = text.find(',');
+    const std::string from = text.substr(0, comma);
+    const std::string to = comma == std::string::npos ? text : text.substr(comma + 1);
+    if (from.empty() && to.empty()) FailUsage("--date needs at least one date as YYYY-MM-DD: '" + text + "'");
+    // The open ends: 1 January 1601 and 30 December 9999, so that the day after stays a date.
+    const double first = DayOf(from, text, -108'979.0);
+    const double last = DayOf(to, text, 2'958'464.0);
+    if (last < first) FailUsage("--date has its TO before its FROM: '" + text + "'");
     TSearchCondition c = NewCondition(ckFileDate, Messages(), "", "");
-    c.DateFrom = DateInUserFormat(text.substr(0, comma), 0);
-    c.DateTo = DateInUserFormat(comma == std::string::npos ? text : text.substr(comma + 1), 1);
+    c.DateFrom = FormatShortDate(first, ShortDateFormat());
+    c.DateTo = FormatShortDate(last + 1, ShortDateFormat());
     return c;
 }
 
@@ -87,14 +95,38 @@ TSearchCondition InfoCondition(const std::string& text)
     const std::size_t op = text.find_first_of("<>=!");
     if (op == 0 || op == std::string::npos)
         FailUsage("--info takes KEY, a relation and a value, such as 023>640: '" + text + "'");
-    std::string key = text.substr(0, op);
-    // "plugin.wdx:Field" names a content plug-in's field.
-    if (const std::size_t colon = key.find(':'); colon != std::string::npos) key[colon] = kPluginKeySeparator;
+    const std::vector<std::string> codes = InfoKeysOfName(text.substr(0, op), "--info");
     auto [relation, value] = SplitRelation(text.substr(op), "--info");
-    TSearchCondition c = NewCondition(ckFileInfo, Messages(), key, "");
+    TSearchCondition c = NewCondition(ckFileInfo, Messages(), codes.front(), "");
+    c.MoreCodes.assign(codes.begin() + 1, codes.end());
     c.Relation = relation;
     c.Text = value;
     return c;
+}
+
+TKindSet KindsOf(const TSearchArgs& args)
+{
+    TKindSet kinds = kFindFiles;
+    if (args.Folders) kinds |= KindBit(okFolder);
+    if (args.Kinds.empty()) return kinds;
+    kinds = 0;
+    static constexpr std::pair<std::string_view, TObjectKind> kNames[] = {
+        {"file", okFile}, {"folder", okFolder}, {"archive", okArchive}, {"disk", okDisk}, {"group", okGroup}};
+    std::string list = args.Kinds;
+    std::replace(list.begin(), list.end(), ',', ';');
+    for (const std::string& word : SplitList(list)) {
+        bool known = false;
+        for (const auto& [name, kind] : kNames)
+            if (SameTextIgnoringCase(word, name) || SameTextIgnoringCase(word, std::string(name) + "s")) {
+                kinds |= KindBit(kind);
+                known = true;
+            }
+        if (!known)
+            FailUsage("--kinds takes file, folder, archive, disk and group, separated by ';' or ',': '" +
+                      args.Kinds + "'");
+    }
+    if (args.Folders) kinds |= KindBit(okFolder);
+    return kinds;
 }
 
 TStoredQuery StartingQuery(const TSearchArgs& args)
@@ -109,6 +141,36 @@ TStoredQuery StartingQuery(const TSearchArgs& args)
 }
 } // namespace
 
+std::vector<std::string> InfoKeysOfName(const std::string& name, const std::string& option)
+{
+    // "plugin.wdx:Field" names a content plug-in's field.
+    if (const std::size_t colon = name.find(':'); colon != std::string::npos && colon > 0) {
+        std::string key = name;
+        key[colon] = kPluginKeySeparator;
+        return {key};
+    }
+    std::vector<std::string> keys;
+    for (const std::string_view code : InfoCodesOfName(name))
+        keys.emplace_back(code);
+    if (keys.empty())
+        FailUsage(option + ": no information named '" + OneLine(name) +
+                  "' (see --help of search for the names, or use 001..031 or plugin.wdx:Field)");
+    return keys;
+}
+
+std::string InfoNamesHelp()
+{
+    std::string help = "Information names (a name without its group, such as width, means every group "
+                       "that has it):\n";
+    std::string line = " ";
+    for (const TInfoName& n : QualifiedInfoNames()) {
+        const std::string entry = " " + std::string(n.Code) + "=" + n.Name;
+        if (line.size() + entry.size() > 78) help += line + "\n", line = " ";
+        line += entry;
+    }
+    return help + line;
+}
+
 void AddSearchOptions(CLI::App& cmd, TSearchArgs& args)
 {
     cmd.add_option("masks", args.Masks, "File name masks separated by ; or | (default: *)");
@@ -120,7 +182,12 @@ void AddSearchOptions(CLI::App& cmd, TSearchArgs& args)
                    "Date condition: FROM[,TO] as YYYY-MM-DD, local time, both days included");
     cmd.add_option("--comment", args.Comments, "Comment condition: a word or phrase");
     cmd.add_option("--info", args.Infos,
-                   "Information condition: KEY, relation, value (023>640, plugin.wdx:Field=x)");
+                   "Information condition: NAME or code, relation, value (width>1000, 023>=640, "
+                   "artist=Queen, plugin.wdx:Field=x); names are listed below");
+    cmd.add_flag("--folders", args.Folders, "Find folders too, not only files and archives");
+    cmd.add_option("--kinds", args.Kinds,
+                   "Find only these kinds: file, folder, archive, disk, group (separated by ; or ,)");
+    cmd.footer(InfoNamesHelp());
     cmd.add_option("--query", args.Query, "Start from the stored query of this name (settings file)");
 }
 
@@ -143,7 +210,8 @@ TSearchOutcome RunSearch(const TDocument& doc, const TSearchArgs& args)
 
     TSearchStart start{doc.NodeAt(query.Path)->Data, "", doc.Model.Tree.NodeCount()};
     start.Path = TreePath(doc.NodeAt(query.Path));
-    TSearchParams params{MasksOfFilenameField(query.Filename), query.CombineWithOr, query.Recurse};
+    TSearchParams params{MasksOfFilenameField(query.Filename), query.CombineWithOr, query.Recurse,
+                         KindsOf(args)};
     TSearchEngine engine(params, query.Conditions, ShortDateFormat());
     TSearchOutcome outcome = engine.Run(start);
     if (outcome.End == TSearchEnd::Failed) Fail("cannot search: " + OneLine(outcome.FailureReason));

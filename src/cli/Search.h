@@ -3,10 +3,10 @@
 // OR, conditions of every kind and stored queries, turned into the core's search.
 //
 // Conditions on the command line:
-//   --size  OPvalue[K|M|G]    OP is >, <, = or != ("--size '>10M'")
-//   --date  FROM[,TO]         dates as YYYY-MM-DD, local time
-//   --comment TEXT            word or phrase in the comment
-//   --info  KEY OPvalue       KEY "001".."031", or "plugin.wdx:Field" ("--info '023>1000'")
+//   --size  OPvalue[B|K|M|G|T] OP is >, <, =, !=, >= or <=; decimals allowed ("--size '>=1.5G'")
+//   --date  FROM[,TO]          dates as YYYY-MM-DD, local time; "FROM," and ",TO" are open ranges
+//   --comment TEXT             word or phrase in the comment
+//   --info  KEY OPvalue        KEY a name ("width"), "001".."031", or "plugin.wdx:Field"
 
 #include "Document.h"
 #include "search/SearchEngine.h"
@@ -23,8 +23,18 @@ struct TSearchArgs {
     std::string Query;
     bool NoSubfolders = false;
     bool Or = false;
+    bool Folders = false;
+    std::string Kinds;
     std::vector<std::string> Sizes, Dates, Comments, Infos;
 };
+
+// The Info keys a name given on the command line stands for: an information code ("023"), a
+// name of InfoCodesOfName ("width" gives the image and the video width), or a content plug-in's
+// field as "plugin.wdx:Field". Fails with one line naming option for an unknown name.
+[[nodiscard]] std::vector<std::string> InfoKeysOfName(const std::string& name, const std::string& option);
+
+// The help text that lists the information names.
+[[nodiscard]] std::string InfoNamesHelp();
 
 // Declares the options above on cmd (masks as a positional after the catalog).
 void AddSearchOptions(CLI::App& cmd, TSearchArgs& args);

@@ -37,25 +37,18 @@ PFileObject Rescan(IVolumeTable& volumes, const std::string& path, const TScanOp
 // The selection that names one object: its node in the tree, or its row below its folder's node.
 TBrowseSelection SelectionFor(const TDocument& doc, const std::string& path)
 {
+    const TPicked picked = doc.PickAt(path);
     TBrowseSelection s;
-    const std::size_t cut = path.rfind('\\');
-    TTreeNode* parent = doc.NodeAt(cut == std::string::npos ? "" : path.substr(0, cut));
-    const std::string last = cut == std::string::npos ? path : path.substr(cut + 1);
-    if (TTreeNode* node = FindChildNode(parent, last)) {
+    if (picked.Node) {
         s.Focus = TFocus::Tree;
-        s.Node = node;
-        return s;
+        s.Node = picked.Node;
+    } else {
+        s.Focus = TFocus::Contents;
+        s.Node = picked.ParentNode;
+        s.FocusedItem = picked.Object;
+        s.SelectedItems = {picked.Object};
     }
-    if (parent->Data->Children)
-        for (PFileObject o : *parent->Data->Children)
-            if (o->Kind == okFile && SameTextIgnoringCase(ObjectCaption(*o), last)) {
-                s.Focus = TFocus::Contents;
-                s.Node = parent;
-                s.FocusedItem = o;
-                s.SelectedItems = {o};
-                return s;
-            }
-    Fail("nothing at '" + OneLine(path) + "' in the catalog");
+    return s;
 }
 
 void RunSync(const TSyncArgs& args, const TContext& context)

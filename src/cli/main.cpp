@@ -37,6 +37,7 @@ int Run(int argc, char** argv)
     AddReportCommands(app, context);
     AddEditCommands(app, context);
     AddSyncCommands(app, context);
+    AddObjectCommands(app, context);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -186,6 +186,7 @@ TEST(CliCatalog, ProtectRefusesAPasswordTheFileCannotKeep)
     ExpectOneLineFailure(RunCli({"protect", path}, WithEnv("DEXORIN_NEW_PASSWORD=" + std::string(190, 'x'))),
                          1, "189");
     ExpectOneLineFailure(RunCli({"protect", path}, WithEnv("DEXORIN_NEW_PASSWORD=")), 1, "empty");
+    ExpectOneLineFailure(RunCli({"protect", path}, WithEnv("DEXORIN_NEW_PASSWORD=a\nb")), 1, "line break");
     ExpectOneLineFailure(RunCli({"protect", path}), 1, "no new password");
     EXPECT_EQ(ReadFileBytes(path), before);
 }

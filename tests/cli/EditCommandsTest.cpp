@@ -112,3 +112,22 @@ TEST_F(CliEdit, BookmarksCanBeAddedRenamedRemovedAndListed)
     const json doc = json::parse(RunCli({"export", m_cat}).Out, nullptr, false);
     EXPECT_EQ(doc["root"]["children"][0]["children"][0]["children"][0]["bookmark"], "music");
 }
+
+TEST_F(CliEdit, TakenNamesAreReportedAndNamesTheListCannotKeepRefused)
+{
+    const std::string disk = "Backup/DATA (/media/data)";
+    EXPECT_EQ(Run({"group", "backup"}).Out,
+              "'backup' is already taken in 'My Catalog': added the group 'backup (1)'\n");
+    EXPECT_EQ(RunCli({"bookmark", "add", m_cat, disk, "--name", "fav"}).Out,
+              "Moved the bookmark 'fav' from 'My Catalog\\Backup\\DATA (/media/data)\\Music' to "
+              "'My Catalog\\Backup\\DATA (/media/data)'\n");
+    EXPECT_EQ(RunCli({"bookmark", "add", m_cat, disk, "--name", "data"}).Out,
+              "Renamed the bookmark 'fav' of 'My Catalog\\Backup\\DATA (/media/data)' to 'data'\n");
+    for (const auto& args : {std::vector<std::string>{"bookmark", "add", m_cat, disk, "--name", "a=b"},
+                             std::vector<std::string>{"bookmark", "rename", m_cat, "data", "a=b"}}) {
+        const TCliRun run = RunCli(args);
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_EQ(run.ErrLines().size(), 1u) << run.Err;
+    }
+    EXPECT_EQ(RunCli({"bookmark", "list", m_cat}).Out, "data\tMy Catalog\\Backup\\DATA (/media/data)\n");
+}

@@ -106,6 +106,10 @@ TEST(CliExport, JsonCarriesEveryField)
     EXPECT_EQ((*song)["date_ole"], 45000.5);
     EXPECT_EQ((*song)["comment"], "line one\nline two");
     EXPECT_EQ((*song)["info"], json({{"001", "Stereo"}, {"003", "128"}}));
+    // Codes stay codes; the labels a reader wants come once, for the keys that occur.
+    EXPECT_EQ(doc["info_labels"],
+              json::parse(R"({"001": {"label": "Channel Mode", "name": "audio.channel-mode"},
+                                                  "003": {"label": "Duration", "name": "audio.duration"}})"));
     EXPECT_TRUE((*song)["children"].is_null());
     EXPECT_FALSE(song->contains("volume_label"));
 
@@ -191,4 +195,19 @@ TEST(CliBrowse, ListShowsTheListColumnsInTheRequestedOrder)
               std::string("Name|song.mp3|a,b \"c\".txt|") + kBadName + "|");
     EXPECT_EQ(firstColumn({"--sort", "001"}).substr(0, 5), "Name|");
     EXPECT_EQ(RunCli({"ls", path, music, "--sort", "colour"}).ExitCode, 2);
+}
+
+TEST(CliExport, SpreadsheetSafeCsvDefusesFormulaCellsOnlyWhenAsked)
+{
+    TempTree tree;
+    const std::string cat = tree.Path("cat.zkc");
+    WriteFixtureCatalog(cat);
+    ASSERT_EQ(RunCli({"comment", cat, "Backup\\DATA (/media/data)\\Music", "=HYPERLINK(\"x\")"}).ExitCode, 0);
+    const TCliRun plain = RunCli({"export", "--format", "csv", cat});
+    const TCliRun safe = RunCli({"export", "--format", "csv", "--spreadsheet-safe", cat});
+    ASSERT_EQ(plain.ExitCode, 0) << plain.Err;
+    ASSERT_EQ(safe.ExitCode, 0) << safe.Err;
+    EXPECT_NE(plain.Out.find(",\"=HYPERLINK(\"\"x\"\")\","), std::string::npos) << plain.Out;
+    EXPECT_NE(safe.Out.find(",\"'=HYPERLINK(\"\"x\"\")\","), std::string::npos) << safe.Out;
+    EXPECT_EQ(safe.Out.size(), plain.Out.size() + 1); // nothing else changed
 }

@@ -37,29 +37,42 @@ TEST(CliSearch, MasksScopeAndConditionsSelectTheRightFiles)
         std::vector<std::string> Args;
         Names Expected;
     } cases[] = {
-        // Subfolders by default, archive entries too; only files are found, archives never.
-        {{}, {"(bytes)", "a,b \"c\".txt", "inner.txt", "song.mp3"}},
+        // Subfolders by default, archive entries too; archives are found as the files they are.
+        {{}, {"(bytes)", "a,b \"c\".txt", "inner.txt", "pack.tar", "song.mp3"}},
+        {{"*.tar"}, {"pack.tar"}},
+        {{"Music", "--folders"}, {"Music"}},
+        {{"--kinds", "archive,disk"}, {"DATA (/media/data)", "pack.tar"}},
         {{"*.txt"}, {"(bytes)", "a,b \"c\".txt", "inner.txt"}},
         {{"*.mp3;*.txt|inner"}, {"(bytes)", "a,b \"c\".txt", "inner.txt", "song.mp3"}},
         {{"SONG"}, {"song.mp3"}}, // a mask also matches as a part of the name, ignoring case
-        {{"--in", "Backup\\DATA (/media/data)", "--no-subfolders"}, {}},
+        {{"--in", "Backup\\DATA (/media/data)", "--no-subfolders"}, {"pack.tar"}},
         {{"--in", "Backup\\DATA (/media/data)\\Music", "--no-subfolders"},
          {"(bytes)", "a,b \"c\".txt", "song.mp3"}},
         {{"--in", "Backup\\DATA (/media/data)\\pack.tar"}, {"inner.txt"}},
-        {{"--size", ">3K"}, {"song.mp3"}},
-        {{"--size", ">=1"}, {}}, // rejected below, never reached
+        // "/" separates when the path holds no "\"; a caption holding "/" is typed as it is.
+        {{"--in", "Backup/DATA (/media/data)/Music", "--no-subfolders"},
+         {"(bytes)", "a,b \"c\".txt", "song.mp3"}},
+        {{"--in", "/my catalog/backup/data (/media/data)/pack.tar/"}, {"inner.txt"}},
+        {{"--size", ">3K"}, {"pack.tar", "song.mp3"}},
+        {{"--size", ">=4096"}, {"pack.tar", "song.mp3"}},
+        {{"--size", "<=0.01k"}, {"(bytes)", "inner.txt"}}, // 10 bytes, decimals and any letter case
         {{"--size", "<11"}, {"(bytes)", "inner.txt"}},
-        {{"--size", "!=4096", "--size", ">15"}, {"a,b \"c\".txt"}},
+        {{"--size", "!=4096", "--size", ">15"}, {"a,b \"c\".txt", "pack.tar"}},
         {{"--size", "=4096", "--size", "=6", "--or"}, {"inner.txt", "song.mp3"}},
         {{"--comment", "two"}, {"song.mp3"}},
         {{"--comment", "TWO"}, {}}, // letter case counts in comments
         {{"--info", "001=Stereo"}, {"song.mp3"}},
         {{"--info", "003>100"}, {"song.mp3"}},
-        {{"--date", "2023-03-15"}, {"(bytes)", "a,b \"c\".txt", "inner.txt", "song.mp3"}}, // the whole day
+        {{"--info", "channel-mode=stereo"}, {"song.mp3"}},
+        {{"--info", "Duration>=100"}, {"song.mp3"}}, // the audio and the video duration
+        {{"--info", "audio.duration<100"}, {}},
+        {{"--date", "2023-03-15"},
+         {"(bytes)", "a,b \"c\".txt", "inner.txt", "pack.tar", "song.mp3"}}, // whole day
         {{"--date", "2023-03-16,2024-01-01"}, {}},
+        {{"--date", "2023-03-15,"}, {"(bytes)", "a,b \"c\".txt", "inner.txt", "pack.tar", "song.mp3"}},
+        {{"--date", ",2023-03-14"}, {}},
     };
     for (const auto& c : cases) {
-        if (c.Args.size() == 2 && c.Args[1] == ">=1") continue;
         std::vector<std::string> args{"search", "--json", cat};
         args.insert(args.end(), c.Args.begin(), c.Args.end());
         SCOPED_TRACE(::testing::PrintToString(c.Args));
@@ -83,13 +96,17 @@ TEST(CliSearch, TextOutputNamesTheContainerAndBadSetUpsFail)
         std::vector<std::string> Args;
         int Exit;
     } bad[] = {
-        {{"[abc"}, 1},                 // a mask that is not a pattern
-        {{"--size", ">=1"}, 2},        // no such relation
-        {{"--size", ">1T"}, 2},        // no such unit
-        {{"--date", "15.03.2023"}, 2}, // dates are YYYY-MM-DD
-        {{"--info", "=x"}, 2},         // no key
-        {{"--in", "Nowhere"}, 1},      // no such scope
-        {{"--query", "Missing"}, 1},   // no such stored query
+        {{"[abc"}, 1},                            // a mask that is not a pattern
+        {{"--size", "=>1"}, 2},                   // no such relation
+        {{"--size", ">1X"}, 2},                   // no such unit
+        {{"--size", ">-1"}, 2},                   // no negative sizes
+        {{"--date", "2024-01-01,2023-01-01"}, 2}, // a reversed range
+        {{"--info", "widht>1"}, 2},               // no such information name
+        {{"--kinds", "files;dirs"}, 2},           // no such kind
+        {{"--date", "15.03.2023"}, 2},            // dates are YYYY-MM-DD
+        {{"--info", "=x"}, 2},                    // no key
+        {{"--in", "Nowhere"}, 1},                 // no such scope
+        {{"--query", "Missing"}, 1},              // no such stored query
     };
     for (const auto& c : bad) {
         std::vector<std::string> args{"search", cat};

@@ -71,6 +71,9 @@ Status TCatalog::SetProtection(bool protect, std::string_view password)
     if (password.empty()) return Status::Fail("a protected catalog needs a password");
     if (password.size() > kMaxPasswordLength)
         return Status::Fail("the password is longer than " + std::to_string(kMaxPasswordLength) + " bytes");
+    // A password prompt reads one line: a line break could never be typed again.
+    if (password.find_first_of("\r\n") != std::string_view::npos)
+        return Status::Fail("a password cannot contain a line break");
     Protected = true;
     Password.assign(password);
     return Status::Ok();

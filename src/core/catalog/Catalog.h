@@ -122,7 +122,8 @@ public:
     Status SaveToFile(const std::string& fileName, const TFileObject& root, std::size_t nodeCount);
 
     // Switches "open in read-only mode" on (with its password) or off. Refuses an empty password
-    // and one longer than kMaxPasswordLength bytes, which the header could not hold whole.
+    // and one longer than kMaxPasswordLength bytes, which the header could not hold whole, and
+    // one holding a line break, which no password prompt could give again.
     Status SetProtection(bool protect, std::string_view password);
 
     // True when typed equals Password exactly (the full-access check of a protected catalog).

@@ -47,7 +47,7 @@ struct TReportSizeFormat {
 struct TReportRequest {
     std::string TemplatePath;
     std::string OutputPath;
-    std::string Title;    // written as typed
+    std::string Title;    // HTML in the heading, as typed; escaped in <TITLE>
     std::string Comments; // written as typed, line breaks kept
     bool CommentsFirst = false;
     TReportScope Scope = TReportScope::Catalog;
@@ -77,6 +77,8 @@ struct TReportSource {
 using TLinkNumbers = std::unordered_map<const TFileObject*, std::uint16_t>;
 [[nodiscard]] TLinkNumbers NumberObjects(const TFileObject& start, int depth);
 
+// text with "&", "<", ">", '"' and "'" escaped, as UTF-8: text that is not valid UTF-8 is read as
+// Windows-1252 first, so a report is valid UTF-8 whatever bytes a name holds.
 [[nodiscard]] std::string HtmlEscape(std::string_view text);
 
 // A template of the report dialog: its name (the file name before the first ".") and path.

@@ -114,7 +114,8 @@ PFileObject MakeDisk(const TVolume& volume)
 {
     PFileObject disk = NewObject(volume.MountPoint, okDisk, true);
     disk->SetPath(volume.MountPoint == "/" ? volume.MountPoint : volume.MountPoint + "/");
-    disk->SetDisplayName(volume.Label + " (" + volume.MountPoint + ")");
+    // A volume without a label is shown as its mount point alone, without a leading blank.
+    disk->SetDisplayName((volume.Label.empty() ? "(" : volume.Label + " (") + volume.MountPoint + ")");
     disk->Size = volume.Ready ? volume.TotalBytes : 0;
     return disk;
 }

@@ -1,5 +1,6 @@
 #include "search/SearchCondition.h"
 
+#include "catalog/InfoCompare.h"
 #include "catalog/TreeNode.h"
 #include "search/DateText.h"
 #include "util/Dates.h"
@@ -174,6 +175,10 @@ bool Relate(std::int32_t relation, T a, T b)
         return a == b;
     case rlNotEqual:
         return a != b;
+    case rlMoreOrEqual:
+        return a >= b;
+    case rlLessOrEqual:
+        return a <= b;
     default:
         return false;
     }
@@ -199,9 +204,11 @@ std::optional<bool> TConditionSet::HoldsOne(std::size_t i, const TFileObject& o,
     case ckComments:
         return !c.Text.empty() && o.Comment().find(c.Text) != std::string_view::npos;
     case ckFileInfo: {
-        const std::string_view v = o.InfoValue(c.Code);
+        std::string_view v = o.InfoValue(c.Code);
+        for (std::size_t k = 0; v.empty() && k < c.MoreCodes.size(); ++k)
+            v = o.InfoValue(c.MoreCodes[k]);
         if (v.empty()) return false;
-        return Relate(c.Relation, CompareTextIgnoringCase(v, c.Text), 0);
+        return Relate(c.Relation, CompareInfoValues(v, c.Text), 0);
     }
     default:
         return false;

@@ -15,7 +15,15 @@ namespace dexorin {
 
 enum TConditionKind : std::uint8_t { ckFileSize = 0, ckFileDate = 1, ckComments = 2, ckFileInfo = 3 };
 // Positions in TRelationsEnumType: RL_MORE, RL_LESS, RL_EQUAL, RL_NOTEQUAL.
-enum TRelation : std::int32_t { rlMore = 0, rlLess = 1, rlEqual = 2, rlNotEqual = 3 };
+// The last two are not in that list: the command-line tool offers them.
+enum TRelation : std::int32_t {
+    rlMore = 0,
+    rlLess = 1,
+    rlEqual = 2,
+    rlNotEqual = 3,
+    rlMoreOrEqual = 4,
+    rlLessOrEqual = 5
+};
 // Positions in TUnitsEnumType: UN_BYTES, UN_KBYTES, UN_MBYTES, UN_GBYTES.
 enum TUnits : std::int32_t { unBytes = 0, unKBytes = 1, unMBytes = 2, unGBytes = 3 };
 
@@ -32,6 +40,10 @@ struct TSearchCondition {
     std::string DateFrom; // short date text, local
     std::string DateTo;
     std::string Text;
+    // File information: further keys read, in order, when the object has no value under Code (a
+    // name that stands for several columns, such as the width of images and of videos). Not
+    // part of a stored query.
+    std::vector<std::string> MoreCodes;
     friend bool operator==(const TSearchCondition&, const TSearchCondition&) = default;
 };
 using TConditionList = std::vector<TSearchCondition>;

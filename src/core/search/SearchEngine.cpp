@@ -77,10 +77,13 @@ std::uint32_t TSearchEngine::EnsurePathPart(TWalk& walk)
     return stack.back().Part;
 }
 
-bool TSearchEngine::VisitFile(PFileObject file, TWalk& walk)
+bool TSearchEngine::Visit(PFileObject file, TWalk& walk)
 {
+    if ((m_params.Kinds & KindBit(file->Kind)) == 0) return true;
+    // Groups and disks have no name on a medium that a user would look for: their caption is it.
+    const bool byCaption = file->Kind == okGroup || file->Kind == okDisk;
     std::string bad;
-    if (!m_masks.Matches(file->Name(), &bad)) {
+    if (!m_masks.Matches(byCaption ? ObjectCaption(*file) : file->Name(), &bad)) {
         if (bad.empty()) return true;
         walk.Out.End = TSearchEnd::Failed;
         walk.Out.FailureReason = "Invalid file mask: \"" + bad + "\"";
@@ -122,9 +125,8 @@ TSearchOutcome TSearchEngine::Run(const TSearchStart& start, const std::atomic<b
             break;
         }
         const PFileObject child = (*children)[frame.Next++];
-        if (child->Kind == okFile) {
-            if (!VisitFile(child, walk)) break;
-        } else if (m_params.Recurse) {
+        if (!Visit(child, walk)) break;
+        if (child->Kind != okFile && m_params.Recurse) {
             walk.Path.resize(frame.PathLength);
             const std::size_t from = walk.Path.size();
             if (!walk.Path.empty() && walk.Path.back() != '\\') walk.Path += '\\';

@@ -34,11 +34,22 @@
 
 namespace dexorin {
 
+// A set of object kinds, one bit per TObjectKind.
+using TKindSet = std::uint32_t;
+[[nodiscard]] constexpr TKindSet KindBit(TObjectKind kind)
+{
+    return TKindSet{1} << static_cast<unsigned>(kind);
+}
+// What a search finds unless told otherwise: the files on the media, archives among them
+// (an archive is a file on its medium as well as a container of its entries).
+inline constexpr TKindSet kFindFiles = KindBit(okFile) | KindBit(okArchive);
+
 // The check boxes and the name masks of the Search page.
 struct TSearchParams {
     std::vector<std::string> Masks; // SplitList of the "Filename:" field; {"*"} when it is empty
     bool CombineWithOr = false;     // "Combine Conditions With OR (Any Match)"
     bool Recurse = false;           // "Search in subfolders"
+    TKindSet Kinds = kFindFiles;    // the kinds of object that can be found
 };
 
 // The masks of a "Filename:" text: SplitList of it, or the single mask "*" when the text is
@@ -153,17 +164,18 @@ public:
     // Called on the searching thread each time a container is entered (the start included).
     std::function<void(const TSearchProgress&)> OnProgress;
 
-    // Walks start.Object: its files, and with Recurse the files of every container below (archive
-    // entries included), in Children order. A file is found when a mask fits its Name and the
-    // conditions hold. A mask that is not a valid pattern, or a date condition that is not a
-    // valid date, ends the walk at the first file where it is evaluated: End = Failed with the
-    // reason, and the files found until then are kept. Deep trees do not grow the call stack.
+    // Walks start.Object: its children, and with Recurse the children of every container below
+    // (archive entries included), in Children order. An object of a kind in Kinds is found when a
+    // mask fits its Name and the conditions hold; a container is tested before it is entered. A mask that is
+    // not a valid pattern, or a date condition that is not a valid date, ends the walk at the first file
+    // where it is evaluated: End = Failed with the reason, and the files found until then are kept. Deep
+    // trees do not grow the call stack.
     [[nodiscard]] TSearchOutcome Run(const TSearchStart& start, const std::atomic<bool>* stop = nullptr);
 
 private:
     struct TFrame;
     struct TWalk;
-    bool VisitFile(PFileObject file, TWalk& walk);
+    bool Visit(PFileObject object, TWalk& walk);
     static std::uint32_t EnsurePathPart(TWalk& walk);
     void Publish(const TSearchStart& start, std::uint64_t visited, std::string_view path) const;
 

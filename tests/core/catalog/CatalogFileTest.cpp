@@ -448,6 +448,8 @@ TEST(CatalogFile, ProtectionRefusesPasswordsTheHeaderCannotHold)
     TCatalog c;
     EXPECT_FALSE(c.SetProtection(true, "").ok());
     EXPECT_FALSE(c.SetProtection(true, std::string(190, 'x')).ok());
+    EXPECT_FALSE(c.SetProtection(true, "two\nlines").ok());
+    EXPECT_FALSE(c.SetProtection(true, "cr\r").ok());
     EXPECT_FALSE(c.Protected);
     ASSERT_TRUE(c.SetProtection(true, std::string(189, 'x')).ok());
     EXPECT_TRUE(c.Protected);

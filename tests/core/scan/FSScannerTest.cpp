@@ -235,7 +235,7 @@ TEST(FSScanner, TopLevelObjects)
     EXPECT_EQ(endItems, (std::vector<std::string>{tree->Root(), "sub", "a.txt", "missing"}));
 }
 
-TEST(FSScanner, DiskWithoutLabelStartsWithBlank)
+TEST(FSScanner, DiskWithoutLabelIsCaptionedByItsMountPointAlone)
 {
     TempTree tree;
     TVolume volume;
@@ -243,7 +243,7 @@ TEST(FSScanner, DiskWithoutLabelStartsWithBlank)
     ScanFixture s({volume});
     s.scanner.Paths = {tree.Root()};
     s.scanner.Run();
-    EXPECT_EQ(s.Top().DisplayName(), " (" + tree.Root() + ")");
+    EXPECT_EQ(s.Top().DisplayName(), "(" + tree.Root() + ")");
 }
 
 TEST(FSScanner, EventsComeInOrderAroundTheSteps)

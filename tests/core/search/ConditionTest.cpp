@@ -66,8 +66,11 @@ TEST(ConditionTest, EachKindAndBothCombinations)
         {"empty comment text, AND", song, {Size(rlMore, unBytes, 0), Comment("")}, false, false},
         {"empty comment text, OR", song, {Comment(""), Size(rlMore, unBytes, 0)}, true, true},
         {"empty comment text alone, OR", song, {Comment("")}, true, false},
-        {"info compared as text: 96 > 128", song, {Info("004", rlMore, "128")}, false, true},
-        {"info less as text", song, {Info("004", rlLess, "128")}, false, false},
+        {"whole numbers compare as numbers: 96 < 128", song, {Info("004", rlLess, "128")}, false, true},
+        {"whole numbers: not 96 > 128", song, {Info("004", rlMore, "128")}, false, false},
+        {"whole numbers: 96 = 096", song, {Info("004", rlEqual, "096")}, false, true},
+        {"a text that is no number compares as text", song, {Info("004", rlMore, "128 kbps")}, false, true},
+        {"a decimal is text", song, {Info("004", rlLess, "128.0")}, false, false},
         {"info equal ignoring case", song, {Info("006", rlEqual, "the WHO")}, false, true},
         {"missing info never holds, even not-equal", bare, {Info("004", rlNotEqual, "1")}, false, false},
         {"absent key never holds", song, {Info("005", rlNotEqual, "x")}, false, false},
@@ -79,6 +82,21 @@ TEST(ConditionTest, EachKindAndBothCombinations)
         const TConditionSet set(c.conditions, c.combineWithOr, "%m/%d/%Y");
         EXPECT_EQ(set.Holds(*c.object, nullptr), std::optional<bool>(c.expected));
     }
+}
+
+// Widths of 11, 72 and 1200 pixels: only 1200 is more than 1000, although "72" > "1000" as text.
+TEST(ConditionTest, ImageWidthsCompareAsNumbers)
+{
+    TreeBuilder b;
+    std::vector<PFileObject> images;
+    for (const char* width : {"11", "72", "1200"}) {
+        images.push_back(TreeBuilder::File(b.Root(), std::string(width) + ".png", 100));
+        images.back()->SetInfo("023", width);
+    }
+    const TConditionSet set({Info("023", rlMore, "1000")}, false, "%m/%d/%Y");
+    EXPECT_EQ(set.Holds(*images[0], nullptr), std::optional<bool>(false));
+    EXPECT_EQ(set.Holds(*images[1], nullptr), std::optional<bool>(false));
+    EXPECT_EQ(set.Holds(*images[2], nullptr), std::optional<bool>(true));
 }
 
 // Sets TZ for one test and restores it after.

@@ -37,9 +37,9 @@ std::vector<std::string> Names(const TSearchResults& r)
 //    │  ├─ song.MP3              2048
 //    │  ├─ readme.TXT.bak        10
 //    │  ├─ a b.ogg               5
-//    │  └─ pack.zip              archive
+//    │  └─ pack.zip              archive (found as a file, and searched as a container)
 //    │     └─ inner.mp3          1
-//    └─ song folder              folder (matches "song", but only files are found)
+//    └─ song folder              folder (matches "song", found only when folders are asked for)
 //       └─ notes                 no extension
 class SearchTreeTest : public ::testing::Test {
 protected:
@@ -58,9 +58,10 @@ protected:
     }
 
     TSearchOutcome Search(std::string_view filename, bool recurse, std::string_view lookIn = "My Catalog",
-                          TConditionList conditions = {}, bool combineWithOr = false)
+                          TConditionList conditions = {}, bool combineWithOr = false,
+                          TKindSet kinds = kFindFiles)
     {
-        TSearchParams p{MasksOfFilenameField(filename), combineWithOr, recurse};
+        TSearchParams p{MasksOfFilenameField(filename), combineWithOr, recurse, kinds};
         TSearchEngine engine(std::move(p), std::move(conditions), "%m/%d/%Y");
         return engine.Run(SearchStartOf(tree, lookIn));
     }
@@ -79,14 +80,17 @@ TEST_F(SearchTreeTest, MasksScopeAndRecursion)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"", true, "My Catalog", {"top.mp3", "song.MP3", "readme.TXT.bak", "a b.ogg", "inner.mp3", "notes"}},
+        {"",
+         true,
+         "My Catalog",
+         {"top.mp3", "song.MP3", "readme.TXT.bak", "a b.ogg", "pack.zip", "inner.mp3", "notes"}},
         {"mp3", true, "My Catalog", {"top.mp3", "song.MP3", "inner.mp3"}}, // no wildcard: contained, any case
         {"txt", true, "My Catalog", {"readme.TXT.bak"}},
         {"*.mp3;*.ogg", true, "My Catalog", {"top.mp3", "song.MP3", "a b.ogg", "inner.mp3"}},
         {"*.ogg|*.mp3", true, "My Catalog", {"top.mp3", "song.MP3", "a b.ogg", "inner.mp3"}},
         {"*.mp3; *.ogg", true, "My Catalog", {"top.mp3", "song.MP3", "inner.mp3"}}, // " *.ogg" fits nothing
-        {"song", true, "My Catalog", {"song.MP3"}},         // the folder "song folder" is never found
-        {"pack", true, "My Catalog", {}},                   // nor the archive
+        {"song", true, "My Catalog", {"song.MP3"}},         // the folder "song folder" is not found
+        {"*.zip", true, "My Catalog", {"pack.zip"}},        // the archive is a file on its medium
         {"s?ng.mp[0-9]", true, "My Catalog", {"song.MP3"}}, // sets and "?"
         {"", false, "My Catalog\\Disk1", {"top.mp3"}},      // without recursion: direct files only
         {"", false, "My Catalog", {}},
@@ -112,9 +116,35 @@ TEST_F(SearchTreeTest, ResultsCarryTheirContainerPath)
     EXPECT_EQ(out.VisitedCount, 4u); // Disk1, Music, pack.zip, song folder
 }
 
+TEST_F(SearchTreeTest, KindsChooseWhatIsFound)
+{
+    const TSearchCondition over1k{"", ckFileSize, rlMore, unBytes, 1000};
+    struct Case {
+        const char* what;
+        const char* filename;
+        TKindSet kinds;
+        TConditionList conditions;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"folders by name", "song", kFindFiles | KindBit(okFolder), {}, {"song.MP3", "song folder"}},
+        {"folders only", "*", KindBit(okFolder), {}, {"Music", "song folder"}},
+        {"disks by caption", "disk*", KindBit(okDisk), {}, {"Disk1"}},
+        {"archives only", "", KindBit(okArchive), {}, {"pack.zip"}},
+        {"an archive's size counts", "", kFindFiles, {over1k}, {"song.MP3", "pack.zip"}},
+    };
+    b.Root()->Children->at(0)->Children->at(1)->Children->at(3)->Size = 53'000'000; // pack.zip
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TSearchOutcome out = Search(c.filename, true, "My Catalog", c.conditions, false, c.kinds);
+        EXPECT_EQ(out.End, TSearchEnd::Complete);
+        EXPECT_EQ(Names(out.Results), c.expected);
+    }
+}
+
 TEST_F(SearchTreeTest, ResultsSortByPathAndLoseRemovedObjects)
 {
-    TSearchOutcome out = Search("", true);
+    TSearchOutcome out = Search("", true, "My Catalog", {}, false, KindBit(okFile));
     out.Results.Sort({kColumnPath, true});
     EXPECT_EQ(Names(out.Results), (std::vector<std::string>{"notes", "inner.mp3", "a b.ogg", "readme.TXT.bak",
                                                             "song.MP3", "top.mp3"}));

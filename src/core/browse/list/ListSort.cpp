@@ -1,10 +1,12 @@
 #include "browse/list/ListSort.h"
 
+#include "catalog/InfoCompare.h"
 #include "catalog/TreeNode.h"
 
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <string>
 
 namespace dexorin {
@@ -15,8 +17,9 @@ namespace {
 struct TSortRow {
     const TFileObject* Object = nullptr;
     std::string_view Caption;
-    std::string_view Tag;  // Path text, extension or Info value, by column
-    bool Unranked = false; // information column: no Info list, or the value "0"
+    std::string_view Tag;               // Path text, extension or Info value, by column
+    bool Unranked = false;              // information column: no Info list, or the value "0"
+    std::optional<std::int64_t> Number; // information column: the value when a whole number
 };
 
 int CompareBytes(std::string_view a, std::string_view b)
@@ -84,7 +87,16 @@ private:
     int CompareInfo(const TSortRow& a, const TSortRow& b) const
     {
         if (a.Unranked || b.Unranked) return a.Unranked == b.Unranked ? 0 : (a.Unranked ? -1 : 1);
-        const int c = m_descending ? -CompareBytes(a.Tag, b.Tag) : CompareTextIgnoringCase(a.Tag, b.Tag);
+        // Whole numbers order as numbers and before every other text, so that the order stays
+        // transitive in a column that mixes both ("9" < "10", both before "5x").
+        int c = 0;
+        if (a.Number && b.Number)
+            c = CompareNumbers(*a.Number, *b.Number);
+        else if (a.Number || b.Number)
+            c = a.Number ? -1 : 1;
+        else
+            c = m_descending ? -CompareBytes(a.Tag, b.Tag) : CompareTextIgnoringCase(a.Tag, b.Tag);
+        if (m_descending && (a.Number || b.Number)) c = -c;
         return c != 0 ? c : CompareCaptions(a.Caption, b.Caption);
     }
 
@@ -118,6 +130,7 @@ std::vector<TSortRow> GatherRows(const TObjectList& objects, const std::vector<s
         else if (column == 0) {
             r.Tag = r.Object->InfoValue(infoKey);
             r.Unranked = !r.Object->HasInfoList() || r.Tag == "0";
+            r.Number = WholeNumber(r.Tag);
         }
     }
     return rows;

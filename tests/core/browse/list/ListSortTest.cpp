@@ -77,6 +77,19 @@ TEST_F(ListSortTest, KindFirstThenColumnWithCaptionTies)
     }
 }
 
+// Whole numbers order as numbers, before values that are not numbers, in both directions.
+TEST(ListSortInfo, WholeNumbersOrderAsNumbers)
+{
+    TreeBuilder b;
+    for (const char* width : {"72", "n/a", "1200", "9", "10", "5x"})
+        TreeBuilder::File(b.Root(), std::string("w") + width, 1)->SetInfo("023", width);
+    TObjectList list = *b.Root()->Children;
+    SortByKey(list, {std::string("023"), false});
+    EXPECT_EQ(Captions(list), (std::vector<std::string>{"w9", "w10", "w72", "w1200", "w5x", "wn/a"}));
+    SortByKey(list, {std::string("023"), true});
+    EXPECT_EQ(Captions(list), (std::vector<std::string>{"wn/a", "w5x", "w1200", "w72", "w10", "w9"}));
+}
+
 TEST_F(ListSortTest, PathColumnUsesTheGivenTexts)
 {
     TreeBuilder other;
