@@ -82,6 +82,7 @@ bool RemoveFromCatalog(TBrowseModel& model, PFileObject object, const TTreeNode*
         change.TreeChanged = true;
     }
     AccumulateStats(model.Catalog.Stats, *object, -1);
+    AddToFolderSizes(object->Parent, -object->Size);
     DetachFromParent(object);
     model.Removed.Keep(object);
     change.RemovedObjects.push_back(object);

@@ -250,8 +250,10 @@ void AttachScannedObjects(TBrowseModel& model, TTreeNode* target, const TObjectL
 {
     if (!target || objects.empty()) return;
     BuildTree(model, target, objects, false, nullptr, uniqueNames, &model.NewestTopNode);
-    for (PFileObject o : objects)
+    for (PFileObject o : objects) {
         AccumulateStats(model.Catalog.Stats, *o, +1);
+        AddToFolderSizes(o->Parent, o->Size);
+    }
     change.MarkModified(model.Catalog);
     change.TreeChanged = true;
 }

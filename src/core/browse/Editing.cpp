@@ -193,10 +193,12 @@ void MoveObject(TBrowseModel& model, PFileObject o, TTreeNode* from, TTreeNode* 
     const TTreeNode* root = MediaRoot(from);
     DetachObject(*o, JoinPath(RealPath(from), PathSeparatorOf(root->Data->Path()), o->Name()), *root->Data);
     TTreeNode* node = ChildNodeOf(from, o);
+    AddToFolderSizes(o->Parent, -o->Size);
     DetachFromParent(o);
     if (node && toNode) MoveNode(model, node, toNode);
     if (!toObject->Children) toObject->Children = std::make_unique<TObjectList>();
     AppendChild(toObject, o);
+    AddToFolderSizes(toObject, o->Size);
 }
 } // namespace
 
@@ -219,9 +221,11 @@ TBrowseChange DropOnNode(TBrowseModel& model, const TDragSource& source, TTreeNo
         TTreeNode* s = source.Node;
         PFileObject o = s->Data;
         DetachObject(*o, RealPath(s), *MediaRoot(s)->Data);
+        AddToFolderSizes(o->Parent, -o->Size);
         DetachFromParent(o);
         MoveNode(model, s, target);
         AppendChild(target->Data, o);
+        AddToFolderSizes(target->Data, o->Size);
     } else {
         TTreeNode* c = source.ListedNode;
         const TObjectList rows = c->Data->Children ? *c->Data->Children : TObjectList{};

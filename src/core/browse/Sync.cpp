@@ -4,21 +4,33 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace dexorin {
 
 void KeepComments(TFileObject& fresh, const TFileObject& old)
 {
-    fresh.SetDisplayName(old.DisplayName());
-    fresh.SetBookmark(old.Bookmark());
-    fresh.SetComment(old.Comment());
-    if (!fresh.Children || !old.Children) return;
-    for (PFileObject c : *fresh.Children) {
-        const auto match = std::find_if(old.Children->begin(), old.Children->end(), [&](PFileObject o) {
-            return SameTextIgnoringCase(ObjectCaption(*o), ObjectCaption(*c));
-        });
-        if (match != old.Children->end()) KeepComments(*c, **match);
+    // Children are matched by their names on the medium, which a rename leaves alone, so the
+    // captions, comments and bookmarks a user gave them survive; an explicit stack and a hash
+    // of the old names keep deep and wide folders cheap.
+    std::vector<std::pair<TFileObject*, const TFileObject*>> pending{{&fresh, &old}};
+    while (!pending.empty()) {
+        const auto [f, o] = pending.back();
+        pending.pop_back();
+        f->SetDisplayName(o->DisplayName());
+        f->SetBookmark(o->Bookmark());
+        f->SetComment(o->Comment());
+        if (!f->Children || !o->Children) continue;
+        std::unordered_map<std::string_view, const TFileObject*> byName;
+        byName.reserve(o->Children->size());
+        for (const TFileObject* c : *o->Children)
+            byName.emplace(c->Name(), c);
+        for (TFileObject* c : *f->Children)
+            if (const auto match = byName.find(c->Name()); match != byName.end())
+                pending.emplace_back(c, match->second);
     }
 }
 

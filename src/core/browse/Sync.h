@@ -47,8 +47,8 @@ struct TSyncResult {
 };
 
 // Carries the user's texts from old to fresh: fresh takes old's DisplayName, Bookmark and
-// Comment, and so does every child of fresh from the first child of old with the same caption
-// (ignoring case), recursively below each such pair.
+// Comment, and so does every child of fresh from the child of old with the same Name (the name
+// on the medium, which renaming does not change), recursively below each such pair.
 void KeepComments(TFileObject& fresh, const TFileObject& old);
 
 // One synchronisation run as steps:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -468,6 +469,17 @@ std::size_t CountObjects(const TFileObject& object)
         if (o->Children) pending.insert(pending.end(), o->Children->begin(), o->Children->end());
     }
     return count;
+}
+
+void AddToFolderSizes(PFileObject container, std::int64_t delta)
+{
+    for (PFileObject f = container; f && f->Kind == okFolder; f = f->Parent) {
+        std::int64_t sum = 0;
+        if (__builtin_add_overflow(f->Size, delta, &sum))
+            sum = delta < 0 ? std::numeric_limits<std::int64_t>::min()
+                            : std::numeric_limits<std::int64_t>::max();
+        f->Size = sum;
+    }
 }
 
 } // namespace dexorin

@@ -242,6 +242,12 @@ PFileObject DetachChild(PFileObject parent, std::size_t index);
 // Detaches object from its parent (no-op for a root). Gives false when it was not found.
 bool DetachFromParent(PFileObject object);
 
+// Adds delta (saturating) to the Size of container, when it is a folder, and of every folder
+// above it, up to the first object that is not one. A folder's size is the sum of what it holds,
+// as a scan computes it; an archive keeps the size of its file and a disk its capacity, so the
+// walk stops there. Editing calls this whenever objects leave or join a folder.
+void AddToFolderSizes(PFileObject container, std::int64_t delta);
+
 // DisplayName when it is not empty, else Name.
 [[nodiscard]] std::string_view ObjectCaption(const TFileObject& object);
 

@@ -297,3 +297,33 @@ TEST(Editing, DetachLeavesGroupsAndObjectsWithAPathAlone)
 
 } // namespace
 } // namespace dexorin
+
+namespace dexorin {
+namespace {
+// A folder's size is the sum of what it holds after every removal and move, up through the
+// folders above; archives keep their file's size and disks their capacity.
+TEST(Editing, FolderSizesFollowRemovalsAndMoves)
+{
+    TBrowseFixture f;
+    PFileObject inner = test::Make(f.Rock, "Inner", okFolder, 40);
+    PFileObject deep = test::Make(inner, "deep.mp3", okFile, 40);
+    f.Rock->Size = 340;
+    AttachLoadedCatalog(f.Model);
+    f.Catalog.RecomputeStats();
+    const std::int64_t disk = f.Usb->Size, zip = f.Zip->Size;
+    TSearchResults none;
+
+    RemoveObjects(f.Model, acContents, Selected(f.Node(inner), TFocus::Contents, {deep}), none, Yes());
+    EXPECT_EQ(inner->Size, 0);
+    EXPECT_EQ(f.Rock->Size, 300);
+
+    RemoveObjects(f.Model, acContents, Selected(f.Node(f.Zip), TFocus::Contents, {f.Live}), none, Yes());
+    EXPECT_EQ(f.Zip->Size, zip);
+
+    DropOnNode(f.Model, {false, nullptr, f.Node(f.Rock), {f.A}, f.A}, f.Node(f.Music));
+    EXPECT_EQ(f.Rock->Size, 200);
+    EXPECT_EQ(f.Usb->Size, disk);
+    EXPECT_TRUE(f.StatsConsistent());
+}
+} // namespace
+} // namespace dexorin

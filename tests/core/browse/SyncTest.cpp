@@ -279,3 +279,32 @@ TEST(Sync, ObjectsInsideArchivesAndGroupsArePassedOver)
 
 } // namespace
 } // namespace dexorin
+
+namespace dexorin {
+namespace {
+// Renamed children are matched by their names on the medium, so a sync keeps their captions and
+// comments; the folder above a re-scanned file takes the file's new size.
+TEST(Sync, RenamedChildrenKeepTheirCaptionsAndFoldersTheirSums)
+{
+    {
+        TSyncFixture f;
+        f.A->SetDisplayName("Anthem");
+        f.A->SetComment("the loud one");
+        AttachLoadedCatalog(f.Model);
+        f.Sync(TFocus::Tree, f.Rock);
+        PFileObject fresh = f.ChildCaptioned(f.Usb, "Rock");
+        ASSERT_NE(fresh, nullptr);
+        PFileObject anthem = f.ChildCaptioned(fresh, "Anthem");
+        ASSERT_NE(anthem, nullptr);
+        EXPECT_EQ(anthem->Name(), "a.mp3");
+        EXPECT_EQ(anthem->Comment(), "the loud one");
+    }
+    {
+        TSyncFixture f;
+        f.Sync(TFocus::Contents, f.Rock, {f.A}); // a.mp3 grew from 100 to 111 bytes
+        EXPECT_EQ(f.Rock->Size, 311);
+        EXPECT_TRUE(f.StatsConsistent());
+    }
+}
+} // namespace
+} // namespace dexorin
