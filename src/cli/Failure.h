@@ -9,6 +9,9 @@ namespace dexorin::cli {
 
 inline constexpr int kExitFailure = 1; // the command could not be done
 inline constexpr int kExitUsage = 2;   // bad arguments
+// Done and saved, but some of what the command was given could not be reached (media that are not
+// mounted).
+inline constexpr int kExitPartial = 3;
 
 class TFailure : public std::runtime_error {
 public:

@@ -20,6 +20,8 @@ struct TSyncArgs {
     std::string Path;
     std::vector<std::string> Objects;
     bool DeleteMissing = false;
+    bool DryRun = false;
+    bool List = false;
     TScanOptions Options;
 };
 
@@ -69,18 +71,35 @@ void RunSync(const TSyncArgs& args, const TContext& context)
         return args.DeleteMissing ? TDeleteAnswer::YesToAll : TDeleteAnswer::NoToAll;
     };
     std::size_t replaced = 0, deleted = 0;
+    TSyncChanges changes;
     for (const std::string& path : args.Objects) {
         // Each object is looked up after the previous ones were replaced: the tree has changed.
-        const TSyncResult result =
+        TSyncResult result =
             SynchronizeObjects(doc->Model, SelectionFor(*doc, path), *volumes, args.Options, callbacks);
         replaced += result.Replaced;
         deleted += result.Deleted;
+        for (auto [to, from] : {std::pair{&changes.Added, &result.Changes.Added},
+                                std::pair{&changes.Removed, &result.Changes.Removed},
+                                std::pair{&changes.Changed, &result.Changes.Changed}})
+            to->insert(to->end(), from->begin(), from->end());
     }
-    if (doc->Catalog.Modified) doc->Save();
-    if (::isatty(STDERR_FILENO)) std::cerr << "Synchronised " << replaced << ", deleted " << deleted << '\n';
+    if (doc->Catalog.Modified && !args.DryRun) doc->Save();
+    if (args.List || args.DryRun)
+        for (const auto& [mark, list] : {std::pair{'+', &changes.Added}, std::pair{'-', &changes.Removed},
+                                         std::pair{'~', &changes.Changed}})
+            for (const std::string& p : *list)
+                std::cout << mark << ' ' << OneLine(p) << '\n';
+    std::cout << (args.DryRun ? "Would synchronise " : "Synchronised ") << replaced << " object"
+              << (replaced == 1 ? "" : "s") << ": " << changes.Added.size() << " added, "
+              << changes.Removed.size() << " removed, " << changes.Changed.size() << " changed";
+    if (deleted) std::cout << "; " << (args.DryRun ? "would delete " : "deleted ") << deleted << " missing";
+    std::cout << (args.DryRun ? " (nothing saved)\n" : "\n");
     if (!missing.empty())
-        Fail("not mounted, skipped: " + OneLine(missing.front()) +
-             (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : ""));
+        throw TFailure(
+            std::string(replaced && !args.DryRun ? "synchronised and saved the objects found; " : "") +
+                "not mounted, skipped: " + OneLine(missing.front()) +
+                (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : ""),
+            kExitPartial);
 }
 } // namespace
 
@@ -94,6 +113,10 @@ void AddSyncCommands(CLI::App& app, TContext& context)
     cmd->add_option("paths", args->Objects, "Tree paths of disks, folders or files")->required();
     cmd->add_flag("--delete-missing", args->DeleteMissing,
                   "Delete objects that no longer exist on their media");
+    cmd->add_flag("-n,--dry-run", args->DryRun, "Scan and list what would change, but save nothing");
+    cmd->add_flag("-l,--list", args->List, "List every added (+), removed (-) and changed (~) object");
+    cmd->footer("Prints what changed below the synchronised objects. Exit status 3: some objects were on\n"
+                "media that are not mounted; the others were synchronised and saved.");
     cmd->add_flag("--keep-comments,!--no-keep-comments", args->Options.KeepCommentsOnSync,
                   std::string("Keep captions, bookmarks and comments") +
                       (args->Options.KeepCommentsOnSync ? " (default: on)" : " (default: off)"));

@@ -35,6 +35,61 @@ void KeepComments(TFileObject& fresh, const TFileObject& old)
 }
 
 namespace {
+void ListAll(const TFileObject& top, const std::string& path, std::vector<std::string>& out)
+{
+    std::vector<std::pair<const TFileObject*, std::string>> pending{{&top, path}};
+    while (!pending.empty()) {
+        auto [o, p] = std::move(pending.back());
+        pending.pop_back();
+        if (o->Children)
+            for (const TFileObject* c : *o->Children)
+                pending.emplace_back(c, p + "/" + std::string(c->Name()));
+        out.push_back(std::move(p));
+    }
+}
+} // namespace
+
+void CompareForSync(const TFileObject& old, const TFileObject& fresh, const std::string& prefix,
+                    TSyncChanges& changes)
+{
+    struct TPair {
+        const TFileObject* Old;
+        const TFileObject* Fresh;
+        std::string Path;
+    };
+    std::vector<TPair> pending{{&old, &fresh, prefix}};
+    while (!pending.empty()) {
+        const TPair pair = std::move(pending.back());
+        pending.pop_back();
+        const TFileObject& o = *pair.Old;
+        const TFileObject& f = *pair.Fresh;
+        // A container's size is the sum below it: its changes are the changes of its children.
+        if (!f.Children && (o.Size != f.Size || o.Date != f.Date)) changes.Changed.push_back(pair.Path);
+        if (!o.Children && !f.Children) continue;
+        std::unordered_map<std::string_view, const TFileObject*> oldByName;
+        if (o.Children)
+            for (const TFileObject* c : *o.Children)
+                oldByName.emplace(c->Name(), c);
+        if (f.Children)
+            for (const TFileObject* c : *f.Children) {
+                const std::string path = pair.Path + "/" + std::string(c->Name());
+                const auto match = oldByName.find(c->Name());
+                if (match == oldByName.end()) {
+                    ListAll(*c, path, changes.Added);
+                    continue;
+                }
+                pending.push_back({match->second, c, path});
+                oldByName.erase(match);
+            }
+        // What is left was not found again; listed in the old order.
+        if (o.Children)
+            for (const TFileObject* c : *o.Children)
+                if (oldByName.contains(c->Name()))
+                    ListAll(*c, pair.Path + "/" + std::string(c->Name()), changes.Removed);
+    }
+}
+
+namespace {
 bool Synchronisable(const TFileObject* o)
 {
     return o && o->Kind != okGroup && o->Kind != okCatalog && !o->InArchive;
@@ -148,6 +203,7 @@ void TSyncSession::Replace(TOwnedObject fresh)
 {
     const PFileObject old = std::exchange(m_pending, nullptr);
     if (!old || !fresh) return;
+    CompareForSync(*old, *fresh, std::string(ObjectCaption(*old)), m_result.Changes);
     if (m_options.KeepCommentsOnSync) KeepComments(*fresh, *old);
     const PFileObject added = fresh.get();
     TTreeNode* listed = m_selection.Node;

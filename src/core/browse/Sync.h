@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dexorin {
 
@@ -39,8 +40,21 @@ struct TSyncCallbacks {
     std::function<TDeleteAnswer(std::string_view caption)> AskDelete;
 };
 
+// What a sync changed below the objects it replaced, as paths from each replaced object's caption
+// down ("Rock/a.mp3"): objects only the fresh scan has, objects only the old one had, and objects
+// in both whose size or date differ. Objects are matched by their names on the medium.
+struct TSyncChanges {
+    std::vector<std::string> Added, Removed, Changed;
+};
+
+// The changes between old and fresh, their paths starting with prefix. Walks both trees without
+// recursion.
+void CompareForSync(const TFileObject& old, const TFileObject& fresh, const std::string& prefix,
+                    TSyncChanges& changes);
+
 struct TSyncResult {
     TBrowseChange Change;
+    TSyncChanges Changes;        // below the replaced objects
     bool AnyVolumeFound = false; // the closing steps ran (play the synchronisation sound)
     std::size_t Replaced = 0;    // objects replaced by a fresh scan
     std::size_t Deleted = 0;     // missing objects deleted on request

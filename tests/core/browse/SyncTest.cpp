@@ -96,6 +96,9 @@ TEST(Sync, TreeModeReplacesTheNodeWithAFreshScanUnderTheNewMountPoint)
     EXPECT_EQ(fresh->Comment(), "my rock");
     EXPECT_EQ(f.ChildCaptioned(fresh, "a.mp3")->Comment(), "old a");
     EXPECT_EQ(f.ChildCaptioned(fresh, "new.mp3")->Comment(), "");
+    EXPECT_EQ(r.Changes.Added, std::vector<std::string>{"Hard/new.mp3"});
+    EXPECT_EQ(r.Changes.Removed, std::vector<std::string>{"Hard/b.mp3"});
+    EXPECT_EQ(r.Changes.Changed, std::vector<std::string>{"Hard/a.mp3"}); // 100 -> 111 bytes
     EXPECT_EQ(f.Node(f.Rock), nullptr);
     EXPECT_EQ(r.Change.Select, f.Node(fresh));
     EXPECT_EQ(f.Model.Removed.Count(), 1u);
