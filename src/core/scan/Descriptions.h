@@ -71,4 +71,14 @@ private:
 void RunLinkStep(const TScanOptions& options, const std::string& fullPath, TFileObject& file,
                  TSearchStat& stats);
 
+// The text the symbolic link name in the folder dirFd holds (at most kLinkTargetLimit bytes);
+// empty when it cannot be read.
+[[nodiscard]] std::string SymlinkTargetAt(int dirFd, const char* name);
+
+// The link step of a symbolic link: when DescActive and Links are set, the link's Comment
+// becomes the text it holds (replacing any "descript.ion" text), and a non-empty text counts in
+// stats.LinkCount, as for an internet shortcut.
+void RunSymlinkStep(const TScanOptions& options, int dirFd, const char* name, TFileObject& file,
+                    TSearchStat& stats);
+
 } // namespace dexorin

@@ -21,7 +21,10 @@ using test::DumpTree;
 using test::TempTree;
 
 constexpr auto kDeadline = std::chrono::seconds(30);
-constexpr std::int64_t kStandardTotal = TempTree::kSparseSize + 33;
+// The files' bytes plus the links' own sizes, the lengths of the texts they hold: "a.txt", "sub",
+// "missing" and "..".
+constexpr std::int64_t kLinkSizes = 5 + 3 + 7 + 2;
+constexpr std::int64_t kStandardTotal = TempTree::kSparseSize + 28 + kLinkSizes;
 
 // A scanner over a fake, empty volume table whose results are freed with it.
 struct ScanFixture {
@@ -35,6 +38,7 @@ struct ScanFixture {
 TEST(FSScanner, StandardTreeRecordsEveryEntryWithoutFollowingLinks)
 {
     const auto tree = TempTree::MakeStandard();
+    tree->Time("link-to-a", TempTree::kATxtDate - 86400); // a day older than its target
     ScanFixture s;
     s.scanner.Paths = {tree->Root()};
     s.scanner.Run();
@@ -47,7 +51,7 @@ TEST(FSScanner, StandardTreeRecordsEveryEntryWithoutFollowingLinks)
     TFileObject& top = s.Top();
     EXPECT_EQ(top.Kind, okFolder);
     EXPECT_EQ(top.Size, kStandardTotal); // a folder's size is what was recorded below it
-    EXPECT_EQ(Child(&top, "sub")->Size, 7);
+    EXPECT_EQ(Child(&top, "sub")->Size, 6 + 1 + 2);
     EXPECT_EQ(Child(Child(&top, "sub"), "deeper")->Size, 1);
     EXPECT_EQ(Child(&top, "onlyempty")->Size, 0);
 
@@ -56,17 +60,26 @@ TEST(FSScanner, StandardTreeRecordsEveryEntryWithoutFollowingLinks)
     EXPECT_EQ(a->Date, UnixTimeToDate(TempTree::kATxtDate));
     EXPECT_EQ(a->Parent, &top);
     EXPECT_FALSE(a->IsContainer());
-    // Links: to a file it takes the target's size and date; to a folder or nowhere it is a
-    // plain empty file; the loop back up is never entered.
-    EXPECT_EQ(Child(&top, "link-to-a")->Size, 5);
-    EXPECT_EQ(Child(&top, "link-to-a")->Date, a->Date);
-    for (PFileObject link :
-         {Child(&top, "link-to-sub"), Child(&top, "broken"), Child(Child(&top, "sub"), "loop")}) {
-        ASSERT_NE(link, nullptr);
-        EXPECT_EQ(link->Kind, okFile);
-        EXPECT_EQ(link->Size, 0);
-        EXPECT_FALSE(link->IsContainer());
+    // Links are files of their own: the length of the text they hold is their size, their date
+    // is their own, their text is their description; the loop back up is never entered.
+    EXPECT_EQ(Child(&top, "link-to-a")->Date, UnixTimeToDate(TempTree::kATxtDate - 86400));
+    struct LinkCase {
+        PFileObject link;
+        std::int64_t size;
+        const char* target;
+    };
+    for (const LinkCase c :
+         {LinkCase{Child(&top, "link-to-a"), 5, "a.txt"}, LinkCase{Child(&top, "link-to-sub"), 3, "sub"},
+          LinkCase{Child(&top, "broken"), 7, "missing"},
+          LinkCase{Child(Child(&top, "sub"), "loop"), 2, ".."}}) {
+        ASSERT_NE(c.link, nullptr) << c.target;
+        EXPECT_EQ(c.link->Kind, okFile) << c.target;
+        EXPECT_EQ(c.link->Size, c.size) << c.target;
+        EXPECT_EQ(c.link->Comment(), c.target);
+        EXPECT_EQ(c.link->Attributes, faArchive) << c.target;
+        EXPECT_FALSE(c.link->IsContainer()) << c.target;
     }
+    EXPECT_EQ(st.LinkCount, 4);
     EXPECT_EQ(Child(&top, "sparse.bin")->Size, TempTree::kSparseSize);
     // Names are bytes, not text.
     EXPECT_NE(Child(&top, "new\nline"), nullptr);
@@ -112,7 +125,7 @@ TEST(FSScanner, FiltersApplyInsideTheWalk)
         int files, folders;
         std::int64_t total;
     };
-    const std::int64_t rootFiles = TempTree::kSparseSize + 21;
+    const std::int64_t rootFiles = TempTree::kSparseSize + 16 + 5 + 3 + 7;
     const Case cases[] = {
         {"defaults", [](TFSScanner&) {}, 17, 7, kStandardTotal},
         {"no recursion", [](TFSScanner& s) { s.Options.Recurse = false; }, 12, 1, rootFiles},
@@ -122,7 +135,7 @@ TEST(FSScanner, FiltersApplyInsideTheWalk)
         {"hidden folders", [](TFSScanner& s) { s.Options.IgnoreHiddenFolders = true; }, 16, 6,
          kStandardTotal - 2},
         {"empty folders", [](TFSScanner& s) { s.Options.IgnoreEmptyFolders = true; }, 17, 6, kStandardTotal},
-        {"zero files", [](TFSScanner& s) { s.Options.IgnoreZeroFiles = true; }, 12, 7, kStandardTotal},
+        {"zero files", [](TFSScanner& s) { s.Options.IgnoreZeroFiles = true; }, 15, 7, kStandardTotal},
         {"wildcard mask", [](TFSScanner& s) { s.Masks = {"*.TXT"}; }, 8, 7, 25},
         {"substring mask", [](TFSScanner& s) { s.Masks = {"B.TX"}; }, 1, 7, 6},
     };
@@ -220,7 +233,7 @@ TEST(FSScanner, TopLevelObjects)
     EXPECT_EQ(folder.Path(), tree->Path("sub/"));
     EXPECT_EQ(folder.VolumeLabel(), "Backup"); // drive fields on every top-level object
     EXPECT_EQ(folder.DriveType(), dtRemovable);
-    EXPECT_EQ(folder.Size, 7);
+    EXPECT_EQ(folder.Size, 9);
 
     const TFileObject& file = *s.scanner.Items[2];
     EXPECT_EQ(file.Kind, okFile);
@@ -230,7 +243,7 @@ TEST(FSScanner, TopLevelObjects)
     const TSearchStat& st = s.scanner.Statistics;
     EXPECT_EQ(st.DiskCount, 1);
     // A disk adds its entries to the total, not its capacity.
-    EXPECT_EQ(st.TotalSize, kStandardTotal + 7 + 5);
+    EXPECT_EQ(st.TotalSize, kStandardTotal + 9 + 5);
     EXPECT_EQ(st.FolderCount, 6 + 1 + 1);
     EXPECT_EQ(st.FileCount, 17 + 3 + 1);
     EXPECT_EQ(endItems, (std::vector<std::string>{tree->Root(), "sub", "a.txt", "missing"}));
@@ -548,7 +561,7 @@ TEST(FSScanner, MountPointsOfTheVolumeTableAreNotEntered)
             ASSERT_NE(sub, nullptr);
             EXPECT_EQ(sub->ChildCount(), 0u);
         }
-        EXPECT_EQ(s.scanner.Statistics.TotalSize, kStandardTotal - 7);
+        EXPECT_EQ(s.scanner.Statistics.TotalSize, kStandardTotal - 9);
     }
 }
 
