@@ -241,6 +241,7 @@ struct TFSScanner::TWalk {
     std::deque<TFrame> Stack;
     std::size_t OpenFrames = 0; // frames whose descriptor is open
     std::size_t Budget = 2;     // the most frames kept open
+    std::size_t ParkFrom = 0;   // no frame below this index is open
 
     TWalk() = default;
     TWalk(const TWalk&) = delete;
@@ -264,7 +265,10 @@ struct TFSScanner::TWalk {
     // is reading). False when there is none to close.
     bool ParkOne()
     {
-        for (std::size_t i = 0; i + 1 < Stack.size(); ++i) {
+        // Frames are parked from the top down and reopened from the bottom up, so the open ones
+        // lie above ParkFrom and the search stays short.
+        ParkFrom = std::min(ParkFrom, Stack.size());
+        for (std::size_t i = ParkFrom; i + 1 < Stack.size(); ParkFrom = ++i) {
             if (Stack[i].Fd < 0) continue;
             close(Stack[i].Fd);
             Stack[i].Fd = -1;
@@ -657,6 +661,7 @@ void TFSScanner::LeaveFolder(TWalk& walk)
     }
     parent.Fd = up;
     ++walk.OpenFrames;
+    walk.ParkFrom = std::min(walk.ParkFrom, walk.Stack.size() - 1);
 }
 
 void TFSScanner::AddEntry(const char* name, TWalk& walk)
