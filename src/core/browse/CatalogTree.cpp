@@ -54,18 +54,30 @@ void SetLook(TTreeNode& node)
     SetNodeLook(node, topRoot ? kNodeStateBold : 0, NodeImage(*node.Data));
 }
 
-// Adds the nodes of object's non-file descendants below node, in Children order.
-void AddDescendantNodes(TTreeNode* node, std::vector<std::string>* bookmarks, TTreeNode** newest)
+// Adds the nodes of object's non-file descendants below node, in Children order, depth first.
+// A worklist rather than recursion: a catalog may nest deeper than the stack allows.
+void AddDescendantNodes(TTreeNode* node, std::vector<std::string>* bookmarks)
 {
-    const PFileObject object = node->Data;
-    if (!object->Children) return;
-    for (PFileObject c : *object->Children) {
+    struct TLevel {
+        TTreeNode* Node;
+        std::size_t Next;
+    };
+    std::vector<TLevel> pending{{node, 0}};
+    while (!pending.empty()) {
+        TLevel& level = pending.back();
+        const TObjectList* children = level.Node->Data->Children.get();
+        if (!children || level.Next >= children->size()) {
+            pending.pop_back();
+            continue;
+        }
+        const PFileObject c = (*children)[level.Next++];
         if (c->Kind == okFile) continue;
-        TTreeNode* child = node->AddChild(c);
-        NoteAddedNode(newest, child);
+        TTreeNode* child = level.Node->AddChild(c);
+        // No NoteAddedNode: a descendant lies deeper than the node noted before it, and asking
+        // every one for its level would cost the depth each time.
         RegisterBookmark(bookmarks, child);
         SetLook(*child);
-        AddDescendantNodes(child, bookmarks, newest);
+        pending.push_back({child, 0});
     }
 }
 
@@ -97,7 +109,7 @@ void BuildTree(TTree& tree, TTreeNode* parent, const TObjectList& objects, bool 
         NoteAddedNode(newest, node);
         RegisterBookmark(bookmarks, node);
         SetLook(*node);
-        AddDescendantNodes(node, bookmarks, newest);
+        AddDescendantNodes(node, bookmarks);
     }
 }
 

@@ -24,6 +24,12 @@ struct TTreeNode {
     int StateBits = 0;
     int ImageIndex = -1;
 
+    TTreeNode() = default;
+    TTreeNode(const TTreeNode&) = delete;
+    TTreeNode& operator=(const TTreeNode&) = delete;
+    // Frees the subtree without recursion, whatever its depth.
+    ~TTreeNode();
+
     // Appends a child node for object (Text = its caption) and gives it.
     TTreeNode* AddChild(PFileObject object);
     TTreeNode* AddChild(std::string text, PFileObject object);
