@@ -111,6 +111,16 @@ bool IsPathUnder(std::string_view path, std::string_view mountPoint)
            (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 
+bool IsKernelInterfaceMount(const TMountEntry& entry)
+{
+    static constexpr std::array<std::string_view, 22> kInterfaces = {
+        "proc",       "sysfs",  "cgroup", "cgroup2",   "devpts",  "mqueue",    "debugfs",     "tracefs",
+        "securityfs", "pstore", "bpf",    "configfs",  "fusectl", "hugetlbfs", "binfmt_misc", "efivarfs",
+        "rpc_pipefs", "nsfs",   "autofs", "selinuxfs", "nfsd",    "devtmpfs"};
+    return std::find(kInterfaces.begin(), kInterfaces.end(), std::string_view(entry.FileSystem)) !=
+           kInterfaces.end();
+}
+
 bool IsPseudoMount(const TMountEntry& entry)
 {
     static constexpr std::array<std::string_view, 27> kVirtual = {

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -205,6 +206,11 @@ bool TempTree::Remove(std::string_view relative)
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return false;
     return (S_ISDIR(st.st_mode) ? rmdir(path.c_str()) : unlink(path.c_str())) == 0;
+}
+
+TMountGuard::~TMountGuard()
+{
+    if (!m_path.empty()) umount2(m_path.c_str(), MNT_DETACH);
 }
 
 bool TempTree::RunningAsRoot()

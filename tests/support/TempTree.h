@@ -89,4 +89,17 @@ private:
     std::string m_root;
 };
 
+// Unmounts (lazily) what the test mounted at path, on leaving the scope; an empty path does
+// nothing.
+class TMountGuard {
+public:
+    explicit TMountGuard(std::string path) : m_path(std::move(path)) {}
+    ~TMountGuard();
+    TMountGuard(const TMountGuard&) = delete;
+    TMountGuard& operator=(const TMountGuard&) = delete;
+
+private:
+    std::string m_path;
+};
+
 } // namespace dexorin::test

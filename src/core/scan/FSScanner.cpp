@@ -98,10 +98,9 @@ std::string WithoutTrailingSlashes(const std::string& path)
     return p;
 }
 
-std::string CanonicalPath(const std::string& path)
+std::string CanonicalPath(IVolumeTable& volumes, const std::string& path)
 {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : WithoutTrailingSlashes(path);
+    return WithoutTrailingSlashes(volumes.ResolvePath(path));
 }
 
 // Appends "/name" (no doubled separator) and gives the length to restore afterwards.
@@ -148,14 +147,16 @@ PFileObject MakeEntryObject(const std::string& trimmed)
     return object;
 }
 
+// The identity is known whether or not the volume answered for its sizes: a sync must be able
+// to find the volume again either way.
 void ApplyDriveFields(TFileObject& object, const std::optional<TVolume>& volume)
 {
     if (!volume) return;
     object.SetDriveType(volume->DriveType);
-    if (!volume->Ready) return;
     object.SetVolumeLabel(volume->Label);
     object.SetSerialNumber(volume->SerialNumber);
     object.SetFileSystem(volume->FileSystem);
+    if (!volume->Ready) return;
     object.SetDiskSize(volume->TotalBytes);
     object.SetDiskFree(volume->FreeBytes);
 }
@@ -578,7 +579,7 @@ void TFSScanner::WalkTop(const std::string& path, PFileObject top)
     if (fstat(fd, &st) == 0) walk.Device = st.st_dev;
     walk.Attributes = AttributeSourceOf(fd);
     walk.Btrfs = IsBtrfs(fd);
-    const std::string canonical = CanonicalPath(path);
+    const std::string canonical = CanonicalPath(m_volumes, path);
     for (const std::string& mountPoint : m_volumes.MountPoints()) {
         if (mountPoint == canonical || !IsPathUnder(mountPoint, canonical)) continue;
         walk.MountPoints.insert(canonical == "/" ? mountPoint : mountPoint.substr(canonical.size()));
@@ -816,7 +817,7 @@ TArchiveCounters TFSScanner::RunArchiveStep(const std::string& fullPath, TFileOb
 PFileObject ObjectFromPath(IVolumeTable& volumes, const std::string& path)
 {
     const std::string trimmed = WithoutTrailingSlashes(path);
-    const std::string canonical = CanonicalPath(trimmed);
+    const std::string canonical = CanonicalPath(volumes, trimmed);
     const std::optional<TVolume> volume = volumes.VolumeOf(canonical);
     PFileObject object = nullptr;
     if (volume && volume->MountPoint == canonical) {
