@@ -544,7 +544,8 @@ void TFSScanner::ScanTopFile(const std::string& path, TFileObject& file)
     const bool wantsContents =
         (Options.DescActive && (ExtractionHook || (Options.Links && IsInternetShortcut(file.Name())))) ||
         (Options.BrowseInside && ArchiveHook);
-    if (regular && wantsContents && access(path.c_str(), R_OK) != 0 && !IsVanished(errno)) {
+    if (regular && wantsContents && faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0 &&
+        !IsVanished(errno)) {
         NoteUnreadable(file, path, std::strerror(errno), TReadProblem::FileNotRead);
         Publish();
         return;
