@@ -501,7 +501,9 @@ TEST(FSScanner, UnreadableFoldersAndFilesAreRecordedMarkedAndReported)
     EXPECT_EQ(closed->Size, 3);
     EXPECT_EQ(closed->ReadProblem(), TReadProblem::FileNotRead);
     EXPECT_EQ(Child(&s.Top(), "a.txt")->ReadProblem(), TReadProblem::None);
-    EXPECT_EQ(extracted, 16); // every other regular file; links are never read through
+    // The eleven readable regular files and the FIFO (the steps check what they open themselves);
+    // nothing is read through a link.
+    EXPECT_EQ(extracted, 12);
 
     const TSearchStat& st = s.scanner.Statistics;
     EXPECT_EQ(st.FileCount, 17);
