@@ -1,6 +1,7 @@
 #include "platform/Volumes.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/MountTable.h"
 #include "platform/TimedCalls.h"
 #include "platform/VolumeIdentity.h"
 #include "support/TempTree.h"
@@ -115,7 +116,9 @@ TEST(SystemVolumeTable, TmpfsAndOverlayMountsGetAnIdentity)
         std::uint8_t driveType;
         bool offered;
     };
-    std::vector<Case> cases = {{tree.Path("ram"), "tmpfs", "dexorin-ram", dtRamDisk, true}};
+    // A tmpfs is offered unless it lies under /dev or /run (where the test's folder may be).
+    const bool ramOffered = !IsPathUnder(tree.Root(), "/dev") && !IsPathUnder(tree.Root(), "/run");
+    std::vector<Case> cases = {{tree.Path("ram"), "tmpfs", "dexorin-ram", dtRamDisk, ramOffered}};
     if (overlay) cases.push_back({tree.Path("merged"), "overlay", "dexorin-ovl", dtFixed, false});
     const std::vector<TVolume> all = table->ListAll();
     const std::vector<TVolume> offered = table->List();
