@@ -1,6 +1,7 @@
 #pragma once
 // Descriptions found on scanned media: the per-directory list "descript.ion", a folder's own
-// "Readme.txt" or "file_id.diz", and the targets of internet shortcuts (".URL" files).
+// "Readme.txt" or "file_id.diz", the targets of internet shortcuts (".URL" files) and the texts
+// symbolic links hold.
 //
 // Texts stay the bytes read, line breaks included. Description files are read up to
 // kDescriptionReadLimit bytes; a file that cannot be opened or read gives no text and never ends
