@@ -111,6 +111,16 @@ bool IsPathUnder(std::string_view path, std::string_view mountPoint)
            (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 
+bool IsKernelInterfaceMount(const TMountEntry& entry)
+{
+    static constexpr std::array<std::string_view, 22> kInterfaces = {
+        "proc",       "sysfs",  "cgroup", "cgroup2",   "devpts",  "mqueue",    "debugfs",     "tracefs",
+        "securityfs", "pstore", "bpf",    "configfs",  "fusectl", "hugetlbfs", "binfmt_misc", "efivarfs",
+        "rpc_pipefs", "nsfs",   "autofs", "selinuxfs", "nfsd",    "devtmpfs"};
+    return std::find(kInterfaces.begin(), kInterfaces.end(), std::string_view(entry.FileSystem)) !=
+           kInterfaces.end();
+}
+
 bool IsPseudoMount(const TMountEntry& entry)
 {
     static constexpr std::array<std::string_view, 27> kVirtual = {
@@ -119,8 +129,11 @@ bool IsPseudoMount(const TMountEntry& entry)
         "hugetlbfs", "binfmt_misc", "efivarfs",   "rpc_pipefs",      "nsfs",        "autofs",    "overlay",
         "selinuxfs", "nfsd",        "ramfs",      "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs"};
     const std::string_view type = entry.FileSystem;
-    if (std::find(kVirtual.begin(), kVirtual.end(), type) != kVirtual.end()) return true;
     const std::string_view mp = entry.MountPoint;
+    // An overlay at the root is the system itself (a container, a live system); elsewhere
+    // overlays are other systems' roots (container images).
+    if (type == "overlay") return mp != "/";
+    if (std::find(kVirtual.begin(), kVirtual.end(), type) != kVirtual.end()) return true;
     if (type == "tmpfs" && (IsPathUnder(mp, "/run") || IsPathUnder(mp, "/dev"))) return true;
     if (type == "squashfs" && IsPathUnder(mp, "/snap")) return true;
     return IsPathUnder(mp, "/proc") || IsPathUnder(mp, "/sys") || IsPathUnder(mp, "/dev");

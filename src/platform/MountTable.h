@@ -28,9 +28,12 @@ struct TMountEntry {
 [[nodiscard]] std::string DecodeUdevEscapes(std::string_view value);
 
 // True for mounts that are not user volumes: kernel and virtual file systems (proc, sysfs,
-// cgroup, devpts, debugfs, overlay, autofs ...), tmpfs under /run and /dev, snap squashfs
-// images, and anything mounted below /proc, /sys or /dev.
+// cgroup, devpts, debugfs, autofs ...), overlays other than the root, tmpfs under /run and /dev,
+// snap squashfs images, and anything mounted below /proc, /sys or /dev.
 [[nodiscard]] bool IsPseudoMount(const TMountEntry& entry);
+// True for the kernel's own interfaces (proc, sysfs, cgroup, devpts, debugfs, ...), which hold
+// no files anyone catalogues: the part of IsPseudoMount that no volume lookup needs.
+[[nodiscard]] bool IsKernelInterfaceMount(const TMountEntry& entry);
 
 // True when path equals mountPoint or lies below it ("/" holds every absolute path).
 [[nodiscard]] bool IsPathUnder(std::string_view path, std::string_view mountPoint);

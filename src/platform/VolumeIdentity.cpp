@@ -141,7 +141,8 @@ std::string SerialNumberFor(const TSerialFacts& f)
 bool IsNetworkVolume(std::string_view fileSystem, std::string_view source)
 {
     if (IsOneOf(fileSystem, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph", "glusterfs",
-                             "davfs", "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.curlftpfs"}))
+                             "davfs", "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.curlftpfs",
+                             "fuse.smbnetfs", "fuse.gvfsd-fuse"}))
         return true;
     if (source.substr(0, 2) == "//") return true;
     // "host:/path" (nfs style); a device path or "UUID=..." never has ":/" after a host part.
@@ -149,10 +150,16 @@ bool IsNetworkVolume(std::string_view fileSystem, std::string_view source)
     return colon != std::string_view::npos && colon > 0 && source.front() != '/';
 }
 
+bool MayNotAnswer(std::string_view fileSystem, std::string_view source)
+{
+    return IsNetworkVolume(fileSystem, source) || fileSystem.substr(0, 4) == "fuse";
+}
+
 std::uint8_t DriveTypeFor(std::string_view fileSystem, std::string_view source, const TDeviceFacts& device)
 {
     if (fileSystem == "iso9660" || fileSystem == "udf" || device.Optical) return 5;
     if (IsNetworkVolume(fileSystem, source)) return 4;
+    if (fileSystem == "tmpfs" || fileSystem == "ramfs") return 6;
     if (device.Removable || device.Mmc) return 2;
     return 3;
 }

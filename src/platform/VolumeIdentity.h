@@ -38,12 +38,15 @@ struct TDeviceFacts {
 };
 
 // Drive type code: 5 CD-ROM (iso9660, udf, optical devices), 4 network (network file systems or
-// a "host:/path" or "//host/share" source), 2 removable (removable flag or mmc; USB hard disks
-// that do not set the flag stay fixed), 3 fixed otherwise.
+// a "host:/path" or "//host/share" source), 6 RAM disk (tmpfs, ramfs), 2 removable (removable
+// flag or mmc; USB hard disks that do not set the flag stay fixed), 3 fixed otherwise.
 [[nodiscard]] std::uint8_t DriveTypeFor(std::string_view fileSystem, std::string_view source,
                                         const TDeviceFacts& device);
 // True for the file systems (and sources) that DriveTypeFor calls network volumes.
 [[nodiscard]] bool IsNetworkVolume(std::string_view fileSystem, std::string_view source);
+// True for volumes that may never answer a call: network volumes and FUSE file systems, whose
+// server or daemon may hang. Calls on them go through a time limit.
+[[nodiscard]] bool MayNotAnswer(std::string_view fileSystem, std::string_view source);
 
 // The descriptor sums read from an open device or image (pread only; short or hostile media give
 // nullopt, never more than a few sectors are read).

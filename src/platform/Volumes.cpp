@@ -1,6 +1,8 @@
 #include "platform/Volumes.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace dexorin {
 
@@ -26,6 +28,12 @@ std::vector<std::string> IVolumeTable::MountPoints()
     for (const TVolume& v : List())
         points.push_back(v.MountPoint);
     return points;
+}
+
+std::string IVolumeTable::ResolvePath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
 bool IsDriveRoot(IVolumeTable& volumes, const std::string& path)

@@ -20,6 +20,7 @@ enum TDriveType : std::uint8_t {
     dtFixed = 3,
     dtNetwork = 4,
     dtCdRom = 5,
+    dtRamDisk = 6, // tmpfs, ramfs
 };
 
 struct TVolume {
@@ -31,17 +32,27 @@ struct TVolume {
     std::uint8_t DriveType = dtFixed;
     std::int64_t TotalBytes = 0;
     std::int64_t FreeBytes = 0;
+    // The sizes were read. The identity above never depends on it: a volume that does not
+    // answer in time keeps its serial number, file system, drive type and label.
     bool Ready = true;
 };
 
 class IVolumeTable {
 public:
     virtual ~IVolumeTable() = default;
-    // The mounted volumes in mount-point order.
+    // The volumes offered to users, in mount-point order: no pseudo file systems.
     [[nodiscard]] virtual std::vector<TVolume> List() = 0;
-    // The volume that holds path (the longest mount point that is a prefix of it); nullopt when
-    // the path lies on no listed volume (a pseudo file system, or an empty table).
+    // The volume that holds path (the longest mount point that is a prefix of it), whatever file
+    // system it is, pseudo ones included: a scanned folder always has a volume. nullopt only when
+    // no mount holds the path (an empty table).
     [[nodiscard]] virtual std::optional<TVolume> VolumeOf(const std::string& path) = 0;
+    // Every mounted file system that can hold catalogued files, in mount-point order: List() and
+    // the file systems it leaves out for users (tmpfs under /dev and /run, overlay roots, ...),
+    // but not the kernel's interfaces (proc, sysfs, cgroup, ...). By default List().
+    [[nodiscard]] virtual std::vector<TVolume> ListAll() { return List(); }
+    // path with links and "." / ".." resolved (realpath), or path as it is when that fails. The
+    // machine's table gives up after a time limit on volumes that may not answer.
+    [[nodiscard]] virtual std::string ResolvePath(const std::string& path);
     // Every mount point of the machine, volumes or not (a walk enters none of them). By default
     // the mount points of List().
     [[nodiscard]] virtual std::vector<std::string> MountPoints();
@@ -52,9 +63,11 @@ public:
 // Drive information of the volume holding path; Valid false when none or not ready.
 [[nodiscard]] TDRIVE_GEOMETRY DriveGeometry(IVolumeTable& volumes, const std::string& path);
 
-// The machine's real volume table: /proc/self/mountinfo without pseudo file systems, identity
-// from udev, else libblkid, else FS_IOC_GETFSLABEL; sizes from statvfs, asked with a time limit
-// on network volumes (a volume that does not answer in time is listed as not Ready).
+// The machine's real volume table: /proc/self/mountinfo, identity from udev, else libblkid, else
+// FS_IOC_GETFSLABEL, else the file-system type and source; sizes from statvfs. Network and FUSE
+// volumes are asked for their sizes, and paths on them resolved, with a time limit and at most
+// one waiting thread per mount point: a volume that does not answer in time is listed as not
+// Ready, and a path that cannot be resolved in time is taken as written.
 [[nodiscard]] std::unique_ptr<IVolumeTable> MakeSystemVolumeTable();
 
 // A volume table from fixed entries, for tests and tools.

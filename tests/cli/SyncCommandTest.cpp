@@ -2,7 +2,10 @@
 #include "CliRunner.h"
 #include "support/TempTree.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 using namespace dexorin::test;
 
@@ -39,4 +42,45 @@ TEST(CliSync, RescansKeepsCaptionsAndDeletesOnlyWhenAsked)
     run = RunCli({"sync", cat, "Nowhere"});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.ErrLines().size(), 1u) << run.Err;
+}
+
+// Folders on file systems without a serial number of their own are found again: two tmpfs
+// mounts that share their identity (the second is the one scanned) and an overlay mount, as in
+// containers and live systems. Mounting needs root; other users skip.
+TEST(CliSync, FoldersOnTmpfsAndOverlayMountsAreFoundAgain)
+{
+    TempTree tree;
+    tree.Dir("ram1")
+        .Dir("ram2")
+        .Dir("lower")
+        .File("lower/ovldata/a.txt", "a")
+        .Dir("upper")
+        .Dir("work")
+        .Dir("merged");
+    if (mount("tmpfs", tree.Path("ram1").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    TMountGuard ram1(tree.Path("ram1"));
+    ASSERT_EQ(mount("tmpfs", tree.Path("ram2").c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    TMountGuard ram2(tree.Path("ram2"));
+    tree.File("ram2/ramdata/a.txt", "a");
+    const std::string options = "lowerdir=" + tree.Path("lower") + ",upperdir=" + tree.Path("upper") +
+                                ",workdir=" + tree.Path("work");
+    const bool overlay = mount("overlay", tree.Path("merged").c_str(), "overlay", 0, options.c_str()) == 0;
+    TMountGuard merged(overlay ? tree.Path("merged") : std::string());
+
+    TempTree out;
+    const std::string cat = out.Path("cat.zkc");
+    std::vector<std::pair<std::string, std::string>> folders = {{"ramdata", "ram2/ramdata"}};
+    if (overlay) folders.emplace_back("ovldata", "merged/ovldata");
+    for (const auto& [caption, relative] : folders) {
+        ASSERT_EQ(RunCli({"scan", "-q", cat, tree.Path(relative)}).ExitCode, 0) << caption;
+        tree.File(relative + "/new.txt", "new");
+        const TCliRun run = RunCli({"sync", cat, caption});
+        EXPECT_EQ(run.ExitCode, 0) << caption << ": " << run.Err;
+        EXPECT_EQ(RunCli({"search", cat, "new.txt"}).Out.find("My Catalog\\" + caption + "\\new.txt\t"), 0u)
+            << caption;
+        tree.Remove(relative + "/new.txt");
+        ASSERT_EQ(RunCli({"rm", cat, caption}).ExitCode, 0);
+    }
+    if (!overlay) GTEST_SKIP() << "overlay mounts are not available here; the tmpfs case was checked";
 }

@@ -48,34 +48,39 @@ TEST(MountInfo, HostileTextNeverBreaksTheParser)
 
 TEST(MountInfo, PseudoMountsAreNotVolumes)
 {
+    // Pseudo: left out of the volumes offered to users. Kernel: not even looked at when a medium
+    // is looked for; everything else may hold a catalogued folder.
     struct Case {
         const char* type;
         const char* mountPoint;
-        bool pseudo;
+        bool pseudo, kernel;
     };
     const Case cases[] = {
-        {"proc", "/proc", true},
-        {"sysfs", "/sys", true},
-        {"cgroup2", "/sys/fs/cgroup", true},
-        {"tmpfs", "/run/user/1000", true},
-        {"tmpfs", "/dev/shm", true},
-        {"tmpfs", "/tmp", false},
-        {"overlay", "/", true},
-        {"autofs", "/net", true},
-        {"squashfs", "/snap/core/1", true},
-        {"squashfs", "/media/cd", false},
-        {"ext4", "/", false},
-        {"vfat", "/media/usb", false},
-        {"ext4", "/proc/fs/x", true},
-        {"fuse.gvfsd-fuse", "/run/user/1000/gvfs", true},
-        {"cifs", "/mnt/share", false},
-        {"ext4", "/runner", false},
+        {"proc", "/proc", true, true},
+        {"sysfs", "/sys", true, true},
+        {"cgroup2", "/sys/fs/cgroup", true, true},
+        {"devtmpfs", "/dev", true, true},
+        {"tmpfs", "/run/user/1000", true, false},
+        {"tmpfs", "/dev/shm", true, false},
+        {"tmpfs", "/tmp", false, false},
+        {"overlay", "/", false, false},
+        {"overlay", "/var/lib/docker/overlay2/0123/merged", true, false},
+        {"autofs", "/net", true, true},
+        {"squashfs", "/snap/core/1", true, false},
+        {"squashfs", "/media/cd", false, false},
+        {"ext4", "/", false, false},
+        {"vfat", "/media/usb", false, false},
+        {"ext4", "/proc/fs/x", true, false},
+        {"fuse.gvfsd-fuse", "/run/user/1000/gvfs", true, false},
+        {"cifs", "/mnt/share", false, false},
+        {"ext4", "/runner", false, false},
     };
     for (const Case& c : cases) {
         TMountEntry e;
         e.FileSystem = c.type;
         e.MountPoint = c.mountPoint;
         EXPECT_EQ(IsPseudoMount(e), c.pseudo) << c.type << " " << c.mountPoint;
+        EXPECT_EQ(IsKernelInterfaceMount(e), c.kernel) << c.type << " " << c.mountPoint;
     }
 }
 

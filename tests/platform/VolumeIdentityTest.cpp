@@ -69,7 +69,10 @@ TEST(DriveType, FromFileSystemSourceAndDevice)
         {"exfat", "/dev/mmcblk0p1", {false, false, true}, 2},
         {"ext4", "/dev/sdc1", {}, 3}, // a USB hard disk without the removable flag stays fixed
         {"btrfs", "/dev/nvme0n1p2", {}, 3},
-        {"tmpfs", "tmpfs", {}, 3},
+        {"tmpfs", "tmpfs", {}, 6},
+        {"ramfs", "none", {}, 6},
+        {"overlay", "overlay", {}, 3},
+        {"fuse.gvfsd-fuse", "gvfsd-fuse", {}, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DriveTypeFor(c.type, c.source, c.device), c.expected) << c.type << " " << c.source;

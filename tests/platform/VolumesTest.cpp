@@ -1,13 +1,19 @@
 #include "platform/Volumes.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/MountTable.h"
+#include "platform/TimedCalls.h"
+#include "platform/VolumeIdentity.h"
 #include "support/TempTree.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/mount.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -50,20 +56,110 @@ TEST(FixedVolumeTable, LongestMountPointHoldsThePath)
     EXPECT_EQ(table.MountPoints().size(), 4u);
 }
 
-TEST(SystemVolumeTable, ListsOnlyRealVolumesWithWellFormedIdentity)
+bool WellFormedSerial(const std::string& serial)
+{
+    return serial.size() == 8 && std::all_of(serial.begin(), serial.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c)) &&
+                      !std::islower(static_cast<unsigned char>(c));
+           });
+}
+
+bool Lists(const std::vector<TVolume>& volumes, const std::string& mountPoint)
+{
+    return std::any_of(volumes.begin(), volumes.end(),
+                       [&](const TVolume& v) { return v.MountPoint == mountPoint; });
+}
+
+// Whatever this machine mounts: the folder a test writes to, and even /proc, lie on a volume
+// with an identity; the users' list holds no kernel interface.
+TEST(SystemVolumeTable, EveryFolderLiesOnAVolumeWithAnIdentity)
 {
     const auto table = MakeSystemVolumeTable();
+    test::TempTree tree;
+    for (const std::string& path : {tree.Root(), std::string("/proc/self")}) {
+        const auto v = table->VolumeOf(path);
+        ASSERT_TRUE(v) << path;
+        EXPECT_TRUE(WellFormedSerial(v->SerialNumber)) << path << ": " << v->SerialNumber;
+        EXPECT_FALSE(v->FileSystem.empty()) << path;
+        EXPECT_TRUE(v->DriveType >= dtRemovable && v->DriveType <= dtRamDisk) << path;
+    }
+    EXPECT_TRUE(Lists(table->ListAll(), table->VolumeOf(tree.Root())->MountPoint));
     for (const TVolume& v : table->List()) {
         EXPECT_NE(v.FileSystem, "proc");
         EXPECT_NE(v.FileSystem, "sysfs");
-        EXPECT_EQ(v.SerialNumber.size(), 8u) << v.MountPoint;
-        for (char c : v.SerialNumber)
-            EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c)) && !std::islower(c));
-        EXPECT_TRUE(v.DriveType >= 2 && v.DriveType <= 5) << v.MountPoint;
+        EXPECT_TRUE(WellFormedSerial(v.SerialNumber)) << v.MountPoint;
     }
-    EXPECT_FALSE(table->VolumeOf("/proc/self"));
     const auto points = table->MountPoints();
     EXPECT_NE(std::find(points.begin(), points.end(), "/proc"), points.end()); // a walk must avoid it
+}
+
+// A tmpfs and an overlay made for the test (root only): each gets the stable identity of its
+// type and source, a drive type and, for the tmpfs, its capacity.
+TEST(SystemVolumeTable, TmpfsAndOverlayMountsGetAnIdentity)
+{
+    test::TempTree tree;
+    tree.Dir("ram").Dir("lower").File("lower/x", "x").Dir("upper").Dir("work").Dir("merged");
+    if (mount("dexorin-ram", tree.Path("ram").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    test::TMountGuard ram(tree.Path("ram"));
+    const std::string options = "lowerdir=" + tree.Path("lower") + ",upperdir=" + tree.Path("upper") +
+                                ",workdir=" + tree.Path("work");
+    const bool overlay =
+        mount("dexorin-ovl", tree.Path("merged").c_str(), "overlay", 0, options.c_str()) == 0;
+    test::TMountGuard merged(overlay ? tree.Path("merged") : std::string());
+
+    const auto table = MakeSystemVolumeTable();
+    struct Case {
+        std::string mountPoint;
+        const char* type;
+        const char* source;
+        std::uint8_t driveType;
+        bool offered;
+    };
+    // A tmpfs is offered unless it lies under /dev or /run (where the test's folder may be).
+    const bool ramOffered = !IsPathUnder(tree.Root(), "/dev") && !IsPathUnder(tree.Root(), "/run");
+    std::vector<Case> cases = {{tree.Path("ram"), "tmpfs", "dexorin-ram", dtRamDisk, ramOffered}};
+    if (overlay) cases.push_back({tree.Path("merged"), "overlay", "dexorin-ovl", dtFixed, false});
+    const std::vector<TVolume> all = table->ListAll();
+    const std::vector<TVolume> offered = table->List();
+    for (const Case& c : cases) {
+        const auto v = table->VolumeOf(c.mountPoint + "/x");
+        ASSERT_TRUE(v) << c.type;
+        EXPECT_EQ(v->MountPoint, c.mountPoint);
+        EXPECT_EQ(v->FileSystem, c.type);
+        EXPECT_EQ(v->SerialNumber, SerialNumberFor({c.type, c.source, "", std::nullopt})) << c.type;
+        EXPECT_EQ(v->DriveType, c.driveType) << c.type;
+        EXPECT_TRUE(v->Ready) << c.type;
+        EXPECT_TRUE(Lists(all, c.mountPoint)) << c.type;
+        EXPECT_EQ(Lists(offered, c.mountPoint), c.offered) << c.type;
+    }
+    EXPECT_EQ(table->VolumeOf(tree.Path("ram"))->TotalBytes, 1 << 20);
+    if (!overlay) GTEST_SKIP() << "overlay mounts are not available here; the tmpfs was checked";
+}
+
+// A query that never returns (a hung network mount) holds one thread, however often it is asked.
+TEST(TimedCalls, AHungQueryHoldsOneThreadAndCallsGiveUpInTime)
+{
+    TTimedCalls<int> calls;
+    std::mutex gate;
+    std::unique_lock hang(gate);
+    const auto hung = [&]() -> std::optional<int> {
+        const std::lock_guard wait(gate);
+        return 1;
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(calls.Call("/mnt/nfs", hung, std::chrono::milliseconds(20)), std::nullopt);
+    EXPECT_EQ(calls.Started(), 1);
+    // Another mount is not held up by the hung one.
+    EXPECT_EQ(calls.Call(
+                  "/mnt/other", [] { return std::optional<int>(7); }, std::chrono::seconds(30)),
+              7);
+    // Once it answers, the mount is asked again, on a thread of its own.
+    hang.unlock();
+    EXPECT_EQ(calls.Call(
+                  "/mnt/nfs", [] { return std::optional<int>(2); }, std::chrono::seconds(30)),
+              2);
+    EXPECT_EQ(calls.Started(), 3);
 }
 
 TEST(Attributes, DerivedFromModeAndName)

@@ -6,8 +6,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dexorin::test {
 
@@ -18,30 +20,63 @@ void Check(bool ok, const char* what, const std::string& path)
     if (!ok) ADD_FAILURE() << "TempTree: " << what << " " << path << ": " << std::strerror(errno);
 }
 
-// Removes everything below the open folder dirFd, then closes it. Works through descriptors, so
-// depth is limited only by the descriptor budget, not by PATH_MAX.
-void RemoveContents(int dirFd)
+// Removes every entry of the open folder dirFd that is not a folder and gives the name of one
+// sub-folder it holds (made searchable on the way), or an empty name when none is left.
+std::string ClearFilesAndFindFolder(int dirFd)
 {
-    DIR* dir = fdopendir(dirFd);
+    const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
     if (!dir) {
-        close(dirFd);
-        return;
+        if (listFd >= 0) close(listFd);
+        return {};
     }
+    std::string folder;
     while (const dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         struct stat st {};
-        if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            fchmodat(dirfd(dir), name, 0700, 0);
-            const int child = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0) RemoveContents(child);
-            unlinkat(dirfd(dir), name, AT_REMOVEDIR);
-        } else {
-            unlinkat(dirfd(dir), name, 0);
+        if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(st.st_mode)) {
+            unlinkat(dirFd, name, 0);
+        } else if (folder.empty()) {
+            fchmodat(dirFd, name, 0700, 0);
+            folder = name;
         }
     }
     closedir(dir);
+    return folder;
+}
+
+// Removes everything below the open folder dirFd, then closes it. Goes down one folder at a time
+// and back up through "..", holding one descriptor whatever the depth, and never needs a path,
+// so trees deeper than PATH_MAX or than the descriptor limit go too.
+void RemoveContents(int dirFd)
+{
+    std::vector<std::string> descended;
+    int fd = dirFd;
+    while (fd >= 0) {
+        const std::string folder = ClearFilesAndFindFolder(fd);
+        if (!folder.empty()) {
+            const int child = openat(fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) {
+                close(fd);
+                fd = child;
+                descended.push_back(folder);
+                continue;
+            }
+            // A folder that cannot be entered cannot be emptied: give up on it.
+            unlinkat(fd, folder.c_str(), AT_REMOVEDIR);
+            if (ClearFilesAndFindFolder(fd) == folder) break;
+            continue;
+        }
+        if (descended.empty()) break;
+        const int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = parent;
+        if (fd >= 0) unlinkat(fd, descended.back().c_str(), AT_REMOVEDIR);
+        descended.pop_back();
+    }
+    if (fd >= 0) close(fd);
 }
 
 } // namespace
@@ -146,12 +181,36 @@ TempTree& TempTree::Time(std::string_view relative, std::int64_t unixSeconds)
     return *this;
 }
 
+std::string TempTree::NestedDirs(std::string_view relative, int levels, std::string_view name)
+{
+    Dir(relative);
+    int fd = open(Path(relative).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Check(fd >= 0, "open", Path(relative));
+    const std::string component(name);
+    std::string rel(relative);
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        if (mkdirat(fd, component.c_str(), 0755) != 0) Check(false, "mkdir", rel);
+        const int next = openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+        rel += "/" + component;
+    }
+    Check(fd >= 0, "open", rel);
+    if (fd >= 0) close(fd);
+    return rel;
+}
+
 bool TempTree::Remove(std::string_view relative)
 {
     const std::string path = Path(relative);
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return false;
     return (S_ISDIR(st.st_mode) ? rmdir(path.c_str()) : unlink(path.c_str())) == 0;
+}
+
+TMountGuard::~TMountGuard()
+{
+    if (!m_path.empty()) umount2(m_path.c_str(), MNT_DETACH);
 }
 
 bool TempTree::RunningAsRoot()

@@ -68,6 +68,10 @@ public:
     TempTree& Time(std::string_view relative, std::int64_t unixSeconds);
     // Removes the folder's permissions (mode 000); undone on destruction.
     TempTree& Lock(std::string_view relative) { return Mode(relative, 0); }
+    // levels folders called name nested below relative (made when missing), built through
+    // descriptors so the chain may be longer than PATH_MAX. Gives the deepest folder's relative
+    // path, which only descriptor-relative calls can use once it passes PATH_MAX.
+    std::string NestedDirs(std::string_view relative, int levels, std::string_view name);
     // Removes a file, link or empty folder; false when it was not there.
     bool Remove(std::string_view relative);
 
@@ -83,6 +87,19 @@ public:
 private:
     void MakeParents(std::string_view relative);
     std::string m_root;
+};
+
+// Unmounts (lazily) what the test mounted at path, on leaving the scope; an empty path does
+// nothing.
+class TMountGuard {
+public:
+    explicit TMountGuard(std::string path) : m_path(std::move(path)) {}
+    ~TMountGuard();
+    TMountGuard(const TMountGuard&) = delete;
+    TMountGuard& operator=(const TMountGuard&) = delete;
+
+private:
+    std::string m_path;
 };
 
 } // namespace dexorin::test

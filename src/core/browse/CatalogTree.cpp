@@ -55,20 +55,32 @@ void RegisterBookmark(std::vector<std::string>* bookmarks, const TTreeNode* node
         SetBookmark(*bookmarks, node->Data->Bookmark(), TreePath(node));
 }
 
-// Adds the nodes of object's non-file descendants below node, in Children order, sorted level
-// by level as they are made (the node is not in any view yet, so nothing is raised).
-void AddDescendantNodes(TTreeNode* node, std::vector<std::string>* bookmarks, TTreeNode** newest)
+// Adds the nodes of object's non-file descendants below node, in Children order, each level
+// sorted once it is complete (the node is not in any view yet, so nothing is raised). A worklist
+// rather than recursion: a catalog may nest deeper than the stack allows.
+void AddDescendantNodes(TTreeNode* node, std::vector<std::string>* bookmarks)
 {
-    const PFileObject object = node->Data;
-    if (!object->Children) return;
-    for (PFileObject c : *object->Children) {
+    struct TLevel {
+        TTreeNode* Node;
+        std::size_t Next;
+    };
+    std::vector<TLevel> pending{{node, 0}};
+    while (!pending.empty()) {
+        TLevel& level = pending.back();
+        const TObjectList* children = level.Node->Data->Children.get();
+        if (!children || level.Next >= children->size()) {
+            SortChildNodes(*level.Node, false);
+            pending.pop_back();
+            continue;
+        }
+        const PFileObject c = (*children)[level.Next++];
         if (c->Kind == okFile) continue;
-        TTreeNode* child = node->AddChild(c);
-        NoteAddedNode(newest, child);
+        TTreeNode* child = level.Node->AddChild(c);
+        // No NoteAddedNode: a descendant lies deeper than the node noted before it, and asking
+        // every one for its level would cost the depth each time.
         RegisterBookmark(bookmarks, child);
-        AddDescendantNodes(child, bookmarks, newest);
+        pending.push_back({child, 0});
     }
-    SortChildNodes(*node, false);
 }
 
 bool NodeLess(const std::unique_ptr<TTreeNode>& x, const std::unique_ptr<TTreeNode>& y)
@@ -116,7 +128,7 @@ std::unique_ptr<TTreeNode> MakeSubtree(TTreeNode* parent, PFileObject object,
     node->Parent = parent;
     NoteAddedNode(newest, node.get());
     RegisterBookmark(bookmarks, node.get());
-    AddDescendantNodes(node.get(), bookmarks, newest);
+    AddDescendantNodes(node.get(), bookmarks);
     return node;
 }
 

@@ -85,22 +85,38 @@ std::string DriveTypeText(std::uint8_t driveType)
         return "NETWORK";
     case dtCdRom:
         return "CDROM";
+    case dtRamDisk:
+        return "RAMDISK";
     default:
         return "none";
     }
 }
 
 namespace {
+bool SameIdentity(const TVolume& v, const TFileObject& owner)
+{
+    return v.DriveType == owner.DriveType() && !owner.SerialNumber().empty() &&
+           SameTextIgnoringCase(v.SerialNumber, owner.SerialNumber());
+}
+
 std::optional<TVolume> FindVolume(IVolumeTable& volumes, const TFileObject& owner)
 {
-    std::vector<TVolume> list = volumes.List();
+    // Still where it was scanned: the volume holding the stored path is preferred among copies
+    // of the same medium (tmpfs and overlay mounts share their identity), and is the only way to
+    // find an owner stored without a serial number.
+    const std::string stored(owner.Path());
+    if (!stored.empty() && stored.front() == '/') {
+        std::optional<TVolume> here = volumes.VolumeOf(stored);
+        if (here && here->Ready && (owner.SerialNumber().empty() || SameIdentity(*here, owner)) &&
+            PathExistsOnDisk(stored, !IsFileOnMedium(owner)))
+            return here;
+    }
+    std::vector<TVolume> list = volumes.ListAll();
     // Mount-point order stands in for "the lower drive letter wins" between two copies.
     std::stable_sort(list.begin(), list.end(),
                      [](const TVolume& a, const TVolume& b) { return a.MountPoint < b.MountPoint; });
     for (TVolume& v : list)
-        if (v.Ready && v.DriveType == owner.DriveType() && !owner.SerialNumber().empty() &&
-            SameTextIgnoringCase(v.SerialNumber, owner.SerialNumber()))
-            return std::move(v);
+        if (v.Ready && SameIdentity(v, owner)) return std::move(v);
     return std::nullopt;
 }
 
@@ -158,6 +174,10 @@ std::optional<std::string> PathOnVolume(std::string_view storedPath, const TFile
     if (!below(ownerPath)) return std::nullopt;
     if (owner.Kind == okDisk) return UnderMount(volume.MountPoint, storedPath.substr(ownerPath.size()));
     const bool ownerIsDirectory = !IsFileOnMedium(owner);
+    // Still on this volume where it was scanned: the stored path is the path.
+    const std::string mount = WithoutTrailingSlash(volume.MountPoint);
+    if (exists && (mount == "/" || below(mount)) && exists(ownerPath, ownerIsDirectory))
+        return std::string(storedPath);
     for (std::size_t cut = ownerPath.rfind('/'); cut != std::string::npos;
          cut = cut == 0 ? std::string::npos : ownerPath.rfind('/', cut - 1)) {
         const std::string candidate = UnderMount(volume.MountPoint, std::string_view(ownerPath).substr(cut));

@@ -139,6 +139,12 @@ void TFileObject::SetName(std::string_view name)
     Extra->HasNameOverride = true;
 }
 
+void TFileObject::SetReadProblem(TReadProblem problem)
+{
+    if (problem == TReadProblem::None && !Extra) return;
+    EnsureExtra().ReadProblem = static_cast<std::uint8_t>(problem);
+}
+
 TObjectExtra& TFileObject::EnsureExtra()
 {
     if (!Extra) Extra = std::make_unique<TObjectExtra>();

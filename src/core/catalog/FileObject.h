@@ -122,6 +122,16 @@ struct TObjectExtra {
     TInfoList Info;
     bool HasInfoList = false;
     bool HasNameOverride = false;
+    std::uint8_t ReadProblem = 0; // a TReadProblem
+};
+
+// What a scan could not read of an object it recorded. Kept in memory only, for the windows and
+// the command-line tool to report; the catalog file has no place for it.
+enum class TReadProblem : std::uint8_t {
+    None = 0,
+    FolderNotOpened = 1, // the folder could not be opened: none of its entries were recorded
+    FolderNotListed = 2, // listing the folder failed part way: some entries may be missing
+    FileNotRead = 3,     // the file's contents could not be read (its size and date were)
 };
 
 // Field numbers of the rare texts.
@@ -196,6 +206,12 @@ struct TFileObject {
     // The Info list for direct editing (created when missing). Keep values non-empty.
     TInfoList& EditInfo();
     void ClearInfoList();
+
+    [[nodiscard]] TReadProblem ReadProblem() const
+    {
+        return Extra ? static_cast<TReadProblem>(Extra->ReadProblem) : TReadProblem::None;
+    }
+    void SetReadProblem(TReadProblem problem);
 
     [[nodiscard]] bool IsContainer() const { return Children != nullptr; }
     [[nodiscard]] std::size_t ChildCount() const { return Children ? Children->size() : 0; }

@@ -4,6 +4,20 @@
 
 namespace dexorin {
 
+TTreeNode::~TTreeNode()
+{
+    // Children would otherwise destroy their own children recursively, one stack frame per
+    // level: take the subtree's lists apart level by level instead.
+    std::vector<std::unique_ptr<TTreeNode>> pending = std::move(Children);
+    while (!pending.empty()) {
+        std::unique_ptr<TTreeNode> n = std::move(pending.back());
+        pending.pop_back();
+        for (auto& c : n->Children)
+            pending.push_back(std::move(c));
+        n->Children.clear();
+    }
+}
+
 TTreeNode* TTreeNode::AddChild(PFileObject object)
 {
     return AddChild(std::string(ObjectCaption(*object)), object);
@@ -147,11 +161,17 @@ int CompareTreeNodes(const TTreeNode& a, const TTreeNode& b)
 
 void SortChildNodes(TTreeNode& node, bool recursive)
 {
-    std::stable_sort(node.Children.begin(), node.Children.end(),
-                     [](const auto& x, const auto& y) { return CompareTreeNodes(*x, *y) < 0; });
-    if (recursive)
-        for (auto& c : node.Children)
-            SortChildNodes(*c, true);
+    // A worklist rather than recursion: a catalog may nest deeper than the stack allows.
+    std::vector<TTreeNode*> pending{&node};
+    while (!pending.empty()) {
+        TTreeNode* n = pending.back();
+        pending.pop_back();
+        std::stable_sort(n->Children.begin(), n->Children.end(),
+                         [](const auto& x, const auto& y) { return CompareTreeNodes(*x, *y) < 0; });
+        if (recursive)
+            for (auto& c : n->Children)
+                if (!c->Children.empty()) pending.push_back(c.get());
+    }
 }
 
 } // namespace dexorin

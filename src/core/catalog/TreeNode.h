@@ -21,6 +21,12 @@ struct TTreeNode {
     TTreeNode* Parent = nullptr; // nullptr for top-level nodes
     std::vector<std::unique_ptr<TTreeNode>> Children;
 
+    TTreeNode() = default;
+    TTreeNode(const TTreeNode&) = delete;
+    TTreeNode& operator=(const TTreeNode&) = delete;
+    // Frees the subtree without recursion, whatever its depth.
+    ~TTreeNode();
+
     // Appends a child node for object (Text = its caption) and gives it.
     TTreeNode* AddChild(PFileObject object);
     TTreeNode* AddChild(std::string text, PFileObject object);

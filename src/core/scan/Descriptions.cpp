@@ -211,4 +211,21 @@ void RunLinkStep(const TScanOptions& options, const std::string& fullPath, TFile
     if (!target.empty()) ++stats.LinkCount;
 }
 
+std::string SymlinkTargetAt(int dirFd, const char* name)
+{
+    char target[kLinkTargetLimit + 1];
+    const ssize_t n = readlinkat(dirFd, name, target, sizeof target);
+    if (n <= 0) return {};
+    return std::string(target, std::min(static_cast<std::size_t>(n), kLinkTargetLimit));
+}
+
+void RunSymlinkStep(const TScanOptions& options, int dirFd, const char* name, TFileObject& file,
+                    TSearchStat& stats)
+{
+    if (!options.DescActive || !options.Links) return;
+    const std::string target = SymlinkTargetAt(dirFd, name);
+    file.SetComment(target);
+    if (!target.empty()) ++stats.LinkCount;
+}
+
 } // namespace dexorin

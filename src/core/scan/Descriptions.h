@@ -1,6 +1,7 @@
 #pragma once
 // Descriptions found on scanned media: the per-directory list "descript.ion", a folder's own
-// "Readme.txt" or "file_id.diz", and the targets of internet shortcuts (".URL" files).
+// "Readme.txt" or "file_id.diz", the targets of internet shortcuts (".URL" files) and the texts
+// symbolic links hold.
 //
 // Texts stay the bytes read, line breaks included. Description files are read up to
 // kDescriptionReadLimit bytes; a file that cannot be opened or read gives no text and never ends
@@ -70,5 +71,15 @@ private:
 // with an empty target) and a non-empty target counts in stats.LinkCount.
 void RunLinkStep(const TScanOptions& options, const std::string& fullPath, TFileObject& file,
                  TSearchStat& stats);
+
+// The text the symbolic link name in the folder dirFd holds (at most kLinkTargetLimit bytes);
+// empty when it cannot be read.
+[[nodiscard]] std::string SymlinkTargetAt(int dirFd, const char* name);
+
+// The link step of a symbolic link: when DescActive and Links are set, the link's Comment
+// becomes the text it holds (replacing any "descript.ion" text), and a non-empty text counts in
+// stats.LinkCount, as for an internet shortcut.
+void RunSymlinkStep(const TScanOptions& options, int dirFd, const char* name, TFileObject& file,
+                    TSearchStat& stats);
 
 } // namespace dexorin

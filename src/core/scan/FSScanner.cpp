@@ -10,8 +10,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -95,10 +98,9 @@ std::string WithoutTrailingSlashes(const std::string& path)
     return p;
 }
 
-std::string CanonicalPath(const std::string& path)
+std::string CanonicalPath(IVolumeTable& volumes, const std::string& path)
 {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : WithoutTrailingSlashes(path);
+    return WithoutTrailingSlashes(volumes.ResolvePath(path));
 }
 
 // Appends "/name" (no doubled separator) and gives the length to restore afterwards.
@@ -146,34 +148,86 @@ PFileObject MakeEntryObject(const std::string& trimmed)
     return object;
 }
 
+// The identity is known whether or not the volume answered for its sizes: a sync must be able
+// to find the volume again either way.
 void ApplyDriveFields(TFileObject& object, const std::optional<TVolume>& volume)
 {
     if (!volume) return;
     object.SetDriveType(volume->DriveType);
-    if (!volume->Ready) return;
     object.SetVolumeLabel(volume->Label);
     object.SetSerialNumber(volume->SerialNumber);
     object.SetFileSystem(volume->FileSystem);
+    if (!volume->Ready) return;
     object.SetDiskSize(volume->TotalBytes);
     object.SetDiskFree(volume->FreeBytes);
 }
 
-// A link to a file (or FIFO, device) takes its target's size and date; a link to a folder or a
-// link that leads nowhere is a plain file of size 0 with the link's own date.
-void ResolveLink(int dirFd, const char* name, struct stat& st)
+// Reads the whole listing of the open folder fd into names, each name followed by a '\0',
+// without "." and "..". Gives 0, or the error that stopped the listing (names keeps what was
+// read before it). Reading the listing at once lets the walk close the folder's descriptor while
+// it is deeper down; the names of one folder are small beside the objects made of them.
+int ReadListing(int fd, std::string& names)
 {
-    struct stat target {};
-    if (fstatat(dirFd, name, &target, AT_NO_AUTOMOUNT) == 0 && !S_ISDIR(target.st_mode)) {
-        st = target;
-        return;
+    alignas(dirent64) char buffer[32768];
+    while (true) {
+        const ssize_t n = getdents64(fd, buffer, sizeof buffer);
+        if (n == 0) return 0;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        for (ssize_t pos = 0; pos < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + pos);
+            pos += entry->d_reclen;
+            if (IsDotOrDotDot(entry->d_name) || entry->d_name[0] == '\0') continue;
+            names.append(entry->d_name);
+            names.push_back('\0');
+        }
     }
-    st.st_size = 0;
-    st.st_mode = S_IFREG | 0777;
+}
+
+// How many folder descriptors a walk keeps open: an eighth of the process's limit, so that the
+// steps (archives, plug-ins, descriptions) and the rest of the program keep the remainder.
+std::size_t FolderDescriptorBudget()
+{
+    struct rlimit limit {};
+    rlim_t soft = 1024;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) soft = limit.rlim_cur;
+    if (soft == RLIM_INFINITY || soft > 4096) soft = 4096;
+    return std::max<std::size_t>(2, static_cast<std::size_t>(soft / 8));
+}
+
+bool IsOutOfDescriptors(int error)
+{
+    return error == EMFILE || error == ENFILE;
+}
+
+// Errors that mean the entry went away (or was replaced) between listing and opening it.
+bool IsVanished(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
 }
 
 } // namespace
 
-// What stays the same while one top-level folder is walked.
+// One folder on the walk's stack. Its listing is read when it is entered; its descriptor may be
+// closed ("parked") while deeper folders are walked, and is reopened when the walk comes back.
+struct TFSScanner::TFrame {
+    PFileObject Folder = nullptr;
+    int Fd = -1; // -1 while parked
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    std::string Names;          // the listing, each name ending in '\0'
+    std::size_t Next = 0;       // offset of the next name to record
+    std::size_t NameStart = 0;  // where the folder's own name starts in TWalk::Path
+    std::size_t PathLength = 0; // TWalk::Path's length for this folder
+    std::optional<TDescriptionList> Descriptions;
+    std::int64_t Sum = 0; // sizes recorded below the folder so far
+
+    [[nodiscard]] bool Done() const { return Next >= Names.size(); }
+};
+
+// What stays the same while one top-level folder is walked, and the walk's stack.
 struct TFSScanner::TWalk {
     dev_t Device = 0;
     TAttributeSource Attributes = TAttributeSource::Derived;
@@ -184,6 +238,23 @@ struct TFSScanner::TWalk {
 
     bool Btrfs = false; // the top folder lies on btrfs
 
+    std::string Path; // the folder being read, then the entry being added
+    // A deque: references to frames stay valid while deeper ones are pushed.
+    std::deque<TFrame> Stack;
+    std::size_t OpenFrames = 0; // frames whose descriptor is open
+    std::size_t Budget = 2;     // the most frames kept open
+    std::size_t ParkFrom = 0;   // no frame below this index is open
+
+    TWalk() = default;
+    TWalk(const TWalk&) = delete;
+    TWalk& operator=(const TWalk&) = delete;
+    // Whatever way the walk ends (abort, an error), no descriptor stays open.
+    ~TWalk()
+    {
+        for (TFrame& frame : Stack)
+            if (frame.Fd >= 0) close(frame.Fd);
+    }
+
     [[nodiscard]] bool IsListedMountPoint(const std::string& path) const
     {
         return !MountPoints.empty() && MountPoints.count(path.substr(TopLength)) != 0;
@@ -191,6 +262,65 @@ struct TFSScanner::TWalk {
     // Every btrfs subvolume has a device number of its own, mounted or not: a subvolume nested in
     // the walked one is part of the same volume unless the mount table lists it.
     [[nodiscard]] bool IsNestedSubvolume(int fd) const { return Btrfs && fd >= 0 && IsBtrfs(fd); }
+
+    // Closes the descriptor of the shallowest open frame below the deepest one (which the walk
+    // is reading). False when there is none to close.
+    bool ParkOne()
+    {
+        // Frames are parked from the top down and reopened from the bottom up, so the open ones
+        // lie above ParkFrom and the search stays short.
+        ParkFrom = std::min(ParkFrom, Stack.size());
+        for (std::size_t i = ParkFrom; i + 1 < Stack.size(); ParkFrom = ++i) {
+            if (Stack[i].Fd < 0) continue;
+            close(Stack[i].Fd);
+            Stack[i].Fd = -1;
+            --OpenFrames;
+            return true;
+        }
+        return false;
+    }
+
+    // Opens name in the deepest folder as a folder to walk, making room within the budget, and
+    // closing shallower folders when the process runs out of descriptors anyway.
+    int OpenChild(const char* name)
+    {
+        while (OpenFrames >= Budget && ParkOne()) {
+        }
+        int fd = OpenDirectory(Stack.back().Fd, name, false, *NoAtime);
+        while (fd < 0 && IsOutOfDescriptors(errno) && ParkOne())
+            fd = OpenDirectory(Stack.back().Fd, name, false, *NoAtime);
+        return fd;
+    }
+
+    [[nodiscard]] static bool IsFolderOf(int fd, const TFrame& frame)
+    {
+        struct stat st {};
+        return fstat(fd, &st) == 0 && st.st_dev == frame.Device && st.st_ino == frame.Inode;
+    }
+
+    // Reopens the parked frame at index from the top folder's path down, one name at a time
+    // (the path may be longer than PATH_MAX). -1 with errno set when that fails or leads to
+    // another folder than the one walked.
+    int ReopenByPath(std::size_t index)
+    {
+        const std::string top = Path.substr(0, Stack[0].PathLength);
+        int fd = OpenDirectory(AT_FDCWD, top.c_str(), true, *NoAtime);
+        for (std::size_t k = 1; k <= index && fd >= 0; ++k) {
+            const TFrame& f = Stack[k];
+            const std::string name = Path.substr(f.NameStart, f.PathLength - f.NameStart);
+            const int next = OpenDirectory(fd, name.c_str(), false, *NoAtime);
+            const int error = errno;
+            close(fd);
+            fd = next;
+            errno = error;
+        }
+        if (fd >= 0 && !IsFolderOf(fd, Stack[index])) {
+            close(fd);
+            errno = ESTALE;
+            return -1;
+        }
+        return fd;
+    }
 };
 
 namespace {
@@ -348,24 +478,35 @@ TOwnedObjects TFSScanner::TakeItems()
 void TFSScanner::Execute()
 {
     FreeObjects(m_items);
+    Unreadable.clear();
+    Failure.clear();
     Current = nullptr;
     Statistics = TSearchStat{};
     Statistics.Running = true;
     Publish();
     m_acceptAll = std::find(Masks.begin(), Masks.end(), "*") != Masks.end();
-    // Nothing may escape the worker: whatever goes wrong, what was built stays in the items and
-    // OnEndScan still follows.
+    // Nothing may escape the worker: whatever goes wrong, what was built stays in the items, the
+    // reason is kept in Failure and OnEndScan still follows.
     try {
         for (const std::string& path : Paths) {
             if (CheckPoint()) break;
             ScanPath(path);
         }
+    } catch (const std::bad_alloc&) {
+        Failure = "out of memory";
+    } catch (const std::exception& e) {
+        Failure = e.what();
+        if (Failure.empty()) Failure = "unknown error";
     } catch (...) {
+        Failure = "unknown error";
     }
     Publish();
     try {
         if (OnEndScan) OnEndScan();
+    } catch (const std::bad_alloc&) {
+        if (Failure.empty()) Failure = "out of memory";
     } catch (...) {
+        // The end handler's own trouble is its own: the walk's results stand.
     }
     // Only now: a handler of OnEndScan that calls Start() must be refused, not join its own thread.
     m_active = false;
@@ -410,124 +551,200 @@ void TFSScanner::ScanPath(const std::string& path)
 
 void TFSScanner::ScanTopFile(const std::string& path, TFileObject& file)
 {
+    struct stat st {};
+    const bool regular = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool wantsContents =
+        (Options.DescActive && (ExtractionHook || (Options.Links && IsInternetShortcut(file.Name())))) ||
+        (Options.BrowseInside && ArchiveHook);
+    if (regular && wantsContents && faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0 &&
+        !IsVanished(errno)) {
+        NoteUnreadable(file, path, std::strerror(errno), TReadProblem::FileNotRead);
+        Publish();
+        return;
+    }
     if (Options.DescActive) RunExtraction(path, file);
     // A file given directly keeps its archive counters out of the statistics.
     if (Options.BrowseInside) (void)RunArchiveStep(path, file);
     Publish();
 }
 
+void TFSScanner::NoteUnreadable(TFileObject& object, const std::string& path, std::string reason,
+                                TReadProblem problem)
+{
+    object.SetReadProblem(problem);
+    ++Statistics.UnreadableCount;
+    Unreadable.push_back({path, std::move(reason), problem != TReadProblem::FileNotRead});
+}
+
 void TFSScanner::WalkTop(const std::string& path, PFileObject top)
 {
     TWalk walk;
     walk.NoAtime = &g_noAtime;
+    walk.Budget = FolderDescriptorBudget();
+    walk.Path = path;
     const int fd = OpenDirectory(AT_FDCWD, path.c_str(), true, g_noAtime);
+    if (fd < 0) {
+        NoteUnreadable(*top, path, std::strerror(errno), TReadProblem::FolderNotOpened);
+        (void)EnterFolder(-1, top, 0, walk); // reported as entered, with nothing in it
+        return;
+    }
     struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0) walk.Device = st.st_dev;
-    if (fd >= 0) walk.Attributes = AttributeSourceOf(fd);
-    walk.Btrfs = fd >= 0 && IsBtrfs(fd);
-    const std::string canonical = CanonicalPath(path);
+    if (fstat(fd, &st) == 0) walk.Device = st.st_dev;
+    walk.Attributes = AttributeSourceOf(fd);
+    walk.Btrfs = IsBtrfs(fd);
+    const std::string canonical = CanonicalPath(m_volumes, path);
     for (const std::string& mountPoint : m_volumes.MountPoints()) {
         if (mountPoint == canonical || !IsPathUnder(mountPoint, canonical)) continue;
         walk.MountPoints.insert(canonical == "/" ? mountPoint : mountPoint.substr(canonical.size()));
     }
-    std::string dirPath = path;
     walk.TopLength = WithoutTrailingSlashes(path).size();
     if (walk.TopLength == 1 && path.front() == '/') walk.TopLength = 0;
-    (void)WalkDirectory(fd, dirPath, top, walk);
+    if (!EnterFolder(fd, top, 0, walk)) return;
+    while (!walk.Stack.empty()) {
+        TFrame& frame = walk.Stack.back();
+        if (frame.Done()) {
+            LeaveFolder(walk);
+            continue;
+        }
+        // Stopping here leaves every folder still on the stack with the size it had.
+        if (CheckPoint()) return;
+        const char* name = frame.Names.data() + frame.Next;
+        frame.Next += std::strlen(name) + 1;
+        AddEntry(name, walk);
+    }
 }
 
-std::int64_t TFSScanner::WalkDirectory(int dirFd, std::string& dirPath, PFileObject folder, TWalk& walk)
+bool TFSScanner::EnterFolder(int fd, PFileObject folder, std::size_t nameStart, TWalk& walk)
 {
     if (m_aborted.load()) {
-        if (dirFd >= 0) close(dirFd);
-        return 0;
+        if (fd >= 0) close(fd);
+        return false;
     }
-    SetCurrentPath(dirPath);
-    if (OnProgress) OnProgress(dirPath, Statistics);
-    std::optional<TDescriptionList> descriptions;
-    if (dirFd >= 0 && Options.DescActive && Options.ReadMe) descriptions = LoadDescriptIonAt(dirFd);
-    DIR* dir = dirFd >= 0 ? fdopendir(dirFd) : nullptr;
-    if (!dir && dirFd >= 0) close(dirFd);
-    std::int64_t sum = 0;
-    bool stopped = false;
-    while (dir) {
-        const dirent* entry = readdir(dir);
-        if (!entry) break;
-        if (CheckPoint()) {
-            stopped = true;
-            break;
-        }
-        if (IsDotOrDotDot(entry->d_name) || entry->d_name[0] == '\0') continue;
-        AddEntry(dirfd(dir), entry->d_name, dirPath, folder, walk, descriptions ? &*descriptions : nullptr,
-                 sum);
+    SetCurrentPath(walk.Path);
+    if (OnProgress) OnProgress(walk.Path, Statistics);
+    if (fd < 0) return false;
+    TFrame& frame = walk.Stack.emplace_back();
+    frame.Folder = folder;
+    frame.Fd = fd;
+    ++walk.OpenFrames;
+    struct stat st {};
+    if (fstat(fd, &st) == 0) {
+        frame.Device = st.st_dev;
+        frame.Inode = st.st_ino;
     }
-    if (dir) closedir(dir);
-    if (!stopped && folder->Kind != okDisk && folder->Kind != okArchive) folder->Size = sum;
-    return sum;
+    frame.NameStart = nameStart;
+    frame.PathLength = walk.Path.size();
+    if (Options.DescActive && Options.ReadMe) frame.Descriptions = LoadDescriptIonAt(fd);
+    if (const int error = ReadListing(fd, frame.Names))
+        NoteUnreadable(*folder, walk.Path, std::strerror(error), TReadProblem::FolderNotListed);
+    return true;
 }
 
-void TFSScanner::AddEntry(int dirFd, const char* name, std::string& dirPath, PFileObject folder, TWalk& walk,
-                          const TDescriptionList* descriptions, std::int64_t& sum)
+void TFSScanner::LeaveFolder(TWalk& walk)
 {
+    TFrame& done = walk.Stack.back();
+    if (done.Folder->Kind != okDisk && done.Folder->Kind != okArchive) done.Folder->Size = done.Sum;
+    const std::int64_t sum = done.Sum;
+    const int fd = done.Fd;
+    walk.Stack.pop_back();
+    if (fd >= 0) --walk.OpenFrames;
+    if (walk.Stack.empty()) {
+        if (fd >= 0) close(fd);
+        return;
+    }
+    TFrame& parent = walk.Stack.back();
+    walk.Path.resize(parent.PathLength);
+    parent.Sum += sum;
+    if (parent.Fd >= 0 || parent.Done()) {
+        if (fd >= 0) close(fd);
+        return;
+    }
+    // The parent was parked on the way down: its child knows the way back up.
+    int up = fd >= 0 ? openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (up >= 0 && !TWalk::IsFolderOf(up, parent)) {
+        close(up);
+        up = -1;
+    }
+    if (fd >= 0) close(fd);
+    if (up < 0) up = walk.ReopenByPath(walk.Stack.size() - 1);
+    if (up < 0) {
+        // Moved or removed while it was walked: what was recorded stays, the rest is lost.
+        NoteUnreadable(*parent.Folder, walk.Path, std::strerror(errno), TReadProblem::FolderNotListed);
+        parent.Next = parent.Names.size();
+        return;
+    }
+    parent.Fd = up;
+    ++walk.OpenFrames;
+    walk.ParkFrom = std::min(walk.ParkFrom, walk.Stack.size() - 1);
+}
+
+void TFSScanner::AddEntry(const char* name, TWalk& walk)
+{
+    const int dirFd = walk.Stack.back().Fd;
     struct stat st {};
     if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return; // vanished
     if (S_ISLNK(st.st_mode)) {
-        ResolveLink(dirFd, name, st);
-        const std::uint16_t attributes = DerivedAttributes(name, st);
-        AddFile(dirFd, name, st, attributes, dirPath, folder, descriptions, sum);
+        // A link is a file of its own, with the attributes of a plain file.
+        st.st_mode = S_IFREG | (st.st_mode & 07777);
+        AddFile(name, st, DerivedAttributes(name, st), true, walk);
         return;
     }
     const std::uint16_t attributes = EntryAttributes(walk.Attributes, dirFd, name, st);
     if (S_ISDIR(st.st_mode))
-        AddFolder(dirFd, name, st, attributes, dirPath, folder, walk, descriptions, sum);
+        AddFolder(name, st, attributes, walk);
     else
-        AddFile(dirFd, name, st, attributes, dirPath, folder, descriptions, sum);
+        AddFile(name, st, attributes, false, walk);
 }
 
-void TFSScanner::AddFolder(int dirFd, const char* name, const struct stat& st, std::uint16_t attributes,
-                           std::string& dirPath, PFileObject folder, TWalk& walk,
-                           const TDescriptionList* descriptions, std::int64_t& sum)
+void TFSScanner::AddFolder(const char* name, const struct stat& st, std::uint16_t attributes, TWalk& walk)
 {
     if (!Options.Recurse || (Options.IgnoreHiddenFolders && (attributes & faHidden))) return;
-    const std::size_t parentLength = PushName(dirPath, name);
-    bool mountPoint = walk.IsListedMountPoint(dirPath);
-    int fd = mountPoint ? -1 : OpenDirectory(dirFd, name, false, *walk.NoAtime);
+    TFrame& parent = walk.Stack.back();
+    const std::size_t parentLength = walk.Path.size();
+    (void)PushName(walk.Path, name);
+    const std::size_t nameStart = walk.Path.size() - std::strlen(name);
+    bool mountPoint = walk.IsListedMountPoint(walk.Path);
+    int fd = mountPoint ? -1 : walk.OpenChild(name);
+    const int openError = fd < 0 ? errno : 0;
     if (!mountPoint && st.st_dev != walk.Device && !walk.IsNestedSubvolume(fd)) {
         mountPoint = true;
         if (fd >= 0) close(fd);
         fd = -1;
     }
+    const bool unreadable = !mountPoint && fd < 0 && !IsVanished(openError);
     // A folder that cannot be listed may well hold something: it is recorded, not skipped.
     if (Options.IgnoreEmptyFolders && (mountPoint || (fd >= 0 && IsEmptyDirectory(fd)))) {
         if (fd >= 0) close(fd);
-        dirPath.resize(parentLength);
+        walk.Path.resize(parentLength);
         return;
     }
     ++Statistics.FolderCount;
     PFileObject object = NewObject(name, okFolder, true);
     object->Date = DateOf(st);
     object->Attributes = attributes;
-    if (descriptions) object->SetComment(descriptions->Find(name));
+    if (parent.Descriptions) object->SetComment(parent.Descriptions->Find(name));
     if (Options.DescActive && (Options.ReadMe || Options.IdDiz))
         object->SetComment(fd >= 0 ? FolderDescriptionAt(fd, Options.ReadMe, Options.IdDiz) : std::string());
-    AppendChild(folder, object);
+    AppendChild(parent.Folder, object);
+    if (unreadable)
+        NoteUnreadable(*object, walk.Path, std::strerror(openError), TReadProblem::FolderNotOpened);
     Publish();
     if (CheckPoint()) {
         if (fd >= 0) close(fd);
-    } else {
-        sum += WalkDirectory(fd, dirPath, object, walk);
+    } else if (EnterFolder(fd, object, nameStart, walk)) {
+        return; // the walk goes on inside it; LeaveFolder restores the path
     }
-    dirPath.resize(parentLength);
+    walk.Path.resize(parentLength);
 }
 
-void TFSScanner::AddFile(int /*dirFd*/, const char* name, const struct stat& st, std::uint16_t attributes,
-                         std::string& dirPath, PFileObject folder, const TDescriptionList* descriptions,
-                         std::int64_t& sum)
+void TFSScanner::AddFile(const char* name, const struct stat& st, std::uint16_t attributes, bool link,
+                         TWalk& walk)
 {
     const auto size = static_cast<std::int64_t>(st.st_size);
     if ((Options.IgnoreHiddenFiles && (attributes & faHidden)) || (Options.IgnoreZeroFiles && size == 0) ||
         Options.OnlyFolders || (!m_acceptAll && !MatchesAnyMask(name, Masks)))
         return;
+    TFrame& frame = walk.Stack.back();
     ++Statistics.FileCount;
     Statistics.TotalSize += size;
     Publish();
@@ -535,21 +752,35 @@ void TFSScanner::AddFile(int /*dirFd*/, const char* name, const struct stat& st,
     object->Size = size;
     object->Date = DateOf(st);
     object->Attributes = attributes;
-    if (descriptions) object->SetComment(descriptions->Find(name));
-    const bool needsPath = Options.DescActive || (Options.BrowseInside && ArchiveHook);
-    if (needsPath) {
-        const std::size_t parentLength = PushName(dirPath, name);
-        const std::string fullPath = dirPath;
-        dirPath.resize(parentLength);
-        if (Options.DescActive) RunExtraction(fullPath, *object);
+    if (frame.Descriptions) object->SetComment(frame.Descriptions->Find(name));
+    const std::string& dirPath = walk.Path;
+    if (link) {
+        // Recorded as what it is: nothing is read through it.
+        RunSymlinkStep(Options, frame.Fd, name, *object, Statistics);
         if (OnFindFile) OnFindFile(dirPath, object);
-        if (Options.BrowseInside) AddArchiveCounters(RunArchiveStep(fullPath, *object));
-    } else if (OnFindFile) {
-        OnFindFile(dirPath, object);
+    } else {
+        const bool wantsContents =
+            (Options.DescActive && (ExtractionHook || (Options.Links && IsInternetShortcut(name)))) ||
+            (Options.BrowseInside && ArchiveHook);
+        if (wantsContents) {
+            std::string fullPath = dirPath;
+            (void)PushName(fullPath, name);
+            if (S_ISREG(st.st_mode) && faccessat(frame.Fd, name, R_OK, AT_EACCESS) != 0 &&
+                !IsVanished(errno)) {
+                NoteUnreadable(*object, fullPath, std::strerror(errno), TReadProblem::FileNotRead);
+                if (OnFindFile) OnFindFile(dirPath, object);
+            } else {
+                if (Options.DescActive) RunExtraction(fullPath, *object);
+                if (OnFindFile) OnFindFile(dirPath, object);
+                if (Options.BrowseInside) AddArchiveCounters(RunArchiveStep(fullPath, *object));
+            }
+        } else if (OnFindFile) {
+            OnFindFile(dirPath, object);
+        }
     }
-    AppendChild(folder, object);
-    sum += object->Size;
-    if (needsPath) Publish(); // the steps may have counted descriptions and archives
+    AppendChild(frame.Folder, object);
+    frame.Sum += object->Size;
+    Publish(); // the steps may have counted descriptions and archives
 }
 
 void TFSScanner::AddArchiveCounters(const TArchiveCounters& c)
@@ -563,17 +794,19 @@ void TFSScanner::AddArchiveCounters(const TArchiveCounters& c)
 
 void TFSScanner::RunExtraction(const std::string& fullPath, TFileObject& file)
 {
-    // The steps promise not to throw; if one does anyway, the file keeps what it has and the
-    // walk goes on rather than losing the rest of the volume.
+    // The steps promise not to throw; one that does anyway could not read the file: the file
+    // keeps what it has, is reported, and the walk goes on. Running out of memory ends the scan.
     try {
         RunLinkStep(Options, fullPath, file, Statistics);
-    } catch (...) {
-    }
-    if (!ExtractionHook) return;
-    WaitWhilePaused();
-    try {
+        if (!ExtractionHook) return;
+        WaitWhilePaused();
         ExtractionHook(fullPath, file, Statistics);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        NoteUnreadable(file, fullPath, e.what(), TReadProblem::FileNotRead);
     } catch (...) {
+        NoteUnreadable(file, fullPath, "unknown error", TReadProblem::FileNotRead);
     }
 }
 
@@ -582,9 +815,14 @@ TArchiveCounters TFSScanner::RunArchiveStep(const std::string& fullPath, TFileOb
     if (!ArchiveHook) return {};
     try {
         return ArchiveHook(fullPath, file);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        NoteUnreadable(file, fullPath, e.what(), TReadProblem::FileNotRead);
     } catch (...) {
-        return {};
+        NoteUnreadable(file, fullPath, "unknown error", TReadProblem::FileNotRead);
     }
+    return {};
 }
 
 // --- the top-level object ---
@@ -592,7 +830,7 @@ TArchiveCounters TFSScanner::RunArchiveStep(const std::string& fullPath, TFileOb
 PFileObject ObjectFromPath(IVolumeTable& volumes, const std::string& path)
 {
     const std::string trimmed = WithoutTrailingSlashes(path);
-    const std::string canonical = CanonicalPath(trimmed);
+    const std::string canonical = CanonicalPath(volumes, trimmed);
     const std::optional<TVolume> volume = volumes.VolumeOf(canonical);
     PFileObject object = nullptr;
     if (volume && volume->MountPoint == canonical) {

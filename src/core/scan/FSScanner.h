@@ -12,13 +12,24 @@
 // not destroy the scanner; the destructor aborts a running walk and waits for it.
 //
 // The walk on Linux. Directories are read relative to their descriptors, so paths longer than
-// PATH_MAX are walked; names are recorded byte for byte. Symbolic links are recorded and never
-// followed: a link to a file (or FIFO, device) gets its target's size and date, a link to a
-// folder or a broken link becomes a file of size 0 with the link's own date. Mount points (those
-// the volume table lists, and folders on another device, except btrfs subvolumes nested in the
-// walked one) are recorded as empty folders and not entered. A folder that cannot be listed is recorded
-// empty; an entry that vanishes before it is examined is skipped; a description or shortcut file that cannot
-// be read leaves its object without that text. None of these ends the scan.
+// PATH_MAX are walked; names are recorded byte for byte. The walk is a loop over a stack of open
+// folders, not a recursion, so no depth overflows the thread's stack; it keeps a bounded number
+// of folder descriptors open (a share of the process's limit) and closes the shallowest ones
+// when it goes deeper, reopening each through ".." of its child (checked by device and inode,
+// else by its path) when it comes back, so no depth runs out of descriptors either.
+// Symbolic links are recorded and never followed: a link is a file with its own size (the
+// length of the text it holds, as du counts it) and its own date; with DescActive and Links its
+// text becomes its Comment, as an internet shortcut's target does. Mount points (those the volume
+// table lists, and folders on another device, except btrfs subvolumes nested in the walked one)
+// are recorded as empty folders and not entered. An entry that vanishes before it is examined is
+// skipped; a description or shortcut file that cannot be read leaves its object without that
+// text.
+//
+// What could not be read is recorded and reported, never dropped: a folder that cannot be opened
+// is recorded empty, a folder whose listing fails part way keeps what was listed, a file whose
+// contents a step needed but could not read keeps its size and date. Each such object is marked
+// (TFileObject::ReadProblem), counted in Statistics.UnreadableCount and listed in Unreadable.
+// None of these ends the scan; running out of memory does, and is reported in Failure.
 
 #include "catalog/FileObject.h"
 #include "platform/Volumes.h"
@@ -112,6 +123,12 @@ public:
     [[nodiscard]] TOwnedObjects TakeItems();
     TSearchStat Statistics;
     PFileObject Current = nullptr; // the top-level object being scanned
+    // The folders and files recorded without being read, in the order met (one per object
+    // marked with a ReadProblem; Statistics.UnreadableCount is their number).
+    std::vector<TUnreadablePath> Unreadable;
+    // Why the walk ended before its end, when it did: "out of memory", or the text of an error a
+    // handler or step let escape. Empty after a walk that ended normally or was aborted.
+    std::string Failure;
 
     // Starts the walk on a worker thread. False (and nothing happens) while a walk is running.
     bool Start();
@@ -138,20 +155,19 @@ public:
 private:
     friend class TScanThread;
     struct TWalk;
+    struct TFrame;
     void Prepare();
     void Execute();
     void ScanPath(const std::string& path);
     void ScanTopFile(const std::string& path, TFileObject& file);
     void WalkTop(const std::string& path, PFileObject top);
-    std::int64_t WalkDirectory(int dirFd, std::string& dirPath, PFileObject folder, TWalk& walk);
-    void AddEntry(int dirFd, const char* name, std::string& dirPath, PFileObject folder, TWalk& walk,
-                  const TDescriptionList* descriptions, std::int64_t& sum);
-    void AddFolder(int dirFd, const char* name, const struct stat& st, std::uint16_t attributes,
-                   std::string& dirPath, PFileObject folder, TWalk& walk,
-                   const TDescriptionList* descriptions, std::int64_t& sum);
-    void AddFile(int dirFd, const char* name, const struct stat& st, std::uint16_t attributes,
-                 std::string& dirPath, PFileObject folder, const TDescriptionList* descriptions,
-                 std::int64_t& sum);
+    bool EnterFolder(int fd, PFileObject folder, std::size_t nameStart, TWalk& walk);
+    void LeaveFolder(TWalk& walk);
+    void AddEntry(const char* name, TWalk& walk);
+    void AddFolder(const char* name, const struct stat& st, std::uint16_t attributes, TWalk& walk);
+    void AddFile(const char* name, const struct stat& st, std::uint16_t attributes, bool link, TWalk& walk);
+    void NoteUnreadable(TFileObject& object, const std::string& path, std::string reason,
+                        TReadProblem problem);
     void AddArchiveCounters(const TArchiveCounters& counters);
     void RunExtraction(const std::string& fullPath, TFileObject& file);
     TArchiveCounters RunArchiveStep(const std::string& fullPath, TFileObject& file);

@@ -73,6 +73,8 @@ struct TSearchStat {
     std::int32_t TarCount = 0;
     std::int32_t CabCount = 0;
     std::int32_t AceCount = 0;
+    // Folders and files the scan recorded but could not read (see TUnreadablePath).
+    std::int32_t UnreadableCount = 0;
     bool Running = false;
 
     [[nodiscard]] std::int32_t DescriptionCount() const
@@ -83,6 +85,14 @@ struct TSearchStat {
     {
         return ZipCount + RarCount + TarCount + CabCount + AceCount;
     }
+};
+
+// One folder or file a scan recorded without being able to read it: its object carries the
+// matching TReadProblem.
+struct TUnreadablePath {
+    std::string Path;   // the full path as the scan walked it
+    std::string Reason; // the system's error text ("Permission denied", ...)
+    bool Folder = false;
 };
 
 // Drive information of one volume.

@@ -1,6 +1,7 @@
 // The Linux volume table: mountinfo for the list, udev and libblkid for identity, sysfs for the
 // drive type, statvfs for the sizes.
 #include "platform/MountTable.h"
+#include "platform/TimedCalls.h"
 #include "platform/VolumeIdentity.h"
 #include "platform/Volumes.h"
 
@@ -38,28 +39,22 @@ std::string ReadWholeFile(const std::string& path)
     return text.str();
 }
 
-// Runs query on a detached thread and gives up after timeout: a hung network mount must not
-// hang the caller. The shared state outlives an abandoned query.
-template <class T, class F>
-std::optional<T> CallWithTimeout(F query, std::chrono::milliseconds timeout)
+struct TSpace {
+    std::int64_t Total = 0, Free = 0;
+    std::uint32_t FsId = 0;
+};
+
+// Shared by every table of the process: a hung mount keeps its one thread whoever asked.
+TTimedCalls<TSpace>& SpaceCalls()
 {
-    struct TShared {
-        std::mutex Mutex;
-        std::condition_variable Done;
-        std::optional<T> Result;
-        bool Finished = false;
-    };
-    auto shared = std::make_shared<TShared>();
-    std::thread([shared, query] {
-        std::optional<T> r = query();
-        const std::lock_guard lock(shared->Mutex);
-        shared->Result = std::move(r);
-        shared->Finished = true;
-        shared->Done.notify_all();
-    }).detach();
-    std::unique_lock lock(shared->Mutex);
-    if (!shared->Done.wait_for(lock, timeout, [&] { return shared->Finished; })) return std::nullopt;
-    return shared->Result;
+    static TTimedCalls<TSpace> calls;
+    return calls;
+}
+
+TTimedCalls<std::string>& ResolveCalls()
+{
+    static TTimedCalls<std::string> calls;
+    return calls;
 }
 
 struct TUdevProperties {
@@ -132,11 +127,6 @@ std::optional<std::uint32_t> DescriptorSerial(const std::string& device, const s
     return serial;
 }
 
-struct TSpace {
-    std::int64_t Total = 0, Free = 0;
-    std::uint32_t FsId = 0;
-};
-
 std::optional<TSpace> QuerySpace(const std::string& mountPoint)
 {
     struct statvfs sv {};
@@ -172,7 +162,7 @@ void FillIdentity(const TMountEntry& e, TVolume& v, TSerialFacts& serial)
             if (e.FileSystem == "fuseblk") v.FileSystem = probed->FileSystem;
         }
     }
-    if (v.Label.empty() && !IsNetworkVolume(e.FileSystem, e.Source)) v.Label = LabelFromIoctl(e.MountPoint);
+    if (v.Label.empty() && !MayNotAnswer(e.FileSystem, e.Source)) v.Label = LabelFromIoctl(e.MountPoint);
     if ((v.FileSystem == "iso9660" || v.FileSystem == "udf") && isDevice)
         serial.RawSerial = DescriptorSerial(e.Source, v.FileSystem);
     if (device)
@@ -190,11 +180,11 @@ TVolume Describe(const TMountEntry& e)
     v.FileSystem = e.FileSystem;
     TSerialFacts serial;
     FillIdentity(e, v, serial);
-    const bool network = IsNetworkVolume(e.FileSystem, e.Source);
     const std::string mountPoint = e.MountPoint;
-    const auto space =
-        network ? CallWithTimeout<TSpace>([mountPoint] { return QuerySpace(mountPoint); }, kNetworkTimeout)
-                : QuerySpace(mountPoint);
+    const auto space = MayNotAnswer(e.FileSystem, e.Source)
+                           ? SpaceCalls().Call(
+                                 mountPoint, [mountPoint] { return QuerySpace(mountPoint); }, kNetworkTimeout)
+                           : QuerySpace(mountPoint);
     v.Ready = space.has_value();
     if (space) {
         v.TotalBytes = space->Total;
@@ -222,6 +212,35 @@ std::vector<TMountEntry> VisibleMounts()
     return visible;
 }
 
+// The entry of mounts that holds path: the longest mount point that is a prefix of it.
+const TMountEntry* MountOf(const std::vector<TMountEntry>& mounts, const std::string& path)
+{
+    const TMountEntry* best = nullptr;
+    for (const TMountEntry& e : mounts)
+        if (IsPathUnder(path, e.MountPoint) && (!best || e.MountPoint.size() > best->MountPoint.size()))
+            best = &e;
+    return best;
+}
+
+std::optional<std::string> RealPathOf(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved)) return std::nullopt;
+    return std::string(resolved);
+}
+
+// realpath, with a time limit when the path as written lies on a volume that may not answer.
+std::string Resolve(const std::vector<TMountEntry>& mounts, const std::string& path)
+{
+    const TMountEntry* written = path.empty() || path.front() != '/' ? nullptr : MountOf(mounts, path);
+    const std::optional<std::string> resolved =
+        written && MayNotAnswer(written->FileSystem, written->Source)
+            ? ResolveCalls().Call(
+                  written->MountPoint, [path] { return RealPathOf(path); }, kNetworkTimeout)
+            : RealPathOf(path);
+    return resolved.value_or(path);
+}
+
 class TLinuxVolumeTable : public IVolumeTable {
 public:
     std::vector<TVolume> List() override
@@ -232,18 +251,23 @@ public:
         return volumes;
     }
 
+    std::vector<TVolume> ListAll() override
+    {
+        std::vector<TVolume> volumes;
+        for (const TMountEntry& e : VisibleMounts())
+            if (!IsKernelInterfaceMount(e)) volumes.push_back(Describe(e));
+        return volumes;
+    }
+
     std::optional<TVolume> VolumeOf(const std::string& path) override
     {
-        char resolved[PATH_MAX];
-        const std::string p = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-        const TMountEntry* best = nullptr;
         const std::vector<TMountEntry> mounts = VisibleMounts();
-        for (const TMountEntry& e : mounts)
-            if (IsPathUnder(p, e.MountPoint) && (!best || e.MountPoint.size() > best->MountPoint.size()))
-                best = &e;
-        if (!best || IsPseudoMount(*best)) return std::nullopt;
+        const TMountEntry* best = MountOf(mounts, Resolve(mounts, path));
+        if (!best) return std::nullopt;
         return Describe(*best);
     }
+
+    std::string ResolvePath(const std::string& path) override { return Resolve(VisibleMounts(), path); }
 
     std::vector<std::string> MountPoints() override
     {

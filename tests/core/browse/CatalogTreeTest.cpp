@@ -158,5 +158,32 @@ TEST(CatalogTree, NewRootIsOwnedByTheCatalog)
     EXPECT_EQ(NodeLook(*root).Image, niCatalog);
 }
 
+// A catalog nested tens of thousands of levels (a valid file, or a scan of a deep folder) is
+// built into nodes, sorted and freed without a stack frame per level.
+TEST(CatalogTree, DeeplyNestedCatalogsAreBuiltSortedAndFreed)
+{
+    constexpr int kLevels = 45000;
+    auto chain = [](std::string_view name) {
+        PFileObject top = Make(nullptr, name, okFolder);
+        PFileObject o = top;
+        for (int i = 1; i < kLevels; ++i)
+            o = Make(o, i % 2 ? "b" : "a", okFolder);
+        Make(o, "leaf.txt", okFile, 1);
+        return top;
+    };
+    {
+        TBrowseFixture f;
+        AppendChild(f.Usb, chain("loaded"));
+        AttachLoadedCatalog(f.Model);
+        EXPECT_EQ(f.Model.Tree.NodeCount(), 7u + kLevels);
+
+        TBrowseChange change;
+        AttachScannedObjects(f.Model, f.Node(f.Photos), {chain("scanned")}, true, change);
+        EXPECT_EQ(f.Model.Tree.NodeCount(), 7u + 2 * kLevels);
+        EXPECT_EQ(f.Model.NewestTopNode, FindChildNode(f.Node(f.Photos), "scanned"));
+        SortTree(f.Model.Tree);
+    } // the tree, then the objects, are freed here
+}
+
 } // namespace
 } // namespace dexorin

@@ -1,6 +1,7 @@
 #include "browse/MediaPaths.h"
 
 #include "BrowseFixture.h"
+#include "support/TempTree.h"
 
 #include <filesystem>
 #include <fstream>
@@ -158,6 +159,49 @@ TEST(MediaPaths, LocateVolumeBySerialInMountPointOrderWithRetrySkipCancel)
     EXPECT_EQ(DriveTypeText(dtCdRom), "CDROM");
     EXPECT_EQ(DriveTypeText(7), "none");
     FreeObjectTree(owner);
+}
+
+// Copies of one identity (tmpfs and overlay mounts share theirs): the one that still holds the
+// owner's stored path wins, and an owner stored without a serial number is found by that path.
+TEST(MediaPaths, LocateVolumePrefersTheVolumeStillHoldingTheStoredPath)
+{
+    test::TempTree tree;
+    tree.Dir("first/data").Dir("second/data");
+    const std::string stored = tree.Path("second/data");
+    TFixedVolumeTable table({MakeVolume(tree.Path("first"), dtRamDisk, "5EA1ED00"),
+                             MakeVolume(tree.Path("second"), dtRamDisk, "5EA1ED00"),
+                             MakeVolume(tree.Path("other"), dtFixed, "0000FFFF")});
+    struct Case {
+        const char* what;
+        std::string serial;
+        std::uint8_t driveType;
+        std::string path;
+        std::optional<std::string> mountPoint; // nullopt: not found
+    };
+    const Case cases[] = {
+        {"same identity, stored path present", "5EA1ED00", dtRamDisk, stored, tree.Path("second")},
+        {"same identity, stored path gone", "5EA1ED00", dtRamDisk, tree.Path("gone/data"),
+         tree.Path("first")},
+        {"no serial, stored path present", "", 0, stored, tree.Path("second")},
+        {"no serial, stored path gone", "", 0, tree.Path("gone/data"), std::nullopt},
+        {"another identity at the stored path", "12345678", dtRamDisk, stored, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        PFileObject owner = Make(nullptr, "data", okFolder);
+        owner->SetPath(c.path);
+        owner->SetSerialNumber(c.serial);
+        owner->SetDriveType(c.driveType);
+        const TLocateResult r = LocateVolume(table, *owner, nullptr);
+        EXPECT_EQ(r.Status == TLocateStatus::Found, c.mountPoint.has_value()) << c.what;
+        if (c.mountPoint && r.Status == TLocateStatus::Found) {
+            EXPECT_EQ(r.Volume.MountPoint, *c.mountPoint) << c.what;
+            // Found where it was scanned, it keeps its path.
+            if (c.path == stored) {
+                EXPECT_EQ(PathOnVolume(c.path, *owner, r.Volume, PathExistsOnDisk), stored);
+            }
+        }
+        FreeObjectTree(owner);
+    }
 }
 
 struct TOpenLog {

@@ -11,6 +11,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace dexorin {
@@ -21,7 +22,10 @@ using test::DumpTree;
 using test::TempTree;
 
 constexpr auto kDeadline = std::chrono::seconds(30);
-constexpr std::int64_t kStandardTotal = TempTree::kSparseSize + 33;
+// The files' bytes plus the links' own sizes, the lengths of the texts they hold: "a.txt", "sub",
+// "missing" and "..".
+constexpr std::int64_t kLinkSizes = 5 + 3 + 7 + 2;
+constexpr std::int64_t kStandardTotal = TempTree::kSparseSize + 28 + kLinkSizes;
 
 // A scanner over a fake, empty volume table whose results are freed with it.
 struct ScanFixture {
@@ -34,6 +38,7 @@ struct ScanFixture {
 TEST(FSScanner, StandardTreeRecordsEveryEntryWithoutFollowingLinks)
 {
     const auto tree = TempTree::MakeStandard();
+    tree->Time("link-to-a", TempTree::kATxtDate - 86400); // a day older than its target
     ScanFixture s;
     s.scanner.Paths = {tree->Root()};
     s.scanner.Run();
@@ -46,7 +51,7 @@ TEST(FSScanner, StandardTreeRecordsEveryEntryWithoutFollowingLinks)
     TFileObject& top = s.Top();
     EXPECT_EQ(top.Kind, okFolder);
     EXPECT_EQ(top.Size, kStandardTotal); // a folder's size is what was recorded below it
-    EXPECT_EQ(Child(&top, "sub")->Size, 7);
+    EXPECT_EQ(Child(&top, "sub")->Size, 6 + 1 + 2);
     EXPECT_EQ(Child(Child(&top, "sub"), "deeper")->Size, 1);
     EXPECT_EQ(Child(&top, "onlyempty")->Size, 0);
 
@@ -55,17 +60,26 @@ TEST(FSScanner, StandardTreeRecordsEveryEntryWithoutFollowingLinks)
     EXPECT_EQ(a->Date, UnixTimeToDate(TempTree::kATxtDate));
     EXPECT_EQ(a->Parent, &top);
     EXPECT_FALSE(a->IsContainer());
-    // Links: to a file it takes the target's size and date; to a folder or nowhere it is a
-    // plain empty file; the loop back up is never entered.
-    EXPECT_EQ(Child(&top, "link-to-a")->Size, 5);
-    EXPECT_EQ(Child(&top, "link-to-a")->Date, a->Date);
-    for (PFileObject link :
-         {Child(&top, "link-to-sub"), Child(&top, "broken"), Child(Child(&top, "sub"), "loop")}) {
-        ASSERT_NE(link, nullptr);
-        EXPECT_EQ(link->Kind, okFile);
-        EXPECT_EQ(link->Size, 0);
-        EXPECT_FALSE(link->IsContainer());
+    // Links are files of their own: the length of the text they hold is their size, their date
+    // is their own, their text is their description; the loop back up is never entered.
+    EXPECT_EQ(Child(&top, "link-to-a")->Date, UnixTimeToDate(TempTree::kATxtDate - 86400));
+    struct LinkCase {
+        PFileObject link;
+        std::int64_t size;
+        const char* target;
+    };
+    for (const LinkCase c :
+         {LinkCase{Child(&top, "link-to-a"), 5, "a.txt"}, LinkCase{Child(&top, "link-to-sub"), 3, "sub"},
+          LinkCase{Child(&top, "broken"), 7, "missing"},
+          LinkCase{Child(Child(&top, "sub"), "loop"), 2, ".."}}) {
+        ASSERT_NE(c.link, nullptr) << c.target;
+        EXPECT_EQ(c.link->Kind, okFile) << c.target;
+        EXPECT_EQ(c.link->Size, c.size) << c.target;
+        EXPECT_EQ(c.link->Comment(), c.target);
+        EXPECT_EQ(c.link->Attributes, faArchive) << c.target;
+        EXPECT_FALSE(c.link->IsContainer()) << c.target;
     }
+    EXPECT_EQ(st.LinkCount, 4);
     EXPECT_EQ(Child(&top, "sparse.bin")->Size, TempTree::kSparseSize);
     // Names are bytes, not text.
     EXPECT_NE(Child(&top, "new\nline"), nullptr);
@@ -111,7 +125,7 @@ TEST(FSScanner, FiltersApplyInsideTheWalk)
         int files, folders;
         std::int64_t total;
     };
-    const std::int64_t rootFiles = TempTree::kSparseSize + 21;
+    const std::int64_t rootFiles = TempTree::kSparseSize + 16 + 5 + 3 + 7;
     const Case cases[] = {
         {"defaults", [](TFSScanner&) {}, 17, 7, kStandardTotal},
         {"no recursion", [](TFSScanner& s) { s.Options.Recurse = false; }, 12, 1, rootFiles},
@@ -121,7 +135,7 @@ TEST(FSScanner, FiltersApplyInsideTheWalk)
         {"hidden folders", [](TFSScanner& s) { s.Options.IgnoreHiddenFolders = true; }, 16, 6,
          kStandardTotal - 2},
         {"empty folders", [](TFSScanner& s) { s.Options.IgnoreEmptyFolders = true; }, 17, 6, kStandardTotal},
-        {"zero files", [](TFSScanner& s) { s.Options.IgnoreZeroFiles = true; }, 12, 7, kStandardTotal},
+        {"zero files", [](TFSScanner& s) { s.Options.IgnoreZeroFiles = true; }, 15, 7, kStandardTotal},
         {"wildcard mask", [](TFSScanner& s) { s.Masks = {"*.TXT"}; }, 8, 7, 25},
         {"substring mask", [](TFSScanner& s) { s.Masks = {"B.TX"}; }, 1, 7, 6},
     };
@@ -219,7 +233,7 @@ TEST(FSScanner, TopLevelObjects)
     EXPECT_EQ(folder.Path(), tree->Path("sub/"));
     EXPECT_EQ(folder.VolumeLabel(), "Backup"); // drive fields on every top-level object
     EXPECT_EQ(folder.DriveType(), dtRemovable);
-    EXPECT_EQ(folder.Size, 7);
+    EXPECT_EQ(folder.Size, 9);
 
     const TFileObject& file = *s.scanner.Items()[2];
     EXPECT_EQ(file.Kind, okFile);
@@ -229,7 +243,7 @@ TEST(FSScanner, TopLevelObjects)
     const TSearchStat& st = s.scanner.Statistics;
     EXPECT_EQ(st.DiskCount, 1);
     // A disk adds its entries to the total, not its capacity.
-    EXPECT_EQ(st.TotalSize, kStandardTotal + 7 + 5);
+    EXPECT_EQ(st.TotalSize, kStandardTotal + 9 + 5);
     EXPECT_EQ(st.FolderCount, 6 + 1 + 1);
     EXPECT_EQ(st.FileCount, 17 + 3 + 1);
     EXPECT_EQ(endItems, (std::vector<std::string>{tree->Root(), "sub", "a.txt", "missing"}));
@@ -463,19 +477,118 @@ TEST(FSScanner, DestroyingARunningScannerStopsIt)
     }
 }
 
-TEST(FSScanner, UnreadableFolderIsRecordedEmpty)
+TEST(FSScanner, UnreadableFoldersAndFilesAreRecordedMarkedAndReported)
 {
-    if (TempTree::RunningAsRoot()) GTEST_SKIP() << "root reads folders of mode 000";
+    if (TempTree::RunningAsRoot()) GTEST_SKIP() << "root reads folders and files of mode 000";
     const auto tree = TempTree::MakeStandard();
-    tree->Lock("locked");
+    tree->Lock("locked").File("sub/closed.mp3", "abc").Mode("sub/closed.mp3", 0);
     ScanFixture s;
+    int extracted = 0;
+    s.scanner.ExtractionHook = [&](const std::string&, TFileObject&, TSearchStat&) { ++extracted; };
     s.scanner.Paths = {tree->Root()};
     s.scanner.Run();
     const PFileObject locked = Child(&s.Top(), "locked");
     ASSERT_NE(locked, nullptr);
     EXPECT_EQ(locked->ChildCount(), 0u);
     EXPECT_EQ(locked->Size, 0);
-    EXPECT_EQ(s.scanner.Statistics.FileCount, 16);
+    EXPECT_EQ(locked->ReadProblem(), TReadProblem::FolderNotOpened);
+    // A file that cannot be read keeps what stat tells, and no step is run on it.
+    const PFileObject closed = Child(Child(&s.Top(), "sub"), "closed.mp3");
+    ASSERT_NE(closed, nullptr);
+    EXPECT_EQ(closed->Size, 3);
+    EXPECT_EQ(closed->ReadProblem(), TReadProblem::FileNotRead);
+    EXPECT_EQ(Child(&s.Top(), "a.txt")->ReadProblem(), TReadProblem::None);
+    // The eleven readable regular files and the FIFO (the steps check what they open themselves);
+    // nothing is read through a link.
+    EXPECT_EQ(extracted, 12);
+
+    const TSearchStat& st = s.scanner.Statistics;
+    EXPECT_EQ(st.FileCount, 17);
+    EXPECT_EQ(st.UnreadableCount, 2);
+    ASSERT_EQ(s.scanner.Unreadable.size(), 2u);
+    const auto& problems = s.scanner.Unreadable;
+    const bool lockedFirst = problems[0].Folder;
+    const TUnreadablePath& folder = problems[lockedFirst ? 0 : 1];
+    const TUnreadablePath& file = problems[lockedFirst ? 1 : 0];
+    EXPECT_EQ(folder.Path, tree->Path("locked"));
+    EXPECT_EQ(folder.Reason, std::strerror(EACCES));
+    EXPECT_TRUE(folder.Folder);
+    EXPECT_EQ(file.Path, tree->Path("sub/closed.mp3"));
+    EXPECT_FALSE(file.Folder);
+    EXPECT_TRUE(s.scanner.Failure.empty());
+}
+
+// A scan of a /usr-like tree counts each library once: its links add their own sizes, as du
+// counts them, never their targets' sizes again.
+TEST(FSScanner, LinkedLibrariesAreCountedOnceAsDuCountsThem)
+{
+    TempTree tree;
+    const std::string library(100000, 'L');
+    tree.File("lib/libfoo.so.1.2.3", library)
+        .Symlink("lib/libfoo.so.1", "libfoo.so.1.2.3")
+        .Symlink("lib/libfoo.so", "libfoo.so.1")
+        .File("lib/libbar.so.4.0", std::string(5000, 'B'))
+        .Symlink("lib/libbar.so.4", "libbar.so.4.0")
+        .File("bin/tool", std::string(3000, 'T'))
+        .Symlink("bin/tool-alias", "tool")
+        .Symlink("bin/lib", "../lib")
+        .File("share/doc/tool/README", "read me")
+        .Symlink("share/doc/tool/copyright", "../../../lib/libfoo.so.1.2.3");
+    // du's apparent total counts folders too: take their sizes off.
+    const auto number = [](const std::string& command) {
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return std::int64_t{-1};
+        long long total = 0, value = 0;
+        while (std::fscanf(pipe, "%lld%*[^\n]", &value) == 1)
+            total += value;
+        pclose(pipe);
+        return static_cast<std::int64_t>(total);
+    };
+    const std::string root = "'" + tree.Root() + "'";
+    const std::int64_t du = number("du -s --apparent-size -B1 " + root + " 2>/dev/null");
+    const std::int64_t folders = number("find " + root + " -type d -printf '%s\\n'");
+    ASSERT_GT(du, 0) << "du did not answer";
+    const std::int64_t expected = du - folders;
+    ASSERT_LT(expected, 2 * static_cast<std::int64_t>(library.size())); // the fixture itself is sound
+
+    ScanFixture s;
+    s.scanner.Paths = {tree.Root()};
+    s.scanner.Run();
+    EXPECT_EQ(s.scanner.Statistics.TotalSize, expected);
+    EXPECT_EQ(s.Top().Size, expected);
+    EXPECT_EQ(s.scanner.Statistics.FileCount, 10);
+    EXPECT_EQ(Child(Child(&s.Top(), "lib"), "libfoo.so")->Size, 11); // "libfoo.so.1"
+}
+
+TEST(FSScanner, LinksTakeTheirTextAsDescriptionOnlyWithTheLinksOption)
+{
+    TempTree tree;
+    tree.File("descript.ion", "to-file Old text\n").File("target", "data").Symlink("to-file", "target");
+    tree.Symlink("to-url", "https://example.org/a b");
+    struct Case {
+        const char* what;
+        std::function<void(TScanOptions&)> set;
+        const char *toFile, *toUrl;
+        int links, extracted;
+    };
+    // Only the two regular files ever reach the extraction step: nothing is read through a link.
+    const Case cases[] = {
+        {"links on", [](TScanOptions&) {}, "target", "https://example.org/a b", 2, 2},
+        {"links off", [](TScanOptions& o) { o.Links = false; }, "Old text", "", 0, 2},
+        {"descriptions off", [](TScanOptions& o) { o.DescActive = false; }, "", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        ScanFixture s;
+        c.set(s.scanner.Options);
+        int extracted = 0;
+        s.scanner.ExtractionHook = [&](const std::string&, TFileObject&, TSearchStat&) { ++extracted; };
+        s.scanner.Paths = {tree.Root()};
+        s.scanner.Run();
+        EXPECT_EQ(Child(&s.Top(), "to-file")->Comment(), c.toFile) << c.what;
+        EXPECT_EQ(Child(&s.Top(), "to-url")->Comment(), c.toUrl) << c.what;
+        EXPECT_EQ(s.scanner.Statistics.LinkCount, c.links) << c.what;
+        EXPECT_EQ(extracted, c.extracted) << c.what;
+    }
 }
 
 TEST(FSScanner, VanishingFilesAreSkipped)
@@ -528,6 +641,127 @@ TEST(FSScanner, WalksPathsLongerThanPathMax)
     EXPECT_GT(longest, static_cast<std::size_t>(PATH_MAX));
 }
 
+// Builds levels folders "d", each holding "x.txt" (one byte) beside the next.
+std::string MakeChainWithFiles(TempTree& tree, int levels)
+{
+    std::string rel = "chain";
+    tree.Dir(rel);
+    int fd = open(tree.Path(rel).c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        EXPECT_EQ(mkdirat(fd, "d", 0755), 0);
+        const int file = openat(fd, "x.txt", O_WRONLY | O_CREAT, 0644);
+        EXPECT_EQ(write(file, "x", 1), 1);
+        close(file);
+        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    EXPECT_GE(fd, 0);
+    close(fd);
+    return tree.Path(rel);
+}
+
+// The depth of the deepest folder below top, counted without recursion.
+int Depth(const TFileObject& top)
+{
+    int depth = 0;
+    for (const TFileObject* o = &top; o; ++depth) {
+        const TFileObject* next = nullptr;
+        if (o->Children)
+            for (PFileObject c : *o->Children)
+                if (c->Kind == okFolder) next = c;
+        o = next;
+    }
+    return depth - 1;
+}
+
+TEST(FSScanner, FoldersThousandsOfLevelsDeepAreWalked)
+{
+    TempTree tree;
+    constexpr int kLevels = 9000;
+    const std::string deepest = tree.NestedDirs("deep", kLevels, "n");
+    ScanFixture s;
+    s.scanner.Paths = {tree.Path("deep")};
+    s.scanner.Run();
+    EXPECT_EQ(s.scanner.Statistics.FolderCount, kLevels + 1);
+    EXPECT_EQ(Depth(s.Top()), kLevels);
+    EXPECT_EQ(s.scanner.Statistics.UnreadableCount, 0);
+    EXPECT_TRUE(s.scanner.Failure.empty()) << s.scanner.Failure;
+}
+
+// With few descriptors the walk closes shallow folders and reopens them on the way back, so
+// nothing below them is lost, whatever the order the listing gives files and folders in.
+TEST(FSScanner, FewFreeDescriptorsLoseNothing)
+{
+    TempTree tree;
+    constexpr int kLevels = 300;
+    const std::string chain = MakeChainWithFiles(tree, kLevels);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{saved};
+
+    ScanFixture s;
+    s.scanner.Paths = {chain};
+    s.scanner.Run();
+    EXPECT_EQ(s.scanner.Statistics.FolderCount, kLevels + 1);
+    EXPECT_EQ(s.scanner.Statistics.FileCount, kLevels);
+    EXPECT_EQ(s.Top().Size, kLevels);
+    EXPECT_EQ(Depth(s.Top()), kLevels);
+    EXPECT_EQ(s.scanner.Statistics.UnreadableCount, 0);
+    // Every folder's size is what lies below it.
+    const TFileObject* o = &s.Top();
+    for (int level = 0; o; ++level) {
+        EXPECT_EQ(o->Size, kLevels - level) << "level " << level;
+        o = Child(o, "d");
+    }
+}
+
+// A parked folder whose child was moved away is found again by its path.
+TEST(FSScanner, FoldersMovedDuringTheWalkAreFoundAgainOrReported)
+{
+    TempTree tree;
+    constexpr int kLevels = 300;
+    const std::string chain = MakeChainWithFiles(tree, kLevels);
+    std::string middle = chain;
+    for (int i = 0; i < 100; ++i)
+        middle += "/d";
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 64); // keeps a handful of folders open
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{saved};
+
+    ScanFixture s;
+    bool moved = false;
+    s.scanner.OnProgress = [&](const std::string& path, const TSearchStat&) {
+        // Deep below the middle folder, move it (and everything under it) out of the chain.
+        if (!moved && path.size() > middle.size() + 2 * 150) {
+            moved = rename(middle.c_str(), tree.Path("moved").c_str()) == 0;
+            ASSERT_TRUE(moved) << std::strerror(errno);
+        }
+    };
+    s.scanner.Paths = {chain};
+    s.scanner.Run();
+    ASSERT_TRUE(moved);
+    // Everything listed before the move is recorded, and the walk climbed back to the top.
+    EXPECT_EQ(s.scanner.Statistics.FolderCount, kLevels + 1);
+    EXPECT_EQ(Depth(s.Top()), kLevels);
+    EXPECT_GE(s.scanner.Statistics.FileCount, 100);
+    // The folder above the moved one could be reopened by its path: nothing is reported there.
+    for (const TUnreadablePath& p : s.scanner.Unreadable)
+        EXPECT_GT(p.Path.size(), middle.size()) << p.Path;
+}
+
 TEST(FSScanner, MountPointsOfTheVolumeTableAreNotEntered)
 {
     const auto tree = TempTree::MakeStandard();
@@ -545,7 +779,7 @@ TEST(FSScanner, MountPointsOfTheVolumeTableAreNotEntered)
             ASSERT_NE(sub, nullptr);
             EXPECT_EQ(sub->ChildCount(), 0u);
         }
-        EXPECT_EQ(s.scanner.Statistics.TotalSize, kStandardTotal - 7);
+        EXPECT_EQ(s.scanner.Statistics.TotalSize, kStandardTotal - 9);
     }
 }
 

@@ -1,0 +1,82 @@
+#pragma once
+// Calls that may block for ever (statvfs or a path lookup on a hung network mount) run on a
+// helper thread while the caller waits a limited time. At most one call per key (a mount point)
+// is in flight: a caller whose key is still busy waits for it within its own time limit and
+// gives up without starting another, at once when the busy query has already outlasted a whole
+// limit. A mount that never answers holds one thread, not one per call, and costs one wait.
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace dexorin {
+
+template <class T>
+class TTimedCalls {
+public:
+    using TQuery = std::function<std::optional<T>()>;
+
+    // The query's answer, or nullopt when it gave none, or none in time (the query then goes on
+    // on its thread, and its key stays busy until it returns).
+    std::optional<T> Call(const std::string& key, TQuery query, std::chrono::milliseconds timeout)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const auto deadline = now + timeout;
+        auto call = std::make_shared<TCall>();
+        std::unique_lock lock(m_state->Mutex);
+        // A query that has already run out a whole time limit is taken as hung: no waiting again.
+        if (const auto busy = m_state->Busy.find(key);
+            busy != m_state->Busy.end() && now - busy->second >= timeout)
+            return std::nullopt;
+        if (!m_state->Done.wait_until(lock, deadline, [&] { return m_state->Busy.count(key) == 0; }))
+            return std::nullopt;
+        m_state->Busy.emplace(key, std::chrono::steady_clock::now());
+        ++m_state->Started;
+        lock.unlock();
+        std::thread([state = m_state, call, key, query = std::move(query)] {
+            std::optional<T> answer;
+            try {
+                answer = query();
+            } catch (...) {
+                // An answer that could not be made is no answer.
+            }
+            const std::lock_guard guard(state->Mutex);
+            call->Answer = std::move(answer);
+            call->Finished = true;
+            state->Busy.erase(key);
+            state->Done.notify_all();
+        }).detach();
+        lock.lock();
+        if (!m_state->Done.wait_until(lock, deadline, [&] { return call->Finished; })) return std::nullopt;
+        return std::move(call->Answer);
+    }
+
+    // Threads started so far (for tests).
+    [[nodiscard]] int Started() const
+    {
+        const std::lock_guard lock(m_state->Mutex);
+        return m_state->Started;
+    }
+
+private:
+    struct TCall {
+        std::optional<T> Answer;
+        bool Finished = false;
+    };
+    // Shared with the threads, which may outlive this object.
+    struct TState {
+        std::mutex Mutex;
+        std::condition_variable Done;
+        std::map<std::string, std::chrono::steady_clock::time_point> Busy; // key -> when its query began
+        int Started = 0;
+    };
+    std::shared_ptr<TState> m_state = std::make_shared<TState>();
+};
+
+} // namespace dexorin
