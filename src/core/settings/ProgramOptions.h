@@ -141,6 +141,11 @@ struct TProgramOptions {
     bool Cab = true;
     bool Ace = true;
     bool Tar = true;
+    bool SevenZip = true;
+    bool Iso = true;
+    bool CompressedTar = true;
+    bool Cpio = true;
+    std::uint32_t CompressedTarLimitMiB = 1024; // "Archives"/"CompressedTarLimit", in MiB
     // Descriptions
     bool DescActive = true;
     bool ReadMe = true;
