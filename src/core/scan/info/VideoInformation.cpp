@@ -129,7 +129,25 @@ double DurationSeconds(const AVFormatContext& context, const AVStream& video)
     return 0;
 }
 
-TAviInfo Describe(const AVFormatContext& context)
+// Whether the headers alone gave what is stored: a video stream with its codec, frame size and
+// a length. Containers without such headers (MPEG streams, FLV) need packets read and parsed.
+bool HeadersSuffice(const AVFormatContext& context)
+{
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        const AVStream& stream = *context.streams[i];
+        if (stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+            (stream.disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        const bool known = stream.codecpar->codec_id != AV_CODEC_ID_NONE && stream.codecpar->width > 0 &&
+                           stream.codecpar->height > 0 &&
+                           ((context.duration != AV_NOPTS_VALUE && context.duration > 0) ||
+                            (stream.duration != AV_NOPTS_VALUE && stream.duration > 0));
+        return known;
+    }
+    return false;
+}
+
+TAviInfo Describe(const AVFormatContext& context, std::uint64_t fileSize)
 {
     const AVStream* video = nullptr;
     const AVStream* audio = nullptr;
@@ -149,7 +167,12 @@ TAviInfo Describe(const AVFormatContext& context)
     info.Duration = DurationText(DurationSeconds(context, *video));
     info.VideoCodec = avcodec_get_name(video->codecpar->codec_id);
     std::int64_t bitrate = StatedBitrate(*video);
-    if (bitrate <= 0 && context.bit_rate > audioBitrate) bitrate = context.bit_rate - audioBitrate;
+    // The container's total rate, else the file's size over its length.
+    std::int64_t total = context.bit_rate;
+    const double seconds = DurationSeconds(context, *video);
+    if (total <= 0 && seconds > 0)
+        total = static_cast<std::int64_t>(static_cast<double>(fileSize) * 8.0 / seconds);
+    if (bitrate <= 0 && total > audioBitrate) bitrate = total - audioBitrate;
     if (bitrate > 0) info.Bitrate = std::to_string(RoundHalfEven(static_cast<double>(bitrate) / 1000.0));
     if (video->codecpar->width > 0) info.Width = std::to_string(video->codecpar->width);
     if (video->codecpar->height > 0) info.Height = std::to_string(video->codecpar->height);
@@ -200,8 +223,11 @@ std::optional<TAviInfo> ReadVideoInformation(TVideoContainer container, TByteSou
     av_dict_free(&options);
     if (opened < 0) return std::nullopt;
     std::unique_ptr<AVFormatContext, TContextCloser> context(raw);
-    if (avformat_find_stream_info(context.get(), nullptr) < 0) return std::nullopt;
-    TAviInfo info = Describe(*context);
+    // Finding stream information opens decoders and reads packets: only when the headers did
+    // not say enough.
+    if (!HeadersSuffice(*context) && avformat_find_stream_info(context.get(), nullptr) < 0)
+        return std::nullopt;
+    TAviInfo info = Describe(*context, source.Size());
     if (info.VideoCodec.empty()) return std::nullopt;
     return info;
 }
