@@ -3,6 +3,7 @@
 #include "scan/info/ImageHeaders.h"
 #include "scan/info/JpegExif.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -168,8 +169,10 @@ void ReadItemLocations(const TByteView& meta, const TBox& iloc, THeifMeta& out)
         at += 2; // data_reference_index
         std::uint64_t base = 0;
         if (!ReadSized(meta, at, baseSize, base) || !meta.Has(at, 2)) return;
-        const std::uint16_t extents = meta.U16(at);
+        std::uint16_t extents = meta.U16(at);
         at += 2;
+        // Extents of no bytes at all would not move on: only the first can mean anything.
+        if (offsetSize + lengthSize + indexSize == 0) extents = std::min<std::uint16_t>(extents, 1);
         for (std::uint16_t e = 0; e < extents; ++e) {
             std::uint64_t index = 0, offset = 0, length = 0;
             if (!ReadSized(meta, at, indexSize, index) || !ReadSized(meta, at, offsetSize, offset) ||
