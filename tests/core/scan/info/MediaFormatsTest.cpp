@@ -279,3 +279,53 @@ TEST(MediaFormats, OptionsGovernTheNewReaders)
 
 } // namespace
 } // namespace dexorin
+
+namespace dexorin {
+namespace {
+
+// An ISO base media box: size, type, payload.
+std::string Box(const char* type, const std::string& payload)
+{
+    const auto size = static_cast<std::uint32_t>(8 + payload.size());
+    std::string box = {static_cast<char>(size >> 24), static_cast<char>(size >> 16),
+                       static_cast<char>(size >> 8), static_cast<char>(size)};
+    return box + type + payload;
+}
+std::string Be16Text(std::uint16_t v)
+{
+    return {static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+std::string Be32Text(std::uint32_t v)
+{
+    return Be16Text(static_cast<std::uint16_t>(v >> 16)) + Be16Text(static_cast<std::uint16_t>(v));
+}
+
+TEST(MediaFormats, HeifItemTablesThatLeadNowhereStillGiveTheSize)
+{
+    // A primary item of 640 x 480 and an EXIF item whose locations are 40,000 entries of 65,535
+    // extents that have no fields at all (no offset, no length): nothing to read, and nothing that
+    // may keep the reader going through billions of empty extents.
+    const std::string version0(4, '\0');
+    const std::string pitm = Box("pitm", version0 + Be16Text(1));
+    const std::string infe = Box("infe", std::string("\x02\0\0\0", 4) + Be16Text(2) + Be16Text(0) + "Exif");
+    const std::string iinf = Box("iinf", version0 + Be16Text(1) + infe);
+    std::string items;
+    for (int i = 0; i < 40000; ++i)
+        items += Be16Text(2) + Be16Text(0) + Be16Text(0xFFFF);
+    const std::string iloc = Box("iloc", version0 + std::string(2, '\0') + Be16Text(40000) + items);
+    const std::string ispe = Box("ispe", version0 + Be32Text(640) + Be32Text(480));
+    const std::string ipma = Box("ipma", version0 + Be32Text(1) + Be16Text(1) + "\x01" + "\x81");
+    const std::string iprp = Box("iprp", Box("ipco", ispe) + ipma);
+    const std::string file = Box("ftyp", std::string("mif1") + Be32Text(0) + "mif1") +
+                             Box("meta", version0 + pitm + iinf + iloc + iprp);
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    TMemorySource source(bytes);
+    const TImageResult result = ReadHeifHeader(source);
+    EXPECT_TRUE(result.Valid);
+    EXPECT_EQ(result.Width, 640);
+    EXPECT_EQ(result.Height, 480);
+    EXPECT_EQ(result.Exif.Make, "");
+}
+
+} // namespace
+} // namespace dexorin
