@@ -64,9 +64,6 @@ TArchiveInterface::TArchiveInterface(const TScanOptions& options,
 TArchiveCounters TArchiveInterface::Browse(const std::string& fullPath, TFileObject& file)
 {
     const TScanOptions& o = m_options;
-    // Every reader and plug-in below opens the file by name: make sure it is one that can be
-    // read without waiting (a FIFO named "x.zip" would block the scan for good).
-    if (!IsRegularFile(fullPath)) return {};
     const std::string x = UpperExtension(fullPath);
     const bool sfx = o.IncludeSfx && x == ".EXE";
     TArchiveCounters counters;
@@ -96,7 +93,9 @@ TArchiveCounters TArchiveInterface::Browse(const std::string& fullPath, TFileObj
         handled = true;
         ++counters.CompressedTar;
     }
-    if (!handled && o.PluginsActive && o.PluginsArchive) {
+    // Our readers open only regular files themselves; plug-ins open the file by name, so they are
+    // offered only a file checked to be one (a FIFO named "x.zip" would block them for good).
+    if (!handled && o.PluginsActive && o.PluginsArchive && !m_packers.empty() && IsRegularFile(fullPath)) {
         placer.SetSeparators("/\\");
         ListWithPlugins(fullPath, placer);
     }
