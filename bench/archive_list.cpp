@@ -4,11 +4,13 @@
 //   TAR through the dispatcher (our reader, entry objects made and placed) /
 //       libarchive's bare header loop over the same file (no objects);
 //   ZIP through the dispatcher (libarchive, entry objects made and placed) /
-//       the same bare header loop over the ZIP.
+//       the same bare header loop over the ZIP;
+//   .tar.gz and .7z the same way (libarchive, gzip and LZMA streams of the same entries).
+// The archives are written into a new temporary folder (under TMPDIR) and removed at the end.
 // libarchive converts ZIP member times with the C library's local time, which re-reads the time
 // zone file per call while TZ is unset: run with and without TZ to see that share.
 // Goal: TAR at 1,000,000 entries a second or more.
-// Usage: bench_archive_list [entries] [folder for the files]
+// Usage: bench_archive_list [entries] [folder for the files, instead of a temporary one]
 #include "catalog/FileObject.h"
 #include "scan/archive/ArchiveInterface.h"
 
@@ -21,6 +23,8 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace dexorin;
 
@@ -94,11 +98,25 @@ void WriteTar(const std::string& path, std::size_t entries)
     out << std::string(1024, '\0');
 }
 
-void WriteZip(const std::string& path, std::size_t entries)
+enum class TKind { Tar, Zip, TarGz, SevenZip };
+
+void WriteWithLibarchive(const std::string& path, std::size_t entries, TKind kind)
 {
     archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_set_option(a, "zip", "compression", "store");
+    switch (kind) {
+    case TKind::Zip:
+        archive_write_set_format_zip(a);
+        archive_write_set_option(a, "zip", "compression", "store");
+        break;
+    case TKind::Tar:
+    case TKind::TarGz:
+        archive_write_set_format_pax_restricted(a);
+        if (kind == TKind::TarGz) archive_write_add_filter_gzip(a);
+        break;
+    case TKind::SevenZip:
+        archive_write_set_format_7zip(a);
+        break;
+    }
     archive_write_open_filename(a, path.c_str());
     archive_entry* entry = archive_entry_new();
     const std::string data(1000, 'd');
@@ -118,13 +136,23 @@ void WriteZip(const std::string& path, std::size_t entries)
 }
 
 // libarchive's header loop alone: the least any libarchive listing can cost.
-std::size_t BareHeaderLoop(const std::string& path, bool zip)
+std::size_t BareHeaderLoop(const std::string& path, TKind kind)
 {
     archive* a = archive_read_new();
-    if (zip) {
+    switch (kind) {
+    case TKind::Zip:
         archive_read_support_format_zip_seekable(a);
-    } else {
+        break;
+    case TKind::Tar:
         archive_read_support_format_tar(a);
+        break;
+    case TKind::TarGz:
+        archive_read_support_format_tar(a);
+        archive_read_support_filter_gzip(a);
+        break;
+    case TKind::SevenZip:
+        archive_read_support_format_7zip(a);
+        break;
     }
     std::size_t count = 0;
     if (archive_read_open_filename(a, path.c_str(), 16 * 1024) == ARCHIVE_OK) {
@@ -152,7 +180,7 @@ double DispatcherListing(TArchiveInterface& dispatcher, const std::string& path,
 
 void Report(const char* what, std::size_t entries, double ours, double reference)
 {
-    std::printf("%-4s %9.0f entries/s  %6.3f s  reference %9.0f entries/s  ratio %.2f\n", what,
+    std::printf("%-6s %9.0f entries/s  %6.3f s  reference %9.0f entries/s  ratio %.2f\n", what,
                 static_cast<double>(entries) / ours, ours, static_cast<double>(entries) / reference,
                 reference / ours);
 }
@@ -162,37 +190,58 @@ void Report(const char* what, std::size_t entries, double ours, double reference
 int main(int argc, char** argv)
 {
     const std::size_t entries = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100'000;
-    const std::string dir = argc > 2 ? argv[2] : "/tmp";
-    const std::string tarPath = dir + "/bench-archive.tar";
-    const std::string zipPath = dir + "/bench-archive.zip";
-    WriteTar(tarPath, entries);
-    WriteZip(zipPath, entries);
+    std::string dir;
+    bool madeDir = false;
+    if (argc > 2) {
+        dir = argv[2];
+    } else {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-archive-XXXXXX";
+        if (!mkdtemp(pattern.data())) return 1;
+        dir = pattern;
+        madeDir = true;
+    }
+    struct TArchive {
+        const char* Label;
+        TKind Kind;
+        std::string Path;
+        double Reference = 1e9, Listing = 1e9;
+        std::size_t Listed = 0;
+    };
+    std::vector<TArchive> archives = {{"TAR", TKind::Tar, dir + "/bench-archive.tar"},
+                                      {"ZIP", TKind::Zip, dir + "/bench-archive.zip"},
+                                      {"TAR.GZ", TKind::TarGz, dir + "/bench-archive.tar.gz"},
+                                      {"7Z", TKind::SevenZip, dir + "/bench-archive.7z"}};
+    for (const TArchive& a : archives) {
+        if (a.Kind == TKind::Tar) {
+            WriteTar(a.Path, entries);
+        } else {
+            WriteWithLibarchive(a.Path, entries, a.Kind);
+        }
+    }
 
     TScanOptions options;
     options.PluginsActive = false;
     TArchiveInterface dispatcher(options, {});
     const int runs = 5;
-    std::size_t listedTar = 0, listedZip = 0;
-    // The first pass of each warms the page cache.
-    BareHeaderLoop(tarPath, false);
-    BareHeaderLoop(zipPath, true);
-    const double tarReference = Best(runs, [&] { BareHeaderLoop(tarPath, false); });
-    const double zipReference = Best(runs, [&] { BareHeaderLoop(zipPath, true); });
-    // The dispatcher's runs time the listing alone, not the freeing of the objects.
-    double tarListing = 1e9, zipListing = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        tarListing = std::min(tarListing, DispatcherListing(dispatcher, tarPath, listedTar));
-        zipListing = std::min(zipListing, DispatcherListing(dispatcher, zipPath, listedZip));
+    for (TArchive& a : archives) {
+        BareHeaderLoop(a.Path, a.Kind); // warms the page cache
+        a.Reference = Best(runs, [&] { BareHeaderLoop(a.Path, a.Kind); });
+        // The dispatcher's runs time the listing alone, not the freeing of the objects.
+        for (int i = 0; i < runs; ++i)
+            a.Listing = std::min(a.Listing, DispatcherListing(dispatcher, a.Path, a.Listed));
     }
 
     std::printf("archives of %zu entries in %zu folders (warm cache, processor time, best of %d)\n", entries,
                 (entries + kFilesPerFolder - 1) / kFilesPerFolder, runs);
-    std::printf("objects made: TAR %zu, ZIP %zu (files and folders)\n", listedTar, listedZip);
-    Report("TAR", entries, tarListing, tarReference);
-    Report("ZIP", entries, zipListing, zipReference);
+    for (const TArchive& a : archives)
+        std::printf("objects made: %-6s %zu (files and folders)\n", a.Label, a.Listed);
+    for (const TArchive& a : archives)
+        Report(a.Label, entries, a.Listing, a.Reference);
     std::printf("TAR goal 1,000,000 entries/s: %s\n",
-                static_cast<double>(entries) / tarListing >= 1e6 ? "met" : "NOT met");
-    std::remove(tarPath.c_str());
-    std::remove(zipPath.c_str());
+                static_cast<double>(entries) / archives[0].Listing >= 1e6 ? "met" : "NOT met");
+    for (const TArchive& a : archives)
+        std::remove(a.Path.c_str());
+    if (madeDir) rmdir(dir.c_str());
     return 0;
 }

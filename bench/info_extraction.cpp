@@ -52,6 +52,20 @@ const std::vector<TGroup> kGroups = {
     {"image-headers",
      {"screen.gif", "wide.png", "small.tga", "small.bmp", "small.ico", "window.pcx", "small.sgi", "small.ras",
       "little.tif"}},
+    // Today's formats: audio through TagLib, video through libavformat, WebP and HEIF our own.
+    {"flac", {"tagged.flac"}},
+    {"m4a", {"tagged.m4a", "alac.m4a"}},
+    {"opus", {"tagged.opus"}},
+    {"ogg-flac", {"six-channels.oga"}},
+    {"wavpack", {"tagged.wv"}},
+    {"aiff", {"tagged.aiff"}},
+    {"mp4-mov", {"h264-aac.mp4", "h264.m4v", "mpeg4-pcm.mov"}},
+    {"mkv-webm", {"h264-opus.mkv", "vp8-vorbis.webm"}},
+    {"mpeg-ts-ps", {"mpeg2-mp2.ts", "mpeg2-mp2.mpg"}},
+    {"wmv", {"wmv2-wma.wmv"}},
+    {"flv", {"flv1-mp3.flv"}},
+    {"webp", {"lossy.webp", "lossless.webp", "exif.webp"}},
+    {"heif", {"exif.heic", "small.avif"}},
 };
 
 bool BuildMediaFolder(const fs::path& root, const fs::path& fixtures)

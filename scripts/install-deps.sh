@@ -12,6 +12,8 @@ packages=(
   dosfstools e2fsprogs genisoimage udftools
   # core libraries
   libgcrypt20-dev libtag1-dev libarchive-dev libudev-dev libblkid-dev
+  # video headers of MP4, Matroska, MPEG, ASF and FLV files
+  libavformat-dev libavcodec-dev libavutil-dev
   # command-line tool
   libcli11-dev nlohmann-json3-dev
   # GUI

@@ -8,6 +8,7 @@
 #include "browse/list/ListSort.h"
 #include "browse/list/ListSummary.h"
 #include "scan/info/InfoNames.h"
+#include "scan/archive/PluginOutput.h"
 #include "settings/Columns.h"
 #include "settings/MessageTable.h"
 #include "util/Format.h"
@@ -102,7 +103,7 @@ void RunList(const TListArgs& args, const TContext& context)
         std::cout << '\n';
         total += static_cast<double>(o->Size);
     }
-    if (::isatty(STDOUT_FILENO))
+    if (::isatty(ProgramOutputDescriptor()))
         std::cout << ListedObjectsText(static_cast<std::int64_t>(rows.size()), total, messages) << '\n';
 }
 

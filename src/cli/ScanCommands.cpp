@@ -52,6 +52,11 @@ constexpr TOptionFlag kOptionFlags[] = {
     {"cab", &TScanOptions::Cab, "CAB archives"},
     {"ace", &TScanOptions::Ace, "ACE archives (through a packer plug-in)"},
     {"tar", &TScanOptions::Tar, "TAR archives"},
+    {"7z", &TScanOptions::SevenZip, "7z archives"},
+    {"iso", &TScanOptions::Iso, "ISO 9660 images"},
+    {"tar-compressed", &TScanOptions::CompressedTar,
+     "Compressed TAR archives (.tar.gz/.tgz, .tar.bz2, .tar.xz, .tar.zst)"},
+    {"cpio", &TScanOptions::Cpio, "cpio archives"},
     {"descriptions", &TScanOptions::DescActive, "Extract descriptions and file information at all"},
     {"descript-ion", &TScanOptions::ReadMe, "descript.ion and Readme.txt descriptions"},
     {"links", &TScanOptions::Links, "Targets of .url shortcuts"},
@@ -216,6 +221,10 @@ void AddScanCommands(CLI::App& app, TContext& context)
         cmd->add_flag(names, args->Options.*f.Member,
                       std::string(f.Help) + (current ? " (default: on)" : " (default: off)"));
     }
+    cmd->add_option("--tar-compressed-limit", args->Options.CompressedTarLimitMiB,
+                    "List a compressed TAR archive up to this many MiB of its unpacked stream")
+        ->check(CLI::PositiveNumber)
+        ->default_val(args->Options.CompressedTarLimitMiB);
     cmd->callback([args, &context] { RunScan(*args, context); });
 }
 

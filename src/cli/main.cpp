@@ -1,14 +1,16 @@
 // dexorin-cli: catalog, scan, search and report from a terminal.
 #include "Commands.h"
 #include "Failure.h"
+#include "scan/archive/PluginOutput.h"
 #include "util/Format.h"
 
 #include <clocale>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <new>
+#include <unistd.h>
 
 namespace {
 using namespace dexorin::cli;
@@ -67,6 +69,10 @@ int main(int argc, char** argv)
     // Without TZ the C library re-reads the zone file at every local-time conversion, which
     // makes listing archives several times slower; the system's zone is what it would read.
     setenv("TZ", ":/etc/localtime", 0);
+    // Plug-ins print to standard output when loaded and when the process ends: ours goes to the
+    // descriptor we started with, theirs nowhere. The buffer outlives every flush of std::cout.
+    if (const int out = dexorin::SeparateStandardOutput(); out != STDOUT_FILENO)
+        std::cout.rdbuf(new dexorin::TDescriptorStreamBuf(out));
     std::setlocale(LC_ALL, "");
     dexorin::SetFormatSettings(dexorin::FormatSettingsFromLocale());
     try {

@@ -19,6 +19,11 @@ struct TArchiveCounters {
     std::int32_t Tar = 0;
     std::int32_t Cab = 0;
     std::int32_t Ace = 0;
+    // Kinds the stored statistics have no place for.
+    std::int32_t SevenZip = 0;
+    std::int32_t Iso = 0;
+    std::int32_t CompressedTar = 0;
+    std::int32_t Cpio = 0;
 };
 
 // Runs for each accepted file (found in a folder or given directly) while DescActive is set,

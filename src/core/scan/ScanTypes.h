@@ -37,6 +37,14 @@ struct TScanFlags {
     bool Cab = true;
     bool Ace = true;
     bool Tar = true;
+    // Archive kinds listed through libarchive besides the classic ones.
+    bool SevenZip = true;
+    bool Iso = true;
+    bool CompressedTar = true; // .tar.gz/.tgz, .tar.bz2, .tar.xz, .tar.zst
+    bool Cpio = true;
+    // A compressed TAR is read whole to be listed: listing stops after this many MiB of the
+    // unpacked stream, keeping what was listed.
+    std::uint32_t CompressedTarLimitMiB = 1024;
     bool DescActive = true;
     bool ReadMe = true;
     bool Links = true;

@@ -14,7 +14,7 @@ namespace dexorin {
 namespace {
 
 // The order is part of the table: a language file generated from it lists the keys this way.
-constexpr std::array<TBuiltInMessage, 83> kBuiltIn{{
+constexpr std::array<TBuiltInMessage, 88> kBuiltIn{{
     {"STR_PLUGINPATH", "Plugins\\WDX\\"},
     {"STR_SELFOLDER", "Select Folder:"},
     {"STR_PROPERTIES", "Properties of \"%s\""},
@@ -101,6 +101,12 @@ constexpr std::array<TBuiltInMessage, 83> kBuiltIn{{
     {"STR_LOADINGWAIT", "Loading, please wait..."},
     {"STR_COMBOEXBROWSE", "Browse..."},
     {"STR_FILENOTFOUND", "File \"%s\" was not found."},
+    // Archive kinds listed besides the classic ones, and the limit of compressed TAR listings.
+    {"STR_ARCH_7Z", "7-Zip Archive"},
+    {"STR_ARCH_ISO", "ISO Image"},
+    {"STR_ARCH_TARCOMPRESSED", "Compressed TAR Archive (tar.gz, tar.bz2, tar.xz, tar.zst)"},
+    {"STR_ARCH_CPIO", "CPIO Archive"},
+    {"STR_ARCH_TARLIMIT", "Read compressed TAR archives up to %s MB"},
 }};
 
 char FoldAscii(char c)

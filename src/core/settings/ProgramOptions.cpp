@@ -67,6 +67,15 @@ constexpr std::array<TBoolKey, 25> kScanFlags{{
     {"Descriptions", "IdDiz", &O::IdDiz},
 }};
 
+// Archive kinds listed besides the classic ones: written after the flags above, so files of
+// older versions read them as their defaults.
+constexpr std::array<TBoolKey, 4> kArchiveKindFlags{{
+    {"Archives", "SevenZip", &O::SevenZip},
+    {"Archives", "Iso", &O::Iso},
+    {"Archives", "CompressedTar", &O::CompressedTar},
+    {"Archives", "Cpio", &O::Cpio},
+}};
+
 // Thumbs/Active comes before MaxSize; the six format flags follow it.
 constexpr TBoolKey kThumbsActive{"Thumbs", "Active", &O::ThumbsActive};
 constexpr std::array<TBoolKey, 6> kThumbFormats{{
@@ -336,6 +345,14 @@ void LoadProgramOptions(const TIniFile& ini, const std::string& languagesFolder,
     for (const TFontKey& font : kFonts)
         (options.*font.Member).Charset = charset;
     ReadFlags(ini, kScanFlags, options);
+    ReadFlags(ini, kArchiveKindFlags, options);
+    {
+        // Whole MiB from 1 up; anything else keeps the default.
+        const std::int32_t limit = ini.ReadInteger(
+            "Archives", "CompressedTarLimit", static_cast<std::int32_t>(kDefaults.CompressedTarLimitMiB));
+        options.CompressedTarLimitMiB =
+            limit > 0 ? static_cast<std::uint32_t>(limit) : kDefaults.CompressedTarLimitMiB;
+    }
     ReadThumbs(ini, options);
     ReadPlugins(ini, options);
 }
@@ -372,6 +389,9 @@ void SaveProgramOptions(TIniFile& ini, const TProgramOptions& options, std::stri
     WriteListView(ini, "SearchList", options.SearchList);
     ini.WriteString("Language", "Path", options.Language);
     WriteFlags(ini, kScanFlags, options);
+    WriteFlags(ini, kArchiveKindFlags, options);
+    ini.WriteInteger("Archives", "CompressedTarLimit",
+                     static_cast<std::int32_t>(options.CompressedTarLimitMiB));
     ini.WriteBool(kThumbsActive.Section, kThumbsActive.Key, options.ThumbsActive);
     ini.WriteInteger("Thumbs", "MaxSize", options.ThumbsMaxSize);
     WriteFlags(ini, kThumbFormats, options);

@@ -155,6 +155,7 @@ TEST(ProgramOptions, ScanOptionsCarryEveryFlag)
                               "BatchAddition=1\nEjectMedia=0\nIgnoreHiddenFiles=1\nIgnoreHiddenFolders=1\n"
                               "IgnoreEmptyFolders=1\nIgnoreZeroFiles=1\n"
                               "[Archives]\nBrowseInside=0\nIncludeSfx=1\nZip=0\nRar=0\nCab=0\nAce=0\nTar=0\n"
+                              "SevenZip=0\nIso=0\nCompressedTar=0\nCpio=0\nCompressedTarLimit=7\n"
                               "[Descriptions]\nActive=0\nReadMe=0\nLinks=0\nAudio=0\nVideo=0\nImages=0\n"
                               "Executables=0\nIdDiz=0\n"
                               "[Thumbs]\nActive=1\nMaxSize=5\nBmp=1\nJpeg=1\nIco=1\nGif=1\nPng=1\nTga=1\n",
@@ -178,6 +179,10 @@ TEST(ProgramOptions, ScanOptionsCarryEveryFlag)
                                          &TScanOptions::Cab,
                                          &TScanOptions::Ace,
                                          &TScanOptions::Tar,
+                                         &TScanOptions::SevenZip,
+                                         &TScanOptions::Iso,
+                                         &TScanOptions::CompressedTar,
+                                         &TScanOptions::Cpio,
                                          &TScanOptions::DescActive,
                                          &TScanOptions::ReadMe,
                                          &TScanOptions::Links,
@@ -196,6 +201,13 @@ TEST(ProgramOptions, ScanOptionsCarryEveryFlag)
     for (std::size_t i = 0; i < std::size(flags); ++i)
         EXPECT_NE(scan.*flags[i], defaults.*flags[i]) << "flag " << i;
     EXPECT_EQ(scan.ThumbsMaxSize, 5);
+    EXPECT_EQ(scan.CompressedTarLimitMiB, 7u);
+    // A limit that is no positive number keeps the default of 1 GiB.
+    for (const char* limit : {"0", "-5", "lots"})
+        EXPECT_EQ(
+            Load(std::string("[Archives]\nCompressedTarLimit=") + limit, languages).CompressedTarLimitMiB,
+            1024u)
+            << limit;
     // The record's defaults and the settings defaults agree.
     const TScanOptions fromEmpty = BuildScanOptions(TProgramOptions{});
     for (const auto flag : flags)

@@ -81,4 +81,55 @@ exiftool -q -overwrite_original -ExifByteOrder=Little-endian -Make="Little" -Use
    -ExifImageWidth=8 -ExifImageHeight=6 exif-little.jpg
 cp plain.jpg exif-no-size.jpg
 exiftool -q -overwrite_original -Make="NoSize" exif-no-size.jpg
+
+# --- audio of today's formats (TagLib) ---
+# Every tag text here is what the tests expect back.
+# Silence keeps the lossless files small.
+sox -n -r 8000 -b 16 -c 1 "$work/tone.wav" trim 0 1
+sox -n -r 8000 -b 16 -c 6 "$work/six.wav" trim 0 0.25
+flac -s -f --best --no-padding -T TITLE="Flac Title" -T ARTIST="Flac Artist" -T ALBUM="Flac Album" -T DATE=2001 \
+   -T GENRE=Folk -T COMMENT="Flac comment" -o tagged.flac "$work/tone.wav"
+flac -s -f --ogg --best --no-padding -T TITLE="Ogg Flac Title" -o six-channels.oga "$work/six.wav"
+ff -i "$work/tone.wav" -c:a aac -b:a 16k -fflags +bitexact -metadata title="M4a Title" \
+   -metadata artist="M4a Artist" -metadata album="M4a Album" -metadata date=2002 -metadata genre=Blues \
+   -metadata comment="M4a comment" tagged.m4a
+ff -f lavfi -i "anullsrc=r=8000:cl=stereo:d=0.25" -c:a alac -fflags +bitexact -metadata title="Alac Title" alac.m4a
+opusenc --quiet --bitrate 8 --title "Opus Title" --artist "Opus Artist" --album "Opus Album" --date 2003 \
+   --genre Pop --comment "COMMENT=Opus comment" "$work/tone.wav" tagged.opus
+sox "$work/tone.wav" "$work/short.wav" trim 0 0.25
+wavpack -q -y -w "Title=WavPack Title" -w "Artist=WavPack Artist" -w "Year=2004" -o tagged.wv "$work/short.wav"
+ff -i "$work/tone.wav" -t 0.25 -c:a pcm_s16be -write_id3v2 1 -metadata title="Aiff Title" \
+   -metadata artist="Aiff Artist" tagged.aiff
+# An ID3v1 tag whose texts are all blanks or zero bytes (TagLib keeps such blanks as text).
+cp untagged.mp3 blank-id3v1.mp3
+{ printf 'TAG'; printf '%30s' ''; head -c 30 /dev/zero; printf '%30s' ''; printf '    ';
+  printf '%28s' ''; printf '\0\0\377'; } >> blank-id3v1.mp3
+
+# --- video of today's containers ---
+# 64x48 pixels, 2 seconds at 5 frames per second, 8 kHz mono sound where the container takes it.
+src=(-f lavfi -i "color=c=gray:size=64x48:rate=5:duration=2" -f lavfi -i "anullsrc=r=8000:cl=mono:d=2")
+ff "${src[@]}" -c:v libx264 -preset ultrafast -b:v 20k -c:a aac -b:a 8k -ac 1 -fflags +bitexact h264-aac.mp4
+ff "${src[@]}" -c:v libx264 -preset ultrafast -b:v 20k -an -fflags +bitexact -f mp4 h264.m4v
+ff "${src[@]}" -c:v mpeg4 -q:v 31 -c:a pcm_u8 -ar 1000 -fflags +bitexact mpeg4-pcm.mov
+ff "${src[@]}" -c:v libx264 -preset ultrafast -b:v 20k -c:a libopus -b:a 8k -ac 1 -fflags +bitexact h264-opus.mkv
+ff "${src[@]}" -c:v libvpx -b:v 20k -c:a libvorbis -ac 1 -fflags +bitexact vp8-vorbis.webm
+ff "${src[@]}" -c:v mpeg2video -q:v 31 -c:a mp2 -b:a 32k -ac 1 -fflags +bitexact mpeg2-mp2.ts
+ff "${src[@]}" -c:v mpeg2video -q:v 31 -c:a mp2 -b:a 32k -ac 1 -fflags +bitexact -f vob mpeg2-mp2.mpg
+ff "${src[@]}" -c:v wmv2 -q:v 31 -c:a wmav2 -b:a 24k -ac 1 -fflags +bitexact wmv2-wma.wmv
+ff "${src[@]}" -c:v flv -q:v 31 -c:a libmp3lame -b:a 8k -ac 1 -ar 11025 -fflags +bitexact flv1-mp3.flv
+
+# --- images of today's formats ---
+# WebP: lossy (VP8), lossless (VP8L), and extended (VP8X) with an EXIF chunk that ImageMagick
+# takes over from a JPEG tagged by exiftool (which cannot write WebP itself).
+"$convert" -size 33x17 xc:blue -quality 10 lossy.webp
+"$convert" -size 33x17 xc:blue -define webp:lossless=true lossless.webp
+"$convert" -size 300x200 xc:blue "$work/blue.jpg"
+exiftool -q -overwrite_original -Make="Hollowmere" -Model="WX-2" -ImageDescription="A blue field" \
+   -ModifyDate="2026:12:14 07:00:00" -Artist="Fixture Maker" "$work/blue.jpg"
+"$convert" "$work/blue.jpg" -quality 10 exif.webp
+# HEIF (HEVC) and AVIF (AV1) by libheif, EXIF taken over from a JPEG that carries it.
+"$convert" -size 40x24 xc:green "$work/green.jpg"
+exiftool -q -overwrite_original -Make="Hollowmere" -Model="HX-3" -Software="heif-enc" "$work/green.jpg"
+heif-enc -q 10 -o exif.heic "$work/green.jpg"
+heif-enc -q 10 -A -o small.avif "$work/green.jpg"
 ls -l

@@ -1,6 +1,7 @@
 #include "scan/archive/ArchiveInterface.h"
 
 #include "scan/archive/LibarchiveReader.h"
+#include "scan/archive/RegularFile.h"
 #include "scan/archive/TarReader.h"
 #include "util/Dates.h"
 #include "util/Format.h"
@@ -14,6 +15,20 @@ std::string UpperExtension(std::string_view path)
     const std::string_view name = FileNameOf(path);
     const std::size_t dot = name.rfind('.');
     return dot == std::string_view::npos ? std::string() : UpperAscii(name.substr(dot));
+}
+
+bool EndsWith(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// A TAR stream inside gzip, bzip2, xz or zstd, by the names such archives carry.
+bool IsCompressedTarName(std::string_view upperName)
+{
+    for (std::string_view tail :
+         {".TAR.GZ", ".TGZ", ".TAR.BZ2", ".TBZ2", ".TBZ", ".TAR.XZ", ".TXZ", ".TAR.ZST", ".TZST"})
+        if (EndsWith(upperName, tail)) return true;
+    return false;
 }
 
 // Makes file an archive holding entries (which it takes over).
@@ -69,11 +84,31 @@ TArchiveCounters TArchiveInterface::Browse(const std::string& fullPath, TFileObj
     }
     viaLibarchive(o.Cab && (x == ".CAB" || sfx), TLibarchiveFormat::Cab, counters.Cab);
     viaLibarchive(o.Zip && (x == ".ZIP" || sfx), TLibarchiveFormat::Zip, counters.Zip);
-    if (!handled && o.PluginsActive && o.PluginsArchive) {
+    viaLibarchive(o.SevenZip && x == ".7Z", TLibarchiveFormat::SevenZip, counters.SevenZip);
+    viaLibarchive(o.Iso && x == ".ISO", TLibarchiveFormat::Iso9660, counters.Iso);
+    viaLibarchive(o.Cpio && x == ".CPIO", TLibarchiveFormat::Cpio, counters.Cpio);
+    if (o.CompressedTar && IsCompressedTarName(UpperAscii(FileNameOf(fullPath))) &&
+        ListWithLibarchive(fullPath, TLibarchiveFormat::CompressedTar, placer,
+                           static_cast<std::uint64_t>(o.CompressedTarLimitMiB) << 20)) {
+        handled = true;
+        ++counters.CompressedTar;
+    }
+    // Our readers open only regular files themselves; plug-ins open the file by name, so they are
+    // offered only a file checked to be one (a FIFO named "x.zip" would block them for good).
+    if (!handled && o.PluginsActive && o.PluginsArchive && !m_packers.empty() && IsRegularFile(fullPath)) {
         placer.SetSeparators("/\\");
         ListWithPlugins(fullPath, placer);
     }
     if (!entries.empty()) BecomeArchive(file, entries);
+    m_totals.Zip += counters.Zip;
+    m_totals.Rar += counters.Rar;
+    m_totals.Tar += counters.Tar;
+    m_totals.Cab += counters.Cab;
+    m_totals.Ace += counters.Ace;
+    m_totals.SevenZip += counters.SevenZip;
+    m_totals.Iso += counters.Iso;
+    m_totals.CompressedTar += counters.CompressedTar;
+    m_totals.Cpio += counters.Cpio;
     return counters;
 }
 

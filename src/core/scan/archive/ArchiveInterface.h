@@ -7,9 +7,15 @@
 //   2. TAR (our own reader) when Tar is set and X is ".TAR";
 //   3. CAB (libarchive) when Cab is set and X is ".CAB", or Cab and IncludeSfx and X is ".EXE";
 //   4. ZIP (libarchive) when Zip is set and X is ".ZIP", or Zip and IncludeSfx and X is ".EXE";
-//   5. packer plug-ins, when PluginsActive and PluginsArchive are set and no reader above took
+//   5. 7z (libarchive) when SevenZip is set and X is ".7Z"; ISO 9660 images (libarchive) when
+//      Iso is set and X is ".ISO"; cpio (libarchive) when Cpio is set and X is ".CPIO"; a
+//      compressed TAR (libarchive) when CompressedTar is set and the name ends in ".TAR.GZ",
+//      ".TGZ", ".TAR.BZ2", ".TBZ2", ".TBZ", ".TAR.XZ", ".TXZ", ".TAR.ZST" or ".TZST" (read
+//      whole, up to CompressedTarLimitMiB of unpacked stream);
+//   6. packer plug-ins, when PluginsActive and PluginsArchive are set and no reader above took
 //      the file: each enabled plug-in in folder order that CanHandle the file is asked to list it,
 //      and the first whose archive opens ends the search.
+// Anything but a regular file is given to no reader and no plug-in.
 // ACE has no built-in reader: ACE archives are listed only by a packer plug-in.
 // A reader takes a file when the file opened as its format; a file that did not (damaged, not
 // really that format) is not counted and still goes to the plug-ins. Every reader that takes a
@@ -50,6 +56,10 @@ public:
     // Browse as the scanner's archive hook. The dispatcher must outlive the hook.
     [[nodiscard]] TArchiveHook Hook();
 
+    // What every Browse so far listed, per reader (the new kinds have no place in the stored
+    // statistics, so a scan reads them here).
+    [[nodiscard]] const TArchiveCounters& Totals() const { return m_totals; }
+
     // File names of the packer plug-ins loaded, in dispatch order.
     [[nodiscard]] std::vector<std::string> PackerPlugins() const;
 
@@ -59,6 +69,7 @@ private:
     TScanOptions m_options;
     std::size_t m_entryLimit = TEntryPlacer::kMaxEntries;
     std::vector<std::unique_ptr<TPackerPlugin>> m_packers;
+    TArchiveCounters m_totals;
 };
 
 } // namespace dexorin

@@ -1,6 +1,7 @@
 #include "scan/archive/ContentPlugins.h"
 
 #include "scan/archive/PluginAbi.h"
+#include "scan/archive/RegularFile.h"
 #include "util/Dates.h"
 #include "util/Format.h"
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
+#include <optional>
 
 namespace dexorin {
 
@@ -224,8 +226,13 @@ void TContentPlugins::ExtractPluginValues(const std::string& path, TFileObject& 
 {
     const std::string extension = UpperExtensionOf(path);
     alignas(16) static thread_local unsigned char buffer[kValueBuffer];
+    // Plug-ins open the file by name: only a regular file is offered (a FIFO would block them),
+    // checked once, when the first plug-in applies.
+    std::optional<bool> regular;
     for (const TContentPluginLine& line : m_table) {
         if (!LineApplies(line, extension) || !PluginEnabled(m_states.get(), line.FileName)) continue;
+        if (!regular) regular = IsRegularFile(path);
+        if (!*regular) return;
         std::lock_guard guard(line.Module->Lock);
         for (std::size_t index = 0; index < line.Fields.size(); ++index) {
             const int result = GetValue(*line.Module, path, static_cast<int>(index), buffer);

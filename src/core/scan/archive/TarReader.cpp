@@ -1,5 +1,6 @@
 #include "scan/archive/TarReader.h"
 
+#include "scan/archive/RegularFile.h"
 #include "util/Dates.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ constexpr std::size_t kSizeOffset = 124, kNumberSize = 12;
 constexpr std::size_t kMtimeOffset = 136;
 constexpr std::size_t kChecksumOffset = 148, kChecksumSize = 8;
 constexpr std::size_t kTypeOffset = 156;
+constexpr std::size_t kLinkNameOffset = 157, kLinkNameSize = 100;
 constexpr std::size_t kMagicOffset = 257;
 constexpr std::size_t kPrefixOffset = 345, kPrefixSize = 155, kStarPrefixSize = 131;
 constexpr std::size_t kGnuIsExtendedOffset = 482, kGnuRealSizeOffset = 483;
@@ -172,7 +174,9 @@ std::optional<std::int64_t> ParseDecimal(std::string_view text)
 // What extension headers say about the header that follows them.
 struct TPending {
     std::optional<std::string> LongName;
+    std::optional<std::string> LongLink;
     std::optional<std::string> Path;
+    std::optional<std::string> LinkPath;
     std::optional<std::int64_t> Size;
     std::optional<std::int64_t> Mtime;
     std::optional<std::string> SparseName;
@@ -183,6 +187,8 @@ void ApplyPaxRecord(std::string_view key, std::string_view value, TPending& pend
 {
     if (key == "path") {
         pending.Path = std::string(value);
+    } else if (key == "linkpath") {
+        pending.LinkPath = std::string(value);
     } else if (key == "size") {
         if (auto n = ParseDecimal(value); n && *n >= 0) pending.Size = n;
     } else if (key == "mtime") {
@@ -261,13 +267,15 @@ private:
         m_offset += kBlock;
         switch (type) {
         case 'L':
-            ReadLongName(*size);
+            ReadLongName(*size, m_pending.LongName);
+            break;
+        case 'K':
+            ReadLongName(*size, m_pending.LongLink);
             break;
         case 'x':
         case 'X':
             ReadPax(*size);
             break;
-        case 'K':
         case 'g':
         case 'V':
         case 'A':
@@ -280,11 +288,11 @@ private:
         return true;
     }
 
-    void ReadLongName(std::int64_t size)
+    void ReadLongName(std::int64_t size, std::optional<std::string>& out)
     {
         if (size <= 0 || static_cast<std::uint64_t>(size) > kMaxLongName) return;
         const unsigned char* data = m_source.Bytes(m_offset, static_cast<std::size_t>(size));
-        if (data) m_pending.LongName = std::string(FieldText(data, static_cast<std::size_t>(size)));
+        if (data) out = std::string(FieldText(data, static_cast<std::size_t>(size)));
     }
 
     void ReadPax(std::int64_t size)
@@ -308,6 +316,13 @@ private:
             if (header[kGnuIsExtendedOffset] != 0 && !SkipSparseExtensions()) return false;
         }
         if (m_pending.SparseRealSize) entrySize = *m_pending.SparseRealSize;
+        // A symbolic link stores no data, only its target: its size is the target's length.
+        if (type == '2') {
+            entrySize = static_cast<std::int64_t>(
+                m_pending.LinkPath   ? m_pending.LinkPath->size()
+                : m_pending.LongLink ? m_pending.LongLink->size()
+                                     : FieldText(header + kLinkNameOffset, kLinkNameSize).size());
+        }
         m_pending = TPending{};
 
         const bool directory = type == '5' || type == 'D';
@@ -356,12 +371,10 @@ private:
 
 bool ListTarFile(const std::string& path, TEntryPlacer& placer)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    TFileSource source(fd);
-    const bool isTar = TTarLister<TFileSource>(source, placer).Run();
-    close(fd);
-    return isTar;
+    const TRegularFile file(path);
+    if (!file.IsOpen()) return false;
+    TFileSource source(file.Descriptor());
+    return TTarLister<TFileSource>(source, placer).Run();
 }
 
 bool ListTarBytes(std::string_view bytes, TEntryPlacer& placer)

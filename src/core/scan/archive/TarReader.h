@@ -8,8 +8,10 @@
 // never appear as entries. GNU sparse files ('S') list with their real size; numbers may be
 // octal text or GNU base-256.
 //
-// A file entry: Size = its size, Date = its modification time (Unix seconds, UTC), Attributes =
-// 0x20. Directory entries (type '5', GNU 'D', or a name ending in "/") make their folders.
+// A file entry: Size = its size (for a symbolic link the length of its target, from the header,
+// a pax "linkpath" or a GNU long link 'K'), Date = its modification time (Unix seconds, UTC),
+// Attributes = 0x20. Only a regular file is opened (without blocking, then checked). Directory entries (type
+// '5', GNU 'D', or a name ending in "/") make their folders.
 //
 // Hostile input: every header's checksum is verified and the first bad one ends the listing;
 // every step advances by at least one block, and records that name sizes are bounded (long names

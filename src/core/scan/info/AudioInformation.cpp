@@ -7,16 +7,26 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <taglib/aifffile.h>
+#include <taglib/apefile.h>
 #include <taglib/asffile.h>
+#include <taglib/flacfile.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/mp4atom.h>
+#include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
+#include <taglib/oggflacfile.h>
+#include <taglib/opusfile.h>
 #include <taglib/tbytevectorstream.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/tfilestream.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
+#include <unistd.h>
 #include <vector>
 
 namespace dexorin {
@@ -125,6 +135,18 @@ std::optional<TAudioInfo> ReadOgg(TagLib::IOStream* stream)
     return info;
 }
 
+// An ID3v1 field as text: the fixed-size fields are padded with blanks or zero bytes, and a field
+// of nothing but padding holds no text.
+std::string Id3v1Text(const TagLib::String& text)
+{
+    std::string out = Utf8(text);
+    out.resize(std::min(out.size(), out.find('\0')));
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    const std::size_t first = out.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : out.substr(first);
+}
+
 // The ID3v2 year as written (TagLib keeps a version 2.3 "TYER" under "TDRC").
 std::string Id3v2Year(TagLib::ID3v2::Tag& tag)
 {
@@ -146,13 +168,143 @@ std::optional<TAudioInfo> ReadMpeg(TagLib::IOStream* stream)
     TagLib::ID3v1::Tag* v1 = file.hasID3v1Tag() ? file.ID3v1Tag(false) : nullptr;
     // Field by field: the ID3v2 text when it is not empty, else the ID3v1 one.
     auto pick = [](std::string v2Text, std::string v1Text) { return v2Text.empty() ? v1Text : v2Text; };
-    info.Title = pick(v2 ? Utf8(v2->title()) : "", v1 ? Utf8(v1->title()) : "");
-    info.Artist = pick(v2 ? Utf8(v2->artist()) : "", v1 ? Utf8(v1->artist()) : "");
-    info.Album = pick(v2 ? Utf8(v2->album()) : "", v1 ? Utf8(v1->album()) : "");
+    info.Title = pick(v2 ? Utf8(v2->title()) : "", v1 ? Id3v1Text(v1->title()) : "");
+    info.Artist = pick(v2 ? Utf8(v2->artist()) : "", v1 ? Id3v1Text(v1->artist()) : "");
+    info.Album = pick(v2 ? Utf8(v2->album()) : "", v1 ? Id3v1Text(v1->album()) : "");
     info.Year = pick(v2 ? Id3v2Year(*v2) : "", v1 ? NumberText(v1->year()) : "");
-    info.Genre = pick(v2 ? Utf8(v2->genre()) : "", v1 ? Utf8(v1->genre()) : "");
-    info.Comment = pick(v2 ? Utf8(v2->comment()) : "", v1 ? Utf8(v1->comment()) : "");
+    info.Genre = pick(v2 ? Utf8(v2->genre()) : "", v1 ? Id3v1Text(v1->genre()) : "");
+    info.Comment = pick(v2 ? Utf8(v2->comment()) : "", v1 ? Id3v1Text(v1->comment()) : "");
     return info;
+}
+
+std::string FirstProperty(const TagLib::PropertyMap& properties, const char* key)
+{
+    const auto found = properties.find(key);
+    return found != properties.end() && !found->second.isEmpty() ? Utf8(found->second.front())
+                                                                 : std::string();
+}
+
+// FLAC, MP4, Opus, Ogg FLAC, APE, WavPack and AIFF: TagLib maps each format's own tag names
+// (Vorbis comments, MP4 atoms, APE items, ID3v2 frames) to one set of property names, DATE kept
+// as written.
+template <typename File>
+std::optional<TAudioInfo> ReadTagged(File& file)
+{
+    if (!HasStream(file, file.audioProperties())) return std::nullopt;
+    TAudioInfo info = CommonProperties(*file.audioProperties(), true);
+    info.ChannelMode = ChannelCountText(file.audioProperties()->channels());
+    const TagLib::PropertyMap properties = file.properties();
+    info.Title = FirstProperty(properties, "TITLE");
+    info.Artist = FirstProperty(properties, "ARTIST");
+    info.Album = FirstProperty(properties, "ALBUM");
+    info.Year = FirstProperty(properties, "DATE");
+    info.Genre = FirstProperty(properties, "GENRE");
+    info.Comment = FirstProperty(properties, "COMMENT");
+    if (info.Comment.empty()) info.Comment = FirstProperty(properties, "DESCRIPTION");
+    return info;
+}
+
+std::uint8_t ByteAt(const TagLib::ByteVector& data, unsigned at)
+{
+    return at < data.size() ? static_cast<std::uint8_t>(data[static_cast<int>(at)]) : 0;
+}
+
+// One MPEG-4 descriptor header (tag, then a size of up to four 7-bit groups) at data[at].
+bool Descriptor(const TagLib::ByteVector& data, unsigned& at, std::uint8_t& tag, unsigned& size)
+{
+    if (at >= data.size()) return false;
+    tag = ByteAt(data, at++);
+    size = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (at >= data.size()) return false;
+        const std::uint8_t byte = ByteAt(data, at++);
+        size = (size << 7) | (byte & 0x7Fu);
+        if (!(byte & 0x80)) return true;
+    }
+    return true;
+}
+
+// The channel count an AAC stream's AudioSpecificConfig gives (inside the "esds" of its sample
+// description); 0 when there is none or it leaves the count to the stream.
+int AacConfigChannels(const TagLib::ByteVector& stsd)
+{
+    const int esds = stsd.find("esds");
+    if (esds < 0) return 0;
+    unsigned at = static_cast<unsigned>(esds) + 8; // name, version and flags
+    std::uint8_t tag = 0;
+    unsigned size = 0;
+    if (!Descriptor(stsd, at, tag, size) || tag != 0x03 || at + 3 > stsd.size()) return 0;
+    const std::uint8_t flags = ByteAt(stsd, at + 2);
+    at += 3;
+    if (flags & 0x80) at += 2;
+    if ((flags & 0x40) && at < stsd.size()) at += 1u + ByteAt(stsd, at);
+    if (flags & 0x20) at += 2;
+    if (!Descriptor(stsd, at, tag, size) || tag != 0x04) return 0;
+    at += 13;
+    if (!Descriptor(stsd, at, tag, size) || tag != 0x05 || at + 2 > stsd.size()) return 0;
+    // 5 bits object type, 4 bits sampling-frequency index, 4 bits channel configuration (an
+    // escaped object type or an explicit frequency shift the fields).
+    std::uint64_t bits = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        bits = (bits << 8) | ByteAt(stsd, at + i);
+    int used = 5;
+    if ((bits >> 59) == 31) used += 6;
+    const auto frequencyIndex = static_cast<unsigned>((bits >> (64 - used - 4)) & 15);
+    used += 4;
+    if (frequencyIndex == 15) used += 24;
+    const auto configuration = static_cast<int>((bits >> (64 - used - 4)) & 15);
+    if (configuration >= 1 && configuration <= 6) return configuration;
+    return configuration == 7 ? 8 : 0;
+}
+
+// MP4 writers put 2 into the sample description's channel field of every AAC stream; the
+// decoder configuration holds the real count.
+int Mp4Channels(TagLib::MP4::File& file)
+{
+    const int stated = file.audioProperties()->channels();
+    if (file.audioProperties()->codec() != TagLib::MP4::Properties::AAC) return stated;
+    TagLib::MP4::Atoms atoms(&file);
+    TagLib::MP4::Atom* moov = atoms.find("moov");
+    if (!moov) return stated;
+    for (TagLib::MP4::Atom* trak : moov->findall("trak")) {
+        TagLib::MP4::Atom* stsd = trak->find("mdia", "minf", "stbl", "stsd");
+        if (!stsd || stsd->length <= 0) continue;
+        file.seek(stsd->offset);
+        const TagLib::ByteVector data =
+            file.readBlock(static_cast<unsigned long>(std::min(stsd->length, 4096L)));
+        if (data.find("mp4a") < 0) continue;
+        const int channels = AacConfigChannels(data);
+        return channels > 0 ? channels : stated;
+    }
+    return stated;
+}
+
+std::optional<TAudioInfo> ReadMp4(TagLib::IOStream* stream)
+{
+    TagLib::MP4::File file(stream, true);
+    auto info = ReadTagged(file);
+    if (info) info->ChannelMode = ChannelCountText(Mp4Channels(file));
+    return info;
+}
+
+template <typename File, typename... Extra>
+std::optional<TAudioInfo> ReadTaggedStream(TagLib::IOStream* stream, Extra... extra)
+{
+    File file(stream, extra..., true);
+    return ReadTagged(file);
+}
+
+// An Ogg stream is Vorbis, Opus or FLAC by its first packet, whatever the file is named.
+TAudioFormat OggCodec(TagLib::IOStream* stream)
+{
+    stream->seek(28);
+    const TagLib::ByteVector packet = stream->readBlock(8);
+    stream->seek(0);
+    if (packet.startsWith("OpusHead")) return TAudioFormat::Opus;
+    if (packet.startsWith("\x7f"
+                          "FLAC"))
+        return TAudioFormat::OggFlac;
+    return TAudioFormat::OggVorbis;
 }
 
 std::optional<TAudioInfo> ReadStream(TagLib::IOStream* stream, TAudioFormat format)
@@ -165,9 +317,28 @@ std::optional<TAudioInfo> ReadStream(TagLib::IOStream* stream, TAudioFormat form
         case TAudioFormat::Wma:
             return ReadWma(stream);
         case TAudioFormat::OggVorbis:
-            return ReadOgg(stream);
+        case TAudioFormat::Opus:
+        case TAudioFormat::OggFlac:
+            switch (OggCodec(stream)) {
+            case TAudioFormat::Opus:
+                return ReadTaggedStream<TagLib::Ogg::Opus::File>(stream);
+            case TAudioFormat::OggFlac:
+                return ReadTaggedStream<TagLib::Ogg::FLAC::File>(stream);
+            default:
+                return ReadOgg(stream);
+            }
         case TAudioFormat::Mpeg:
             return ReadMpeg(stream);
+        case TAudioFormat::Flac:
+            return ReadTaggedStream<TagLib::FLAC::File>(stream, TagLib::ID3v2::FrameFactory::instance());
+        case TAudioFormat::Mp4:
+            return ReadMp4(stream);
+        case TAudioFormat::Ape:
+            return ReadTaggedStream<TagLib::APE::File>(stream);
+        case TAudioFormat::WavPack:
+            return ReadTaggedStream<TagLib::WavPack::File>(stream);
+        case TAudioFormat::Aiff:
+            return ReadTaggedStream<TagLib::RIFF::AIFF::File>(stream);
         case TAudioFormat::None:
             break;
         }
@@ -192,7 +363,19 @@ bool HasAudioSignature(TAudioFormat format, std::span<const std::uint8_t> head)
     case TAudioFormat::Wma:
         return startsWith(0, kAsfHeader, sizeof kAsfHeader);
     case TAudioFormat::OggVorbis:
+    case TAudioFormat::Opus:
+    case TAudioFormat::OggFlac:
         return startsWith(0, "OggS", 4);
+    case TAudioFormat::Flac:
+        return startsWith(0, "fLaC", 4) || startsWith(0, "ID3", 3);
+    case TAudioFormat::Mp4:
+        return startsWith(4, "ftyp", 4);
+    case TAudioFormat::Ape:
+        return startsWith(0, "MAC ", 4) || startsWith(0, "ID3", 3) || startsWith(0, "APETAGEX", 8);
+    case TAudioFormat::WavPack:
+        return startsWith(0, "wvpk", 4);
+    case TAudioFormat::Aiff:
+        return startsWith(0, "FORM", 4) && (startsWith(8, "AIFF", 4) || startsWith(8, "AIFC", 4));
     case TAudioFormat::Mpeg:
         if (startsWith(0, "ID3", 3)) return true;
         for (std::size_t i = 0; i + 1 < head.size(); ++i)
@@ -210,6 +393,13 @@ TAudioFormat AudioFormatForExtension(std::string_view upperExtension)
     if (upperExtension == "WMA") return TAudioFormat::Wma;
     if (upperExtension == "OGG") return TAudioFormat::OggVorbis;
     if (upperExtension == "MP3") return TAudioFormat::Mpeg;
+    if (upperExtension == "FLAC") return TAudioFormat::Flac;
+    if (upperExtension == "M4A") return TAudioFormat::Mp4;
+    if (upperExtension == "OPUS") return TAudioFormat::Opus;
+    if (upperExtension == "OGA") return TAudioFormat::OggFlac;
+    if (upperExtension == "APE") return TAudioFormat::Ape;
+    if (upperExtension == "WV") return TAudioFormat::WavPack;
+    if (upperExtension == "AIFF" || upperExtension == "AIF") return TAudioFormat::Aiff;
     return TAudioFormat::None;
 }
 
@@ -255,6 +445,18 @@ std::optional<TAudioInfo> ReadAudioInformation(const std::string& path, TAudioFo
         std::array<std::uint8_t, kHeadBytes> head;
         const std::size_t got = opened.ReadAt(0, head);
         if (!HasAudioSignature(format, std::span(head).first(got))) return std::nullopt;
+        // TagLib reads the descriptor that was checked to be a regular file, never the path
+        // again; it closes its own copy.
+        if (auto* file = dynamic_cast<TFileSource*>(&opened); file && file->Descriptor() >= 0) {
+            const int copy = ::dup(file->Descriptor());
+            if (copy < 0) return std::nullopt;
+            TagLib::FileStream stream(copy, true);
+            if (!stream.isOpen()) {
+                ::close(copy);
+                return std::nullopt;
+            }
+            return ReadStream(&stream, format);
+        }
         TagLib::FileStream stream(path.c_str(), true);
         if (!stream.isOpen()) return std::nullopt;
         return ReadStream(&stream, format);

@@ -1,6 +1,7 @@
 #pragma once
 // The audio step: channel mode, sample rate, play length, bit rate and tag texts of RIFF WAVE,
-// WMA (ASF), Ogg Vorbis and MPEG audio files, read through TagLib.
+// WMA (ASF), Ogg Vorbis, MPEG audio, FLAC, MP4 audio (AAC, ALAC), Opus, Ogg FLAC, APE, WavPack
+// and AIFF files, read through TagLib.
 
 #include "catalog/FileObject.h"
 #include "scan/info/ByteSource.h"
@@ -13,12 +14,14 @@
 
 namespace dexorin {
 
-enum class TAudioFormat { None, Wave, Wma, OggVorbis, Mpeg };
+// OggVorbis, Opus and OggFlac name what the extension promises; the Ogg stream's first packet
+// decides which reader runs.
+enum class TAudioFormat { None, Wave, Wma, OggVorbis, Mpeg, Flac, Mp4, Opus, OggFlac, Ape, WavPack, Aiff };
 
 // The values of one audio file as stored (codes 001 to 010); empty texts are not stored.
 struct TAudioInfo {
     std::string ChannelMode; // 001
-    std::string SampleRate;  // 002, Hz
+    std::string SampleRate;  // 002, Hz (Opus: 48000, the rate it always decodes at)
     std::string Duration;    // 003
     std::string Bitrate;     // 004, kbit/s; never for RIFF WAVE
     std::string Title;       // 005..010: tag texts in UTF-8, never for RIFF WAVE
@@ -29,7 +32,8 @@ struct TAudioInfo {
     std::string Comment;
 };
 
-// The format by the exact upper-cased extension: WAV, WMA, OGG, MP3; None for any other.
+// The format by the exact upper-cased extension: WAV, WMA, OGG, MP3, FLAC, M4A, OPUS, OGA, APE,
+// WV, AIFF, AIF; None for any other.
 [[nodiscard]] TAudioFormat AudioFormatForExtension(std::string_view upperExtension);
 
 // The channel-mode text of a channel count (RIFF WAVE, WMA, Ogg Vorbis): "Mono", "Stereo",

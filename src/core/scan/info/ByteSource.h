@@ -53,6 +53,8 @@ public:
     explicit TFileSource(const std::string& path);
     ~TFileSource() override;
     [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
+    // The checked descriptor, for libraries that read the file themselves (still owned here).
+    [[nodiscard]] int Descriptor() const { return m_fd; }
     [[nodiscard]] std::uint64_t Size() const override { return m_size; }
     std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
 

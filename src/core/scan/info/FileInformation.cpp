@@ -5,6 +5,7 @@
 #include "scan/info/ImageInformation.h"
 #include "scan/info/InfoValues.h"
 #include "scan/info/PeVersion.h"
+#include "scan/info/VideoInformation.h"
 
 namespace dexorin {
 namespace {
@@ -18,9 +19,10 @@ void RunAudio(const std::string& path, const std::string& extension, TByteSource
     ++stats.AudioCount;
 }
 
-void RunVideo(TByteSource& source, TFileObject& object, TSearchStat& stats)
+void RunVideo(TVideoContainer container, TByteSource& source, TFileObject& object, TSearchStat& stats)
 {
-    const auto info = ReadAviInformation(source);
+    const auto info = container == TVideoContainer::Avi ? ReadAviInformation(source)
+                                                        : ReadVideoInformation(container, source);
     if (!info) return;
     StoreAviInformation(*info, object);
     ++stats.VideoCount;
@@ -56,7 +58,9 @@ void ExtractFileInformation(const std::string& path, TFileObject& object, const 
     // In a list but without a reader (MP, EMF, JFIF ...): nothing to open the file for.
     const bool audio = options.Audio && ExtensionInList(extension, kAudioExtensions) &&
                        AudioFormatForExtension(extension) != TAudioFormat::None;
-    const bool video = options.Video && ExtensionInList(extension, kVideoExtensions);
+    const TVideoContainer container = VideoContainerForExtension(extension);
+    const bool video =
+        options.Video && ExtensionInList(extension, kVideoExtensions) && container != TVideoContainer::None;
     const bool executable = options.Executables && ExtensionInList(extension, kExecutableExtensions);
     const bool image = options.Images && ExtensionInList(extension, kImageExtensions) &&
                        ImageFormatForName(FileNameOf(path)) != TImageFormat::None;
@@ -66,7 +70,7 @@ void ExtractFileInformation(const std::string& path, TFileObject& object, const 
         TFileSource source(path);
         if (!source.IsOpen()) return;
         if (audio) Guarded([&] { RunAudio(path, extension, source, object, stats); });
-        if (video) Guarded([&] { RunVideo(source, object, stats); });
+        if (video) Guarded([&] { RunVideo(container, source, object, stats); });
         if (executable) Guarded([&] { RunExecutable(source, object, stats); });
         if (image)
             Guarded([&] { (void)ReadImageInformation(std::string(FileNameOf(path)), source, object); });

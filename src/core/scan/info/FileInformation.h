@@ -11,10 +11,10 @@ namespace dexorin {
 
 // Runs, in this order and each only when its option is set and the file's extension belongs to
 // its list: audio (AudioCount += 1 for a file the audio reader takes), video (VideoCount += 1
-// for a RIFF AVI), executables (ExecutableCount += 1 for every PE image, with or without
-// version strings) and images. Does nothing unless DescActive is set, nor for anything but a
-// regular file (so a FIFO or device named like media never blocks the scan). Never throws:
-// a reader that fails leaves the file without that reader's values and the next one runs.
+// for a RIFF AVI or a container libavformat opens with a video stream), executables (ExecutableCount += 1 for
+// every PE image, with or without version strings) and images. Does nothing unless DescActive is set, nor for
+// anything but a regular file (so a FIFO or device named like media never blocks the scan). Never throws: a
+// reader that fails leaves the file without that reader's values and the next one runs.
 void ExtractFileInformation(const std::string& path, TFileObject& object, const TScanOptions& options,
                             TSearchStat& stats);
 

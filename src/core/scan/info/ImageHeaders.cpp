@@ -32,7 +32,7 @@ struct TMaskGroup {
     std::string_view Extension;
     TImageFormat Format;
 };
-constexpr std::array<TMaskGroup, 26> kMaskGroups = {{
+constexpr std::array<TMaskGroup, 30> kMaskGroups = {{
     {"TGA", TImageFormat::Targa},  {"ICB", TImageFormat::Targa},  {"VDA", TImageFormat::Targa},
     {"VST", TImageFormat::Targa},  {"PNG", TImageFormat::Png},    {"RAS", TImageFormat::SunRaster},
     {"SGI", TImageFormat::Sgi},    {"BW", TImageFormat::Sgi},     {"RGB", TImageFormat::Sgi},
@@ -41,7 +41,8 @@ constexpr std::array<TMaskGroup, 26> kMaskGroups = {{
     {"RLE", TImageFormat::Bitmap}, {"DIB", TImageFormat::Bitmap}, {"ICO", TImageFormat::Icon},
     {"CUR", TImageFormat::Icon},   {"PCX", TImageFormat::Pcx},    {"PCC", TImageFormat::Pcx},
     {"SCR", TImageFormat::Pcx},    {"JPG", TImageFormat::Jpeg},   {"JPE", TImageFormat::Jpeg},
-    {"JPEG", TImageFormat::Jpeg},  {"THM", TImageFormat::Jpeg},
+    {"JPEG", TImageFormat::Jpeg},  {"THM", TImageFormat::Jpeg},   {"WEBP", TImageFormat::Webp},
+    {"HEIC", TImageFormat::Heif},  {"HEIF", TImageFormat::Heif},  {"AVIF", TImageFormat::Heif},
 }};
 
 constexpr std::size_t kMaxTiffEntries = 4096;
@@ -77,6 +78,10 @@ TImageResult ReadImageHeader(TImageFormat format, TByteSource& source)
         return ReadIconHeader(source);
     case TImageFormat::Pcx:
         return ReadPcxHeader(source);
+    case TImageFormat::Webp:
+        return ReadWebpHeader(source);
+    case TImageFormat::Heif:
+        return ReadHeifHeader(source);
     case TImageFormat::Jpeg:
         return ReadJpegHeader(source);
     case TImageFormat::None:

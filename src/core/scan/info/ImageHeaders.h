@@ -10,7 +10,7 @@
 
 namespace dexorin {
 
-enum class TImageFormat { None, Targa, Png, SunRaster, Sgi, Tiff, Gif, Bitmap, Icon, Pcx, Jpeg };
+enum class TImageFormat { None, Targa, Png, SunRaster, Sgi, Tiff, Gif, Bitmap, Icon, Pcx, Jpeg, Webp, Heif };
 
 // The EXIF texts of a JPEG file, in the order of codes 025 to 031.
 struct TExifTexts {
@@ -29,13 +29,14 @@ struct TImageResult {
     bool Valid = false;
     std::uint16_t Width = 0;
     std::uint16_t Height = 0;
-    TExifTexts Exif; // JPEG only
+    TExifTexts Exif; // JPEG, WebP and HEIF only
 };
 
 // The reader for a file name (without folder), by these mask groups in order, ignoring case:
 // Targa "*.TGA|*.ICB|*.VDA|*.VST", PNG, Sun raster "*.RAS", SGI "*.SGI|*.BW|*.RGB|*.RGBA",
 // TIFF "*.TIF|*.TIFF|*.FAX", GIF, bitmap "*.BMP|*.RLE|*.DIB", icon "*.ICO|*.CUR",
-// PCX "*.PCX|*.PCC|*.SCR", JPEG "*.JPG|*.JPE|*.JPEG|*.THM"; None for any other name.
+// PCX "*.PCX|*.PCC|*.SCR", JPEG "*.JPG|*.JPE|*.JPEG|*.THM", WebP "*.WEBP",
+// HEIF "*.HEIC|*.HEIF|*.AVIF"; None for any other name.
 [[nodiscard]] TImageFormat ImageFormatForName(std::string_view fileName);
 
 // Runs the reader of format over source (None gives an invalid result).
@@ -59,5 +60,14 @@ struct TImageResult {
 [[nodiscard]] TImageResult ReadTiffHeader(TByteSource& source);
 // See JpegExif.h.
 [[nodiscard]] TImageResult ReadJpegHeader(TByteSource& source);
+// "RIFF" .. "WEBP": the frame size of a lossy ("VP8 ") or lossless ("VP8L") picture, or the
+// canvas of an extended one ("VP8X"), whose "EXIF" chunk (when its flag says there is one)
+// gives the EXIF texts.
+[[nodiscard]] TImageResult ReadWebpHeader(TByteSource& source);
+// HEIC, HEIF and AVIF: an ISO base media file whose "ftyp" names a HEIF brand. The size is the
+// primary item's "ispe" property (the first "ispe" when no association names it); the EXIF
+// texts come from the item of type "Exif" where "iloc" places it in the file. Reads the "meta"
+// box (at most 1 MiB) and the EXIF item (at most 1 MiB), never picture data.
+[[nodiscard]] TImageResult ReadHeifHeader(TByteSource& source);
 
 } // namespace dexorin

@@ -58,11 +58,12 @@ extern const std::array<TInfoCodeLabel, 31> kInfoCodeLabels;
 
 // Extension lists: a file belongs to a list when its upper-cased extension occurs anywhere in
 // the list text (so "MP" belongs to the audio list); a name without extension belongs to none.
-inline constexpr std::string_view kAudioExtensions = "WAV|WMA|OGG|MP3";
-inline constexpr std::string_view kVideoExtensions = "AVI|MPG|MPEG";
+inline constexpr std::string_view kAudioExtensions = "WAV|WMA|OGG|MP3|FLAC|M4A|OPUS|OGA|APE|WV|AIFF|AIF";
+inline constexpr std::string_view kVideoExtensions =
+    "AVI|MPG|MPEG|MP4|M4V|MOV|MKV|WEBM|TS|M2TS|MTS|WMV|ASF|FLV";
 inline constexpr std::string_view kExecutableExtensions = "EXE|DLL|OCX|BPL|CPL|VXD|SYS|DRV";
 inline constexpr std::string_view kImageExtensions =
-    "BMP|ICO|EMF|WMF|TGA|GIF|PCX|JPG|JPE|JPEG|JFIF|PNG|SGI|RAS|TIF|TIFF";
+    "BMP|ICO|EMF|WMF|TGA|GIF|PCX|JPG|JPE|JPEG|JFIF|PNG|SGI|RAS|TIF|TIFF|WEBP|HEIC|HEIF|AVIF";
 
 // The extension of the last component of path without its dot, upper-cased; empty when none.
 [[nodiscard]] std::string UpperExtension(std::string_view path);

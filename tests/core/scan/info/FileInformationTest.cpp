@@ -60,7 +60,8 @@ TEST(FileInformation, EachStepByExtensionWithItsCount)
           {"015", "16"},
           {"013", Extract(test::InfoFixture("ninety-minutes.avi")).Info["013"]}},
          {0, 1, 0}},
-        {"mpeg1.mpg", "film.mpg", {}, {0, 0, 0}},
+        // MPEG program streams are read now; one without a video stream is still no video.
+        {"tagged.m4a", "sound.mpg", {}, {0, 0, 0}},
         {"pe32-version.exe",
          "tool.exe",
          {{"017", "Hollowmere Test Works"},

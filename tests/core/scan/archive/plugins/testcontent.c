@@ -9,7 +9,10 @@
  * NO_DETECT: no ContentGetDetectString.
  * NO_VALUE: fields but no ContentGetValue.
  * WIDE_ONLY: detection string EXT="TCW", ContentGetValueW only, a UTF-16 text field "Path"
- * echoing the path it was given. */
+ * echoing the path it was given.
+ * PRINTS (with one of the above): prints to standard output when loaded, when unloaded at the
+ * end of the process, and in every call, both through stdio's buffer and directly to
+ * descriptor 1, as some real plug-ins do. */
 
 #include <stdint.h>
 #include <stdio.h>
@@ -31,6 +34,27 @@ typedef struct {
 } Time;
 
 static int g_defaults_called;
+
+#ifdef PRINTS
+#include <unistd.h>
+static void say(const char* where)
+{
+    printf("plug-in chatter from %s\n", where);
+    static const char raw[] = "plug-in chatter on descriptor 1\n";
+    ssize_t ignored = write(1, raw, sizeof raw - 1);
+    (void)ignored;
+}
+__attribute__((constructor)) static void loaded(void)
+{
+    say("load");
+}
+__attribute__((destructor)) static void unloaded(void)
+{
+    say("unload");
+}
+#else
+#define say(where) ((void)0)
+#endif
 
 EXPORT void ContentSetDefaultParams(DefaultParams* p)
 {
@@ -73,6 +97,7 @@ static const struct {
 #ifndef NO_DETECT
 EXPORT int ContentGetDetectString(char* out, int maxlen)
 {
+    say("ContentGetDetectString");
 #ifdef NO_EXT_TERMS
     snprintf(out, (size_t)maxlen, "%s", "SIZE>100");
 #else
@@ -84,6 +109,7 @@ EXPORT int ContentGetDetectString(char* out, int maxlen)
 
 EXPORT int ContentGetSupportedField(int index, char* name, char* units, int maxlen)
 {
+    say("ContentGetSupportedField");
     if (index < 0 || index >= FIELD_COUNT) return 0;
     snprintf(name, (size_t)maxlen, "%s", kFields[index].name);
     units[0] = 0;
@@ -106,6 +132,7 @@ __attribute__((unused)) static const char* file_text(const char* path, char* buf
 EXPORT int ContentGetValue(char* path, int index, int unit, void* value, int maxlen, int flags)
 {
     (void)unit, (void)flags;
+    say("ContentGetValue");
     if (!g_defaults_called) return -5;
     if (index < 0 || index >= FIELD_COUNT) return -1;
 #ifdef ALL_FILES

@@ -1,0 +1,28 @@
+#pragma once
+// The video step for today's containers: MP4, M4V, MOV, Matroska and WebM, MPEG transport
+// streams (TS, M2TS, MTS), MPEG program streams (MPG, MPEG), ASF (WMV) and FLV, read through
+// libavformat with small probe limits. AVI keeps its own header reader (AviInformation.h).
+
+#include "scan/info/AviInformation.h"
+#include "scan/info/ByteSource.h"
+
+#include <optional>
+#include <string_view>
+
+namespace dexorin {
+
+enum class TVideoContainer { None, Avi, IsoMedia, Matroska, MpegTs, MpegPs, Asf, Flv };
+
+// The container by the exact upper-cased extension: AVI; MP4, M4V, MOV; MKV, WEBM; TS, M2TS,
+// MTS; MPG, MPEG; WMV, ASF; FLV. None for any other.
+[[nodiscard]] TVideoContainer VideoContainerForExtension(std::string_view upperExtension);
+
+// Reads the headers of source as container (not Avi). Gives the same values as the AVI reader:
+// play length, the first video stream's codec name (libavformat's short name, e.g. "h264"),
+// its bit rate in kbit/s (as the stream states it, else the container's total less the audio
+// streams'), its frame size, and the first audio stream's codec name. Nothing for a file that
+// does not open as that container or holds no video stream (cover pictures do not count).
+// Reads at most a few probe windows of the file; never throws.
+[[nodiscard]] std::optional<TAviInfo> ReadVideoInformation(TVideoContainer container, TByteSource& source);
+
+} // namespace dexorin
