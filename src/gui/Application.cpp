@@ -48,13 +48,12 @@ StartOptions parseCommandLine(const QStringList& arguments)
     return start;
 }
 
-int runProgram(QApplication& app)
+int runProgram(QApplication&)
 {
     QApplication::setApplicationName(QStringLiteral("Dexorin"));
     QApplication::setApplicationDisplayName(QString());
     QApplication::setWindowIcon(programIcon());
     QApplication::setStyle(new HintDelayStyle);
-    app.installEventFilter(new EditKeyGuard(&app));
 
     StartOptions start = parseCommandLine(QApplication::arguments().mid(1));
     start.SettingsPath = SettingsFilePath();

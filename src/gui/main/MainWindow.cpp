@@ -40,6 +40,8 @@ MainWindow::MainWindow(StartOptions start, QWidget* parent) : QMainWindow(parent
     m_stateTimer.setInterval(0);
     connect(&m_stateTimer, &QTimer::timeout, this, &MainWindow::updateCommandStates);
 
+    // Keys typed in an edit box stay there, in this window and in every dialog it opens.
+    qApp->installEventFilter(new EditKeyGuard(this));
     createActions();
     buildLayout();
     buildMenus();
@@ -64,10 +66,14 @@ MainWindow::MainWindow(StartOptions start, QWidget* parent) : QMainWindow(parent
 
 MainWindow::~MainWindow()
 {
-    // The views refer to the catalog's objects: detach them before the catalog goes.
-    m_resultsModel->setResults({});
-    m_contentsModel->setContainer(nullptr);
-    m_treeModel->setTree(nullptr);
+    // Members go before the child widgets: nothing may call back into the window while the
+    // children are deleted, and the views must not draw objects of a catalog that is gone.
+    disconnect(qApp, nullptr, this, nullptr);
+    for (QObject* model : {static_cast<QObject*>(m_treeModel), static_cast<QObject*>(m_contentsModel),
+                           static_cast<QObject*>(m_resultsModel)})
+        disconnect(model, nullptr, this, nullptr);
+    m_stateTimer.stop();
+    delete takeCentralWidget();
 }
 
 void MainWindow::applyCurrentLanguage(const std::string& path)

@@ -69,7 +69,7 @@ void MainWindow::createActions()
                    QKeySequence(Qt::Key_F9), "list-add");
     a.AddFolder = makeAction("actAddFolder", "Add &Folder...", "Add Folder|Add new folder into the catalog",
                              QKeySequence(Qt::Key_F10), "folder-open");
-    a.AddFile = makeAction("actAddFile", "Add F&ile...", "Add File|Add new file(s) into the catalog ",
+    a.AddFile = makeAction("actAddFile", "Add F&ile...", "Add File|Add new file(s) into the catalog",
                            QKeySequence(Qt::Key_F11), "document-new");
     a.Sync =
         makeAction("actSync", "Synchronize...", "Synchronize|Synchronize selected object with actual one",
