@@ -44,7 +44,7 @@ head -c 2048 /dev/zero >"$media/Photos/2024/Summer/beach.jpg"
 head -c 4096 /dev/zero >"$media/Photos/2025/snow.jpg"
 printf 'Concert recordings\n' >"$media/Music/Live/readme.txt"
 tar -C "$media/Music" -cf "$media/Music/old-tapes.tar" Jazz
-touch -d '2024-06-01 12:00' "$media"/Music/*/* "$media"/Photos/*/* "$media"/Photos/2024/Summer/*
+find "$media" -exec touch -d "2024-06-01 12:00" {} +
 catalog=$work/sample.zkc
 "$bin/dexorin-cli" scan "$catalog" "$media/Music" --group Home >/dev/null
 "$bin/dexorin-cli" scan "$catalog" "$media/Photos" --group Home >/dev/null

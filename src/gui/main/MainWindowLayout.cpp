@@ -206,8 +206,11 @@ QWidget* MainWindow::buildRightPane()
                 &MainWindow::scheduleCommandStates);
         connect(list->model(), &QAbstractItemModel::modelReset, this, &MainWindow::scheduleCommandStates);
     }
-    m_files->header()->resizeSection(0, 220);
-    m_results->header()->resizeSection(0, 220);
+    for (QTreeView* list : {m_files, m_results}) {
+        list->header()->resizeSection(0, 160); // name
+        list->header()->resizeSection(1, 85);  // size
+        list->header()->resizeSection(2, 140); // date
+    }
 
     m_listPages = named(new QTabWidget, "tcLists");
     m_listPages->setTabPosition(QTabWidget::South);

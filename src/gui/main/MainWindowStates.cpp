@@ -21,7 +21,9 @@ void MainWindow::scheduleCommandStates()
 
 TFocus MainWindow::focusedList() const
 {
-    const QWidget* focus = QApplication::focusWidget();
+    // The window's own focus child: it stays while a menu is open or another window is active,
+    // and the commands act on it when the user comes back.
+    const QWidget* focus = focusWidget();
     if (focus == m_tree) return TFocus::Tree;
     if (focus == m_files) return TFocus::Contents;
     if (focus == m_results) return TFocus::Results;
