@@ -1,5 +1,5 @@
 // GoogleTest with a QApplication. The tests never touch the user's settings: the configuration
-// and runtime folders point into a temporary folder for the whole run.
+// and runtime folders, and the local sockets, live in a temporary folder for the whole run.
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -23,6 +23,9 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    // Local sockets live in the temporary folder: a copy of the program the user runs never
+    // answers a test, and parallel test runs never meet.
+    qputenv("TMPDIR", home.path().toUtf8());
     previous = qInstallMessageHandler(filterMessages);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);

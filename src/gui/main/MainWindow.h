@@ -88,6 +88,10 @@ public:
     // The window's bounds, state and information-panel height as the settings store them.
     [[nodiscard]] TWindowLayout currentLayout() const;
 
+    // After the Options dialog: takes the options and shows the window as they say (panels,
+    // fonts, colours, hints), then applies the language they name and reloads the messages.
+    void changeOptions(const TProgramOptions& options);
+
 Q_SIGNALS:
     // A command whose work lives outside the window ran: name is the action ("actRename"),
     // context the place it acts on (1 tree, 2 contents, 3 search results).

@@ -55,6 +55,15 @@ void MainWindow::loadSettings(const TIniFile& ini)
     LoadProgramOptions(ini, m_start.ProgramFolder + std::string(kLanguagesFolder), m_options);
 }
 
+void MainWindow::changeOptions(const TProgramOptions& options)
+{
+    m_options = options;
+    applyOptions();
+    applyCurrentLanguage(LanguageFilePath(m_start.ProgramFolder, m_options.Language));
+    fillSearchScopes();
+    showListing();
+}
+
 void MainWindow::applyOptions()
 {
     if (!m_hints) {
