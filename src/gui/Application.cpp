@@ -51,7 +51,6 @@ StartOptions parseCommandLine(const QStringList& arguments)
 int runProgram(QApplication&)
 {
     QApplication::setApplicationName(QStringLiteral("Dexorin"));
-    QApplication::setApplicationDisplayName(QString());
     QApplication::setWindowIcon(programIcon());
     QApplication::setStyle(new HintDelayStyle);
 

@@ -76,8 +76,11 @@ QVariant ObjectListModel::data(const QModelIndex& index, int role) const
             return {};
         }
     }
-    if (role == Qt::DecorationRole && index.column() == colName)
-        return o->Kind == okFile ? fileIcon() : nodeIcon(NodeImage(*o));
+    if (role == Qt::DecorationRole && index.column() == colName) {
+        if (o->Kind == okFile) return fileTypeIcon(toQ(o->Name()), fileIcon());
+        if (o->Kind == okArchive) return fileTypeIcon(toQ(o->Name()), nodeIcon(niArchive));
+        return nodeIcon(NodeImage(*o));
+    }
     if (role == Qt::TextAlignmentRole && index.column() == colSize)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ForegroundRole && m_colors.Enable)

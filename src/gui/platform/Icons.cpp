@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -177,6 +178,21 @@ QIcon fileIcon()
 {
     static const QIcon icon = themed("text-x-generic", [] { return drawn(document); });
     return icon;
+}
+
+QIcon fileTypeIcon(const QString& fileName, const QIcon& fallback)
+{
+    static QHash<QString, QIcon> byExtension;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot).toLower();
+    if (const auto it = byExtension.constFind(extension); it != byExtension.constEnd())
+        return it->isNull() ? fallback : *it;
+    static const QMimeDatabase mimes;
+    const QMimeType type = mimes.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+    byExtension.insert(extension, icon);
+    return icon.isNull() ? fallback : icon;
 }
 
 QIcon programIcon()

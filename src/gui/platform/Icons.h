@@ -10,6 +10,10 @@ namespace dexorin::gui {
 // (niCatalog .. niNetwork); files take fileIcon().
 [[nodiscard]] QIcon nodeIcon(int image);
 [[nodiscard]] QIcon fileIcon();
+// The icon of a file or archive by the type its name suggests (the MIME database, matched by
+// extension only: catalogued files are not at hand); fallback when the theme has none.
+// Cached per extension.
+[[nodiscard]] QIcon fileTypeIcon(const QString& fileName, const QIcon& fallback);
 
 // The program's own icon.
 [[nodiscard]] QIcon programIcon();
