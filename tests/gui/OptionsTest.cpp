@@ -100,7 +100,7 @@ TEST_F(Options, ChangedWhileRunning)
 {
     // A program folder of the test's own, holding only the test language.
     StartOptions start = Start();
-    start.ProgramFolder = Path("") + "/";
+    start.ProgramFolder = Path(""); // ends with "/"
     const std::string german = start.ProgramFolder + "Languages/DEXOR_TST.lng";
     ASSERT_TRUE(TIniFile::FromText("[Header]\nLanguage=Test\n[Messages]\nSTR_COMBOEXBROWSE=Suchen...\n"
                                    "[frmMain]\nactOpen=&Öffnen...\n")

@@ -1,6 +1,7 @@
 #include "main/MainWindow.h"
 
 #include "LanguageApplier.h"
+#include "Prompter.h"
 #include "QtText.h"
 #include "browse/CatalogTree.h"
 #include "browse/list/ListSummary.h"
@@ -17,7 +18,6 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusTipEvent>
@@ -26,10 +26,6 @@
 #include <filesystem>
 
 namespace dexorin::gui {
-
-namespace {
-constexpr char kApplicationTitle[] = "Dexorin 1.20";
-}
 
 MainWindow::MainWindow(StartOptions start, QWidget* parent) : QMainWindow(parent), m_start(std::move(start))
 {
@@ -169,8 +165,7 @@ bool MainWindow::openCatalog(const std::string& path)
     selectNode(m_browse.RootNode());
     updateTitle();
     if (!ok) {
-        QMessageBox::critical(this, QString::fromLatin1(kApplicationTitle),
-                              toQ(m_messages.Message("STR_UNABLEOPEN")));
+        prompter().showError(this, toQ(m_messages.Message("STR_UNABLEOPEN")));
         return false;
     }
     m_recent.Add(path);

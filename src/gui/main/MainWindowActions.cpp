@@ -2,6 +2,7 @@
 // menu, the tool panel, the operations popup and the history menus.
 
 #include "LanguageApplier.h"
+#include "Prompter.h"
 #include "QtText.h"
 #include "browse/CatalogTree.h"
 #include "main/MainWindow.h"
@@ -247,7 +248,7 @@ void MainWindow::buildMenus()
     QAction* about = help->addAction(actionIcon("help-about"), QStringLiteral("&About..."));
     about->setObjectName(QStringLiteral("mmiHelpAbout"));
     connect(about, &QAction::triggered, this, [this] {
-        QMessageBox::about(this, windowTitle(),
+        QMessageBox::about(this, QString::fromLatin1(kApplicationTitle),
                            QStringLiteral("Dexorin 1.20\nA disk cataloguer for Linux desktops."));
     });
 
