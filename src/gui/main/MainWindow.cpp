@@ -214,8 +214,14 @@ void MainWindow::treeSelectionChanged()
     scheduleCommandStates();
 }
 
+// The second status panel: the listing summary, or the search state on the results page.
 void MainWindow::showListing()
 {
+    if (m_listPages->currentIndex() == 1) {
+        if (m_resultsModel->rowCount() == 0)
+            m_statusSummary->setText(toQ(m_messages.Message("STR_SEARCHINACTIVE")));
+        return;
+    }
     const PFileObject container = m_contentsModel->container();
     if (!container) {
         m_statusSummary->clear();

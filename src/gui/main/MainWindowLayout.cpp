@@ -2,6 +2,7 @@
 // pages, the right pane with the two lists and the information panel, and the status bar.
 
 #include "LanguageApplier.h"
+#include "QtText.h"
 #include "main/AddressLabel.h"
 #include "main/MainWindow.h"
 #include "models/CatalogTreeModel.h"
@@ -227,7 +228,18 @@ QWidget* MainWindow::buildRightPane()
                                        m_resultsButtons.Remove, nullptr, m_resultsButtons.Properties}),
              m_results),
         QStringLiteral(" Search Results "));
-    connect(m_listPages, &QTabWidget::currentChanged, this, &MainWindow::scheduleCommandStates);
+    connect(m_listPages, &QTabWidget::currentChanged, this, [this] {
+        showListing();
+        scheduleCommandStates();
+    });
+    // The information panel shows the comment of the focused row, or of the tree's node.
+    connect(m_files->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& row) {
+                const PFileObject o = m_contentsModel->objectAt(row.row());
+                const TTreeNode* node = selectedNode();
+                const TFileObject* shown = o ? o : node ? node->Data : nullptr;
+                m_comments->setPlainText(shown ? toQ(shown->Comment()) : QString());
+            });
 
     m_infoSplitter = named(new QSplitter(Qt::Vertical), "splInfo");
     m_infoSplitter->addWidget(m_listPages);
