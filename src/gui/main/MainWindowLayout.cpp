@@ -95,6 +95,13 @@ void MainWindow::buildLayout()
     m_panes->setChildrenCollapsible(false);
     layout->addWidget(m_panes, 1);
     setCentralWidget(central);
+    // Screen readers name the views that have no label of their own.
+    m_tree->setAccessibleName(QStringLiteral("Catalog tree"));
+    m_files->setAccessibleName(QStringLiteral("Contents"));
+    m_results->setAccessibleName(QStringLiteral("Search results"));
+    m_bookmarks->setAccessibleName(QStringLiteral("Bookmarks"));
+    m_comments->setAccessibleName(QStringLiteral("Comments"));
+    m_address->setAccessibleName(QStringLiteral("Catalog path"));
     buildStatusBar();
     buildTabMenus();
 }
