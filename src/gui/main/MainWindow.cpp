@@ -12,6 +12,7 @@
 #include "platform/Icons.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowLanguage.h"
+#include "ui_MainWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>

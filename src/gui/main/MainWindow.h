@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,9 @@ class QTreeView;
 
 namespace dexorin {
 class TIniFile;
+}
+namespace Ui {
+class frmMain;
 }
 
 namespace dexorin::gui {
@@ -113,17 +117,13 @@ private:
     void applyCurrentLanguage(const std::string& path);
     void fillSearchScopes();
 
-    // MainWindowLayout.cpp
+    // MainWindowLayout.cpp (the widgets themselves are the form MainWindow.ui)
     void buildLayout();
-    QWidget* buildLeftPane();
-    QWidget* buildBrowsePage();
-    QWidget* buildSearchPage();
-    QWidget* buildBookmarksPage();
-    QWidget* buildRightPane();
-    QWidget* buildInfoPanel();
+    void setupTree();
+    void setupSearchPage();
+    void setupLists();
     void buildStatusBar();
     void buildTabMenus();
-    QTreeView* buildList(const char* name, const char* headerName);
 
     // MainWindowActions.cpp
     void createActions();
@@ -173,7 +173,8 @@ private:
     ResultsModel* m_resultsModel = nullptr;
     HintFilter* m_hints = nullptr;
 
-    // widgets (object names in comments are the language file keys)
+    std::unique_ptr<Ui::frmMain> m_ui;
+    // widgets of the form (object names in comments are the language file keys)
     QToolBar* m_mainToolBar = nullptr; // tbMain
     AddressLabel* m_address = nullptr; // lbAddress
     QSplitter* m_panes = nullptr;      // splPanes
