@@ -5,8 +5,8 @@
 // table and the current language.
 //
 // The window is split by concern: MainWindow.cpp (start-up, catalog, selection),
-// MainWindowLayout.cpp (widgets), MainWindowActions.cpp (actions, menus, popups),
-// MainWindowStates.cpp (enabled states), MainWindowOptions.cpp (options and window layout).
+// MainWindowLayout.cpp (the widgets of the form MainWindow.ui), MainWindowActions.cpp (actions, menus,
+// popups), MainWindowStates.cpp (enabled states), MainWindowOptions.cpp (options and window layout).
 
 #include "browse/BrowseModel.h"
 #include "browse/CommandStates.h"
