@@ -4,6 +4,7 @@
 #include "GuiFixture.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +16,12 @@ using namespace dexorin::gui::test;
 
 namespace {
 class Menus : public GuiFixture {};
+
+std::string ReadFileText(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
 
 // A menu's visible entries: object names, or captions for unnamed entries, "-" for separators.
 std::string Entries(const QMenu* menu)
@@ -108,4 +115,30 @@ TEST_F(Menus, HintsSplitBetweenToolTipAndStatusPanel)
     EXPECT_EQ(Child<QLabel>(w.get(), "sbHint")->text(), "Add new folder into the catalog");
     EXPECT_EQ(Child<QLabel>(w.get(), "sbSummary")->text(), "Listed Objects: 0 (0.00 Bytes)")
         << "panel 2 keeps its text";
+}
+
+// The recent catalogs stand between Catalog Information and Exit, the open one left out, and
+// are written back when the window closes.
+TEST_F(Menus, RecentCatalogs)
+{
+    const struct {
+        bool show;
+        const char* entries;
+    } cases[] = {
+        {true,
+         "actNew actOpen - actSave actSaveAs - actCatalogInfo - &1 a.zkc &2 b.zkc - mmiFileExit"},
+        {false, "actNew actOpen - actSave actSaveAs - actCatalogInfo - mmiFileExit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.show);
+        WriteSettings(std::string("[Catalogs]\nShowRecent=") + (c.show ? "1" : "0") +
+                      "\n[Recent]\n0=a.zkc\n1=b.zkc\n");
+        {
+            const auto w = Show();
+            EXPECT_EQ(Entries(Child<QMenu>(w.get(), "mmiFile")), c.entries);
+            w->close();
+        }
+        EXPECT_EQ(TIniFile::FromText(ReadFileText(SettingsPath())).ReadString("Recent", "1", ""),
+                  "b.zkc");
+    }
 }
