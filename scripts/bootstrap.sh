@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up Dexorin on a fresh Debian 12 machine: installs what is missing, builds, and then either
-# starts the program (no argument) or runs the whole test suite (--test).
+# starts the desktop program (no argument) or runs the whole test suite (--test). Without a
+# display (a server, a container, a terminal login) it shows the command-line tool's help instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,11 @@ cmake --build --preset dev -j "$jobs"
 
 case "$mode" in
 run)
+    if [[ -x build/dev/bin/dexorin && ( -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ) ]]; then
+        exec build/dev/bin/dexorin
+    fi
+    echo "No display to show the desktop program on: here is the command-line tool." >&2
+    echo "(On a desktop, start it with build/dev/bin/dexorin.)" >&2
     exec build/dev/bin/dexorin-cli --help
     ;;
 --test)

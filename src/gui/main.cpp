@@ -1,0 +1,11 @@
+// dexorin: the desktop program.
+
+#include "Application.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    return dexorin::gui::runProgram(app);
+}

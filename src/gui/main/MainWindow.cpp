@@ -1,0 +1,255 @@
+#include "main/MainWindow.h"
+
+#include "LanguageApplier.h"
+#include "Prompter.h"
+#include "QtText.h"
+#include "browse/CatalogTree.h"
+#include "browse/list/ListSummary.h"
+#include "main/AddressLabel.h"
+#include "main/HintFilter.h"
+#include "models/CatalogTreeModel.h"
+#include "models/ObjectListModels.h"
+#include "platform/Icons.h"
+#include "settings/SettingsFile.h"
+#include "settings/WindowLanguage.h"
+#include "ui_MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTreeView>
+#include <filesystem>
+
+namespace dexorin::gui {
+
+MainWindow::MainWindow(StartOptions start, QWidget* parent) : QMainWindow(parent), m_start(std::move(start))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    setWindowIcon(programIcon());
+    m_stateTimer.setSingleShot(true);
+    m_stateTimer.setInterval(0);
+    connect(&m_stateTimer, &QTimer::timeout, this, &MainWindow::updateCommandStates);
+
+    // Keys typed in an edit box stay there, in this window and in every dialog it opens.
+    qApp->installEventFilter(new EditKeyGuard(this));
+    createActions();
+    buildLayout();
+    buildMenus();
+    buildMainToolBar();
+
+    // Options first (they decide the panels and fonts), then the layout they allow, then the
+    // language, and the lists that are filled at run time last, in the language just applied.
+    const TIniFile ini = ReadSettingsFile(m_start.SettingsPath);
+    loadSettings(ini);
+    applyOptions();
+    if (m_options.SaveLayout) readLayout(ini);
+    applyCurrentLanguage(m_start.LanguageFile ? *m_start.LanguageFile
+                                              : LanguageFilePath(m_start.ProgramFolder, m_options.Language));
+    fillSearchScopes();
+    startCatalog();
+    m_recent.Load(ini);
+    buildRecentMenu();
+
+    connect(qApp, &QApplication::focusChanged, this, [this] { scheduleCommandStates(); });
+    scheduleCommandStates();
+}
+
+MainWindow::~MainWindow()
+{
+    // Members go before the child widgets: nothing may call back into the window while the
+    // children are deleted, and the views must not draw objects of a catalog that is gone.
+    disconnect(qApp, nullptr, this, nullptr);
+    for (QObject* model : {static_cast<QObject*>(m_treeModel), static_cast<QObject*>(m_contentsModel),
+                           static_cast<QObject*>(m_resultsModel)})
+        disconnect(model, nullptr, this, nullptr);
+    m_stateTimer.stop();
+    delete takeCentralWidget();
+}
+
+void MainWindow::applyCurrentLanguage(const std::string& path)
+{
+    const TLanguageFile language = TLanguageFile::Open(path, m_start.ProgramFolder);
+    ReloadMessages(m_messages, language);
+    applyLanguage(this, language);
+    syncProxies();
+    m_contentsModel->retitle();
+    m_resultsModel->retitle();
+    m_language = language.Path();
+}
+
+void MainWindow::fillSearchScopes()
+{
+    auto* scopes = findChild<QComboBox*>(QStringLiteral("cbSearchLookIn"));
+    scopes->clear();
+    scopes->addItem(nodeIcon(niCatalog), QString::fromLatin1(kRootCaption));
+    scopes->addItem(toQ(m_messages.Message("STR_COMBOEXBROWSE")));
+    scopes->setCurrentIndex(0);
+}
+
+// The designed tree: an empty catalog with its root "My Catalog".
+void MainWindow::startCatalog()
+{
+    m_catalog.New();
+    AttachNewRoot(m_browse);
+    m_catalog.Modified = false;
+    m_treeModel->setTree(&m_browse.Tree);
+    updateTitle();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce) return;
+    m_shownOnce = true;
+    firstShown();
+}
+
+void MainWindow::firstShown()
+{
+    const int total = m_infoSplitter->height();
+    if (total > m_infoHeight) m_infoSplitter->setSizes({total - m_infoHeight, m_infoHeight});
+    selectNode(m_browse.RootNode());
+    m_tree->setFocus();
+    // The catalog opens once the window is on the screen, so a slow load shows over it.
+    QTimer::singleShot(0, this, [this] {
+        if (m_start.CatalogPath)
+            openCatalog(*m_start.CatalogPath);
+        else if (m_options.AutoOpenLastCat) {
+            const std::string last =
+                ReadSettingsFile(m_start.SettingsPath).ReadString("General", "LastCatalog", "");
+            if (!last.empty()) openCatalog(last);
+        }
+    });
+}
+
+void MainWindow::restoreAndRaise()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    scheduleCommandStates();
+}
+
+bool MainWindow::openCatalog(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    m_resultsModel->setResults({});
+    m_contentsModel->setContainer(nullptr);
+    m_treeModel->setTree(nullptr);
+    m_browse.Removed.FreeAll();
+    m_history.Clear();
+    const Status loaded = m_catalog.LoadFromFile(path);
+    const bool ok = loaded && (m_catalog.Objects.empty() || m_catalog.Root()->IsContainer());
+    if (!ok || !AttachLoadedCatalog(m_browse)) {
+        if (!ok) m_catalog.New();
+        AttachNewRoot(m_browse);
+    }
+    if (ok) m_catalog.FileName = path;
+    m_catalog.Modified = false;
+    // A protected catalog opens read-only until its password is given.
+    m_readOnly = ok && m_catalog.Protected;
+    m_treeModel->setTree(&m_browse.Tree);
+    selectNode(m_browse.RootNode());
+    updateTitle();
+    if (!ok) {
+        prompter().showError(this, toQ(m_messages.Message("STR_UNABLEOPEN")));
+        return false;
+    }
+    m_recent.Add(path);
+    buildRecentMenu();
+    return true;
+}
+
+void MainWindow::catalogChanged()
+{
+    TTreeNode* selected = selectedNode();
+    m_treeModel->refresh();
+    selectNode(selected ? selected : m_browse.RootNode());
+    m_resultsModel->setResults(m_resultsModel->results());
+    scheduleCommandStates();
+}
+
+void MainWindow::updateTitle()
+{
+    const QString title = QString::fromLatin1(kApplicationTitle);
+    setWindowTitle(
+        m_catalog.FileName.empty() ? title : QStringLiteral("%1 - [%2]").arg(title, toQ(m_catalog.FileName)));
+}
+
+TTreeNode* MainWindow::selectedNode() const
+{
+    return CatalogTreeModel::nodeAt(m_tree->currentIndex());
+}
+
+void MainWindow::selectNode(const TTreeNode* node)
+{
+    const QModelIndex index = m_treeModel->indexOf(node);
+    if (index.isValid()) m_tree->scrollTo(index);
+    m_tree->setCurrentIndex(index);
+    if (!index.isValid()) treeSelectionChanged();
+}
+
+// In this order: the listing, the address, the comment, the summary, the history.
+void MainWindow::treeSelectionChanged()
+{
+    const TTreeNode* node = selectedNode();
+    m_contentsModel->setContainer(node ? node->Data : nullptr);
+    m_address->setText(QStringLiteral("  ") + toQ(TreePath(node)));
+    m_comments->setPlainText(node && node->Data ? toQ(node->Data->Comment()) : QString());
+    showListing();
+    if (node) m_history.Record(TreePath(node));
+    scheduleCommandStates();
+}
+
+// The second status panel: the listing summary, or the search state on the results page.
+void MainWindow::showListing()
+{
+    if (m_listPages->currentIndex() == 1) {
+        if (m_resultsModel->rowCount() == 0)
+            m_statusSummary->setText(toQ(m_messages.Message("STR_SEARCHINACTIVE")));
+        return;
+    }
+    const PFileObject container = m_contentsModel->container();
+    if (!container) {
+        m_statusSummary->clear();
+        return;
+    }
+    double total = 0;
+    for (const PFileObject o : *container->Children)
+        total += double(o->Size);
+    m_statusSummary->setText(
+        toQ(ListedObjectsText(std::int64_t(container->ChildCount()), total, m_messages)));
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    // The long part of a hint goes to the first status panel, never over the whole bar.
+    if (event->type() == QEvent::StatusTip) {
+        if (m_statusHint && m_options.ShowHints)
+            m_statusHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    saveSettings();
+    event->accept();
+}
+
+} // namespace dexorin::gui

@@ -1,0 +1,224 @@
+#pragma once
+// The main window: the catalog tree and its pages on the left, the contents and the search
+// results on the right, the information panel under them, the address label across the top and
+// the status bar along the bottom. It holds the open catalog, the program options, the message
+// table and the current language.
+//
+// The window is split by concern: MainWindow.cpp (start-up, catalog, selection),
+// MainWindowLayout.cpp (the widgets of the form MainWindow.ui), MainWindowActions.cpp (actions, menus,
+// popups), MainWindowStates.cpp (enabled states), MainWindowOptions.cpp (options and window layout).
+
+#include "browse/BrowseModel.h"
+#include "browse/CommandStates.h"
+#include "browse/History.h"
+#include "catalog/Catalog.h"
+#include "settings/MessageTable.h"
+#include "settings/ProgramOptions.h"
+#include "settings/RecentCatalogs.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QTreeView;
+
+namespace dexorin {
+class TIniFile;
+}
+namespace Ui {
+class frmMain;
+}
+
+namespace dexorin::gui {
+
+class AddressLabel;
+class CatalogTreeModel;
+class ContentsModel;
+class HintFilter;
+class ListDelegate;
+class ObjectListModel;
+class ResultsModel;
+
+// What start-up hands the window: where settings and data live, and the command line.
+struct StartOptions {
+    std::string SettingsPath;                // the settings file
+    std::string ProgramFolder;               // the program data folder ("Languages/" ...), ends with "/"
+    std::optional<std::string> LanguageFile; // "/l <file>": this language for this run only
+    std::optional<std::string> CatalogPath;  // a catalog to open once the window is shown
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(StartOptions start, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Shows the window normal (not minimised or hidden) and brings it to the front.
+    void restoreAndRaise();
+
+    [[nodiscard]] const TProgramOptions& options() const { return m_options; }
+    [[nodiscard]] const TMessageTable& messages() const { return m_messages; }
+    // The language file applied to this window (the path used).
+    [[nodiscard]] const std::string& currentLanguage() const { return m_language; }
+    [[nodiscard]] TBrowseModel& browse() { return m_browse; }
+    [[nodiscard]] ResultsModel* resultsModel() const { return m_resultsModel; }
+    [[nodiscard]] bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
+    // Opens a catalog file in place of the current one. A path that does not exist opens nothing
+    // (false, silently); a file that cannot be read shows "Unable to open this file!".
+    bool openCatalog(const std::string& path);
+    // The tree, the contents or the results changed under the window: shows them again.
+    void catalogChanged();
+    // Selects node in the tree (nullptr: nothing).
+    void selectNode(const TTreeNode* node);
+    [[nodiscard]] TTreeNode* selectedNode() const;
+
+    // The enabled states are recomputed once, soon after any number of requests (focus,
+    // selection, page, history or modified changes), not on a timer that keeps running.
+    void scheduleCommandStates();
+    void updateCommandStates();
+    [[nodiscard]] const TCommandStates& commandStates() const { return m_states; }
+
+    // The window's bounds, state and information-panel height as the settings store them.
+    [[nodiscard]] TWindowLayout currentLayout() const;
+
+    // After the Options dialog: takes the options and shows the window as they say (panels,
+    // fonts, colours, hints), then applies the language they name and reloads the messages.
+    void changeOptions(const TProgramOptions& options);
+
+Q_SIGNALS:
+    // A command whose work lives outside the window ran: name is the action ("actRename"),
+    // context the place it acts on (1 tree, 2 contents, 3 search results).
+    void commandRequested(const QString& name, int context);
+    void commandStatesUpdated();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // MainWindow.cpp
+    void startCatalog();
+    void firstShown();
+    void treeSelectionChanged();
+    void showListing();
+    void updateTitle();
+    void applyCurrentLanguage(const std::string& path);
+    void fillSearchScopes();
+
+    // MainWindowLayout.cpp (the widgets themselves are the form MainWindow.ui)
+    void buildLayout();
+    void setupTree();
+    void setupSearchPage();
+    void setupLists();
+    void buildStatusBar();
+    void buildTabMenus();
+
+    // MainWindowActions.cpp
+    void createActions();
+    QAction* makeAction(const char* name, const char* caption, const char* hint, const QKeySequence& shortcut,
+                        const char* icon = nullptr);
+    QAction* proxy(QAction* target, int context, const char* name = nullptr);
+    void syncProxies();
+    void buildMenus();
+    void buildMainToolBar();
+    void buildRecentMenu();
+    void fillHistoryMenu(QMenu* menu, bool back);
+    void showOperationsPopup(QWidget* view, const QPoint& pos);
+    void runCommand(QAction* action, int context);
+    void goToNode(const std::optional<std::string>& path);
+
+    // MainWindowStates.cpp
+    [[nodiscard]] TFocus focusedList() const;
+    [[nodiscard]] TCommandInput commandInput() const;
+    void applyStates(const TCommandStates& states);
+
+    // MainWindowOptions.cpp
+    void loadSettings(const TIniFile& ini);
+    void applyOptions();
+    void applyListOptions(QTreeView* list, ObjectListModel* model, const TListViewOptions& look,
+                          const TFontOptions& font);
+    void readLayout(const TIniFile& ini);
+    void saveSettings();
+    void setPanelShown(int panel, bool shown);
+
+    StartOptions m_start;
+    TProgramOptions m_options;
+    TMessageTable m_messages;
+    std::string m_language;
+    TCatalog m_catalog;
+    TBrowseModel m_browse{m_catalog};
+    THistory m_history;
+    TRecentCatalogs m_recent;
+    bool m_readOnly = false;
+    bool m_shownOnce = false;
+    bool m_startMaximized = false;
+    int m_infoHeight = 111;
+    TCommandStates m_states;
+    QTimer m_stateTimer;
+
+    CatalogTreeModel* m_treeModel = nullptr;
+    ContentsModel* m_contentsModel = nullptr;
+    ResultsModel* m_resultsModel = nullptr;
+    HintFilter* m_hints = nullptr;
+
+    std::unique_ptr<Ui::frmMain> m_ui;
+    // widgets of the form (object names in comments are the language file keys)
+    QToolBar* m_mainToolBar = nullptr; // tbMain
+    AddressLabel* m_address = nullptr; // lbAddress
+    QSplitter* m_panes = nullptr;      // splPanes
+    QSplitter* m_infoSplitter = nullptr;
+    QTabWidget* m_leftPages = nullptr; // tcLeft
+    QTabWidget* m_listPages = nullptr; // tcLists
+    QTabWidget* m_infoPages = nullptr; // tcInfo
+    QTreeView* m_tree = nullptr;       // tvFolders
+    QTreeView* m_files = nullptr;      // lbFiles
+    QTreeView* m_results = nullptr;    // lbResults
+    QListWidget* m_bookmarks = nullptr;
+    QPlainTextEdit* m_comments = nullptr;
+    QLabel* m_statusHint = nullptr;
+    QLabel* m_statusSummary = nullptr;
+    QMenu* m_popup = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_recentSeparator = nullptr;
+    QList<QAction*> m_recentEntries;
+
+    struct Actions {
+        QAction *New, *Open, *Save, *SaveAs, *CatalogInfo, *AddGroup, *AddVolume, *AddFolder, *AddFile, *Sync,
+            *Rename, *Remove, *Properties, *ToTheRoot, *LevelUp, *Back, *Forward, *SelectAll, *SelectNone,
+            *InvertSelection, *AddBookmark, *BookmarksRename, *BookmarksRemove, *LocateInCatalog, *Execute,
+            *OpeninExplorer, *CloseDateEditor, *HelpHomePage, *Options, *Exit;
+    } m_act{};
+    struct ViewToggles {
+        QAction *AddressLabel, *InfoPanel, *StatusPanel, *ToolPanel;
+    } m_view{};
+    // The toolbar buttons of the tree, the contents and the results (fixed contexts 1, 2, 3).
+    struct ListButtons {
+        QAction *Rename, *Remove, *Properties;
+    } m_treeButtons{}, m_filesButtons{}, m_resultsButtons{};
+    // Menu and popup entries that stand for an action in a place of their own.
+    struct Proxy {
+        QAction* Entry;
+        QAction* Target;
+        int Context; // 0: the context the states give the target
+    };
+    QList<Proxy> m_proxies;
+    struct PopupEntries {
+        QAction *AddGroup, *Sep1, *AddVolume, *AddFolder, *AddFile, *Sep2, *Sync, *Sep3, *OpenInExplorer,
+            *Execute, *Sep4, *Rename, *Remove, *Properties, *Sep5, *AddBookmark;
+    } m_pop{};
+    TPopupStates m_popupStates;
+};
+
+} // namespace dexorin::gui

@@ -1,0 +1,176 @@
+// The program options applied to the window, and the window layout read at start-up and written,
+// with every option, when the window closes.
+
+#include "QtText.h"
+#include "main/AddressLabel.h"
+#include "main/HintFilter.h"
+#include "main/MainWindow.h"
+#include "models/CatalogTreeModel.h"
+#include "models/ListDelegate.h"
+#include "models/ObjectListModels.h"
+#include "models/StoredColor.h"
+#include "settings/IniFile.h"
+#include "settings/LanguageFile.h"
+#include "settings/SettingsFile.h"
+
+#include <QApplication>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeView>
+
+namespace dexorin::gui {
+
+namespace {
+enum Panel { pnlAddress, pnlInfo, pnlStatus, pnlTools };
+
+// A font of the options. The untouched default ("Tahoma", 8 points) names a face Linux desktops
+// rarely have; such a font follows the desktop's own font instead.
+QFont optionFont(const TFontOptions& options)
+{
+    QFont font = QApplication::font();
+    if (options.Name != TFontOptions{}.Name || options.Size != TFontOptions{}.Size) {
+        font.setFamily(toQ(options.Name));
+        if (options.Size > 0) font.setPointSize(options.Size);
+    }
+    font.setBold(options.Bold);
+    font.setItalic(options.Italic);
+    font.setUnderline(options.Underline);
+    font.setStrikeOut(options.StrikeOut);
+    return font;
+}
+
+void applyFont(QWidget* widget, const TFontOptions& options)
+{
+    widget->setFont(optionFont(options));
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, storedColor(options.Color, QApplication::palette())
+                                         .value_or(QApplication::palette().color(QPalette::Text)));
+    widget->setPalette(palette);
+}
+} // namespace
+
+void MainWindow::loadSettings(const TIniFile& ini)
+{
+    LoadProgramOptions(ini, m_start.ProgramFolder + std::string(kLanguagesFolder), m_options);
+}
+
+void MainWindow::changeOptions(const TProgramOptions& options)
+{
+    m_options = options;
+    applyOptions();
+    applyCurrentLanguage(LanguageFilePath(m_start.ProgramFolder, m_options.Language));
+    fillSearchScopes();
+    showListing();
+}
+
+void MainWindow::applyOptions()
+{
+    if (!m_hints) {
+        m_hints = new HintFilter(this);
+        qApp->installEventFilter(m_hints);
+    }
+    m_hints->setEnabled(m_options.ShowHints);
+    m_view.ToolPanel->setChecked(m_options.Toolbar);
+    m_view.AddressLabel->setChecked(m_options.AddressLabel);
+    m_view.InfoPanel->setChecked(m_options.InfoPanel);
+    m_view.StatusPanel->setChecked(m_options.StatusBar);
+    // The toggles' handlers only run on a change: show the panels as the options say either way.
+    setPanelShown(pnlTools, m_options.Toolbar);
+    setPanelShown(pnlAddress, m_options.AddressLabel);
+    setPanelShown(pnlInfo, m_options.InfoPanel);
+    setPanelShown(pnlStatus, m_options.StatusBar);
+
+    applyFont(m_tree, m_options.TreeFont);
+    m_treeModel->setFont(m_tree->font());
+    m_treeModel->setColors(m_options.Colors);
+    applyListOptions(m_files, m_contentsModel, m_options.FileList, m_options.FileListFont);
+    applyListOptions(m_results, m_resultsModel, m_options.SearchList, m_options.SearchListFont);
+    m_tree->viewport()->update();
+}
+
+void MainWindow::applyListOptions(QTreeView* list, ObjectListModel* model, const TListViewOptions& look,
+                                  const TFontOptions& font)
+{
+    applyFont(list, font);
+    model->setColors(m_options.Colors);
+    const QPalette app = QApplication::palette();
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base,
+                     look.BackGround
+                         ? storedColor(look.BackGroundColor, app).value_or(app.color(QPalette::Base))
+                         : app.color(QPalette::Base));
+    list->setAlternatingRowColors(look.DrawStripes);
+    if (look.DrawStripes)
+        palette.setColor(QPalette::AlternateBase,
+                         storedColor(look.StripeColor, app).value_or(app.color(QPalette::AlternateBase)));
+    list->setPalette(palette);
+    list->setIconSize(look.ShowIcons ? QSize(16, 16) : QSize(0, 0));
+    auto* delegate = static_cast<ListDelegate*>(list->itemDelegate());
+    delegate->setGridColor(look.DrawGrid ? storedColor(look.GridColor, app) : std::nullopt);
+    list->viewport()->update();
+}
+
+void MainWindow::setPanelShown(int panel, bool shown)
+{
+    switch (panel) {
+    case pnlAddress:
+        m_address->setVisible(shown);
+        m_options.AddressLabel = shown;
+        break;
+    case pnlInfo:
+        m_infoPages->setVisible(shown); // the splitter's handle goes with its last widget
+        m_options.InfoPanel = shown;
+        break;
+    case pnlStatus:
+        statusBar()->setVisible(shown);
+        m_options.StatusBar = shown;
+        break;
+    case pnlTools:
+        m_mainToolBar->setVisible(shown);
+        m_options.Toolbar = shown;
+        break;
+    default:
+        break;
+    }
+}
+
+// Left, top, width and height, then the state, then the information panel's height. A window
+// stored minimised (or hidden to the tray) opens normal: it would otherwise start invisible.
+void MainWindow::readLayout(const TIniFile& ini)
+{
+    const TWindowLayout now = currentLayout();
+    const TWindowLayout stored = ReadWindowLayout(ini, now);
+    if (ini.ValueExists("General", "TopLeftX") || ini.ValueExists("General", "TopLeftY"))
+        move(stored.Left, stored.Top);
+    resize(std::max(stored.Width, minimumWidth()), std::max(stored.Height, minimumHeight()));
+    m_startMaximized = stored.State == 2;
+    if (m_startMaximized) setWindowState(windowState() | Qt::WindowMaximized);
+    if (stored.InfoHeight > 0) m_infoHeight = stored.InfoHeight;
+}
+
+TWindowLayout MainWindow::currentLayout() const
+{
+    TWindowLayout layout;
+    const bool normal = !(isMaximized() || isMinimized());
+    const QRect bounds = normal ? QRect(pos(), size()) : normalGeometry();
+    layout.Left = bounds.x();
+    layout.Top = bounds.y();
+    layout.Width = bounds.width();
+    layout.Height = bounds.height();
+    layout.State = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    layout.InfoHeight = m_infoPages->isVisible() ? m_infoPages->height() : m_infoHeight;
+    return layout;
+}
+
+// The recent list first, then every option with the layout; keys the program does not write stay.
+void MainWindow::saveSettings()
+{
+    const TWindowLayout layout = currentLayout();
+    (void)UpdateSettingsFile(m_start.SettingsPath, [&](TIniFile& ini) {
+        m_recent.Save(ini);
+        SaveProgramOptions(ini, m_options, m_catalog.FileName, layout);
+    });
+}
+
+} // namespace dexorin::gui

@@ -1,0 +1,122 @@
+#include "models/CatalogTreeModel.h"
+
+#include "QtText.h"
+#include "catalog/TreeNode.h"
+#include "models/StoredColor.h"
+#include "platform/Icons.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace dexorin::gui {
+
+namespace {
+std::int32_t kindColor(const TColorOptions& colors, TObjectKind kind)
+{
+    switch (kind) {
+    case okCatalog:
+        return colors.Catalog;
+    case okGroup:
+        return colors.Group;
+    case okDisk:
+        return colors.Disk;
+    case okFolder:
+        return colors.Folder;
+    case okArchive:
+        return colors.Archive;
+    default:
+        return colors.File;
+    }
+}
+} // namespace
+
+CatalogTreeModel::CatalogTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+void CatalogTreeModel::setTree(const TTree* tree)
+{
+    beginResetModel();
+    m_tree = tree;
+    endResetModel();
+}
+
+void CatalogTreeModel::refresh()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void CatalogTreeModel::setColors(const TColorOptions& colors)
+{
+    m_colors = colors;
+    if (rowCount() > 0) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::ForegroundRole});
+}
+
+TTreeNode* CatalogTreeModel::nodeAt(const QModelIndex& index)
+{
+    return index.isValid() ? static_cast<TTreeNode*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex CatalogTreeModel::indexOf(const TTreeNode* node) const
+{
+    if (!node || !m_tree) return {};
+    const auto& siblings = node->Parent ? node->Parent->Children : m_tree->Roots;
+    for (std::size_t row = 0; row < siblings.size(); ++row)
+        if (siblings[row].get() == node) return createIndex(int(row), 0, const_cast<TTreeNode*>(node));
+    return {};
+}
+
+QModelIndex CatalogTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!m_tree || column != 0 || row < 0) return {};
+    const TTreeNode* node = nodeAt(parent);
+    const auto& children = node ? node->Children : m_tree->Roots;
+    if (std::size_t(row) >= children.size()) return {};
+    return createIndex(row, 0, children[std::size_t(row)].get());
+}
+
+QModelIndex CatalogTreeModel::parent(const QModelIndex& child) const
+{
+    const TTreeNode* node = nodeAt(child);
+    return node ? indexOf(node->Parent) : QModelIndex();
+}
+
+int CatalogTreeModel::rowCount(const QModelIndex& parent) const
+{
+    if (!m_tree || parent.column() > 0) return 0;
+    const TTreeNode* node = nodeAt(parent);
+    return int(node ? node->Children.size() : m_tree->Roots.size());
+}
+
+int CatalogTreeModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+QVariant CatalogTreeModel::data(const QModelIndex& index, int role) const
+{
+    const TTreeNode* node = nodeAt(index);
+    if (!node) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return toQ(node->Text);
+    case Qt::DecorationRole:
+        return nodeIcon(node->ImageIndex);
+    case Qt::FontRole:
+        if (node->StateBits & kNodeStateBold) {
+            QFont bold = m_font;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        if (m_colors.Enable && node->Data)
+            if (auto color = storedColor(kindColor(m_colors, node->Data->Kind), QApplication::palette()))
+                return *color;
+        return {};
+    default:
+        return {};
+    }
+}
+
+} // namespace dexorin::gui

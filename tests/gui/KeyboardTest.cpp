@@ -1,0 +1,76 @@
+#include "GuiFixture.h"
+#include "core/browse/BrowseFixture.h"
+#include "models/ObjectListModels.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTreeView>
+
+using namespace dexorin;
+using namespace dexorin::gui;
+using namespace dexorin::gui::test;
+
+namespace {
+class Keyboard : public GuiFixture {};
+
+std::string Names(const QSignalSpy& spy)
+{
+    QStringList names;
+    for (const QList<QVariant>& call : spy)
+        names << call.at(0).toString() + ":" + call.at(1).toString();
+    return names.join(' ').toStdString();
+}
+} // namespace
+
+// Del and F2 are commands in the lists, but typing in the search name box they edit the text.
+TEST_F(Keyboard, CommandKeysBelongToTheEditBox)
+{
+    dexorin::test::TBrowseFixture f;
+    const std::string path = Path("fixture.zkc");
+    ASSERT_TRUE(f.Catalog.SaveToFile(path, *f.Root, f.Model.Tree.NodeCount()));
+    const auto w = Show();
+    ASSERT_TRUE(w->openCatalog(path));
+    w->selectNode(FindNodeByPath("My Catalog\\Music", '\\', w->browse().Tree));
+    w->updateCommandStates();
+    ASSERT_TRUE(w->commandStates().Rename) << "Del and F2 would act if the edit box did not keep them";
+    QSignalSpy commands(w.get(), &MainWindow::commandRequested);
+
+    Child<QTabWidget>(w.get(), "tcLeft")->setCurrentIndex(1);
+    auto* name = Child<QLineEdit>(w.get(), "edSearchFileName");
+    name->setFocus();
+    QTRY_VERIFY(name->hasFocus());
+    QTest::keyClicks(name, "*.mp3");
+    QTest::keyClick(name, Qt::Key_Home);
+    QTest::keyClick(name, Qt::Key_Delete);
+    QTest::keyClick(name, Qt::Key_F2);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_EQ(name->text(), ".mp");
+    EXPECT_TRUE(commands.isEmpty()) << Names(commands);
+
+    // In the tree the same keys are the commands, acting on the tree.
+    auto* tree = Child<QTreeView>(w.get(), "tvFolders");
+    Child<QTabWidget>(w.get(), "tcLeft")->setCurrentIndex(0);
+    tree->setFocus();
+    QTRY_VERIFY(tree->hasFocus());
+    w->updateCommandStates();
+    QTest::keyClick(tree, Qt::Key_F2);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(Names(commands), "actRename:1 actRemove:1");
+
+    // With the search results focused they act on the results.
+    commands.clear();
+    w->resultsModel()->setResults({{f.Notes, "x"}});
+    w->updateCommandStates();
+    auto* results = Child<QTreeView>(w.get(), "lbResults");
+    Child<QTabWidget>(w.get(), "tcLists")->setCurrentIndex(1);
+    results->setCurrentIndex(results->model()->index(0, 0));
+    results->setFocus();
+    QTRY_VERIFY(results->hasFocus());
+    w->updateCommandStates();
+    QTest::keyClick(results, Qt::Key_F2);
+    QTest::keyClick(results, Qt::Key_Delete);
+    EXPECT_EQ(Names(commands), "actRename:3 actRemove:3");
+    w->resultsModel()->setResults({});
+}

@@ -1,0 +1,120 @@
+// The program options as the main window shows them.
+
+#include "GuiFixture.h"
+#include "core/browse/BrowseFixture.h"
+#include "models/CatalogTreeModel.h"
+#include "settings/IniFile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QTreeView>
+
+using namespace dexorin;
+using namespace dexorin::gui;
+using namespace dexorin::gui::test;
+
+namespace {
+class Options : public GuiFixture {
+protected:
+    std::unique_ptr<MainWindow> ShowFixtureCatalog()
+    {
+        dexorin::test::TBrowseFixture f;
+        const std::string path = Path("fixture.zkc");
+        EXPECT_TRUE(f.Catalog.SaveToFile(path, *f.Root, f.Model.Tree.NodeCount()));
+        auto w = Show();
+        EXPECT_TRUE(w->openCatalog(path));
+        return w;
+    }
+};
+
+QVariant Foreground(const QTreeView* view, const char* caption)
+{
+    const QModelIndexList found =
+        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, QString::fromLatin1(caption), 1,
+                             Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_EQ(found.size(), 1) << caption;
+    return found.value(0).data(Qt::ForegroundRole);
+}
+} // namespace
+
+// Colours by kind are stored as 0x00BBGGRR; "no colour" leaves the palette's; the switch turns
+// them all off.
+TEST_F(Options, ItemColoursByKind)
+{
+    WriteSettings("[Colors]\nEnable=1\nGroup=255\nDisk=16711680\nFolder=536870911\n");
+    auto w = ShowFixtureCatalog();
+    auto* tree = Child<QTreeView>(w.get(), "tvFolders");
+    tree->expandAll();
+    EXPECT_EQ(Foreground(tree, "Music").value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(Foreground(tree, "USB (/media/usb)").value<QColor>(), QColor(0, 0, 255));
+    EXPECT_FALSE(Foreground(tree, "Rock").isValid());
+    w.reset();
+
+    WriteSettings("[Colors]\nEnable=0\nGroup=255\n");
+    w = ShowFixtureCatalog();
+    EXPECT_FALSE(Foreground(Child<QTreeView>(w.get(), "tvFolders"), "Music").isValid());
+}
+
+TEST_F(Options, ListLooks)
+{
+    WriteSettings("[FileList]\nDrawStripes=0\nBackGround=1\nBackGroundColor=65280\nShowIcons=0\n"
+                  "[SearchList]\nDrawStripes=1\nStripeColor=-2147483643\n");
+    const auto w = Show();
+    auto* files = Child<QTreeView>(w.get(), "lbFiles");
+    auto* results = Child<QTreeView>(w.get(), "lbResults");
+    EXPECT_FALSE(files->alternatingRowColors());
+    EXPECT_EQ(files->palette().color(QPalette::Base), QColor(0, 255, 0));
+    EXPECT_EQ(files->iconSize(), QSize(0, 0));
+    EXPECT_TRUE(results->alternatingRowColors());
+    // A system colour follows the desktop's palette (here the window colour).
+    EXPECT_EQ(results->palette().color(QPalette::AlternateBase),
+              QApplication::palette().color(QPalette::Base));
+}
+
+// With hints off no control shows a tool tip; with them on it shows and stays up.
+TEST_F(Options, Hints)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        WriteSettings(std::string("[General]\nShowHints=") + (shown ? "1" : "0") + "\n");
+        const auto w = Show();
+        auto* tree = Child<QTreeView>(w.get(), "tvFolders");
+        tree->setToolTip("tip");
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), tree->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(tree, &help);
+        EXPECT_EQ(QToolTip::isVisible(), shown);
+        if (shown) {
+            EXPECT_EQ(QToolTip::text(), "tip");
+        }
+        QToolTip::hideText();
+        EXPECT_EQ(Child<QAction>(w.get(), "actNew")->toolTip(), "New")
+            << "the texts stay for when hints are on";
+    }
+}
+
+// Options confirmed while the program runs: the panels follow, and the language they name is
+// applied and reloads the messages.
+TEST_F(Options, ChangedWhileRunning)
+{
+    // A program folder of the test's own, holding only the test language.
+    StartOptions start = Start();
+    start.ProgramFolder = Path(""); // ends with "/"
+    const std::string german = start.ProgramFolder + "Languages/DEXOR_TST.lng";
+    ASSERT_TRUE(TIniFile::FromText("[Header]\nLanguage=Test\n[Messages]\nSTR_COMBOEXBROWSE=Suchen...\n"
+                                   "[frmMain]\nactOpen=&Öffnen...\n")
+                    .SaveToFile(german));
+    const auto w = Show(start);
+    TProgramOptions changed = w->options();
+    changed.AddressLabel = false;
+    changed.Language = "DEXOR_TST.lng";
+    w->changeOptions(changed);
+    EXPECT_FALSE(Child<QWidget>(w.get(), "lbAddress")->isVisible());
+    EXPECT_FALSE(Child<QAction>(w.get(), "mmiViewAddressLabel")->isChecked());
+    EXPECT_EQ(Child<QAction>(w.get(), "actOpen")->text(), "&Öffnen...");
+    EXPECT_EQ(w->messages().Message("STR_COMBOEXBROWSE"), "Suchen...");
+    auto* scopes = Child<QComboBox>(w.get(), "cbSearchLookIn");
+    EXPECT_EQ(scopes->itemText(1), "Suchen...") << "the run-time list is filled again, never numbered";
+    EXPECT_EQ(scopes->itemText(0), "My Catalog");
+}

@@ -1,0 +1,48 @@
+// What follows the selection: the address label, the information panel and the status summary.
+
+#include "GuiFixture.h"
+#include "core/browse/BrowseFixture.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTreeView>
+
+using namespace dexorin;
+using namespace dexorin::gui;
+using namespace dexorin::gui::test;
+
+namespace {
+class Selection : public GuiFixture {};
+} // namespace
+
+TEST_F(Selection, AddressCommentAndSummaryFollowTheSelection)
+{
+    dexorin::test::TBrowseFixture f;
+    f.Usb->SetComment("The blue stick");
+    f.Notes->SetComment("Shopping list");
+    ASSERT_TRUE(f.Catalog.SaveToFile(Path("music.zkc"), *f.Root, f.Model.Tree.NodeCount()));
+    const auto w = Show();
+    ASSERT_TRUE(w->openCatalog(Path("music.zkc")));
+    auto* comments = Child<QPlainTextEdit>(w.get(), "memoComments");
+    auto* summary = Child<QLabel>(w.get(), "sbSummary");
+
+    w->selectNode(FindNodeByPath("My Catalog\\Music\\USB (/media/usb)", '\\', w->browse().Tree));
+    EXPECT_EQ(Child<QLabel>(w.get(), "lbAddress")->text(), "  My Catalog\\Music\\USB (/media/usb)");
+    EXPECT_EQ(comments->toPlainText(), "The blue stick");
+    EXPECT_EQ(summary->text(), "Listed Objects: 3 (420.00 Bytes)");
+
+    // The focused row's comment replaces the node's; a row without one empties the panel.
+    auto* files = Child<QTreeView>(w.get(), "lbFiles");
+    w->updateCommandStates();
+    files->setCurrentIndex(files->model()->index(2, 0)); // notes.txt
+    EXPECT_EQ(comments->toPlainText(), "Shopping list");
+    files->setCurrentIndex(files->model()->index(0, 0)); // Rock
+    EXPECT_EQ(comments->toPlainText(), "");
+
+    // The results page before any search.
+    Child<QTabWidget>(w.get(), "tcLists")->setCurrentIndex(1);
+    EXPECT_EQ(summary->text(), "Search Inactive");
+    Child<QTabWidget>(w.get(), "tcLists")->setCurrentIndex(0);
+    EXPECT_EQ(summary->text(), "Listed Objects: 3 (420.00 Bytes)");
+}
