@@ -1,6 +1,7 @@
 #include "models/CatalogTreeModel.h"
 
 #include "QtText.h"
+#include "browse/CatalogTree.h"
 #include "catalog/TreeNode.h"
 #include "models/StoredColor.h"
 #include "platform/Icons.h"
@@ -101,9 +102,9 @@ QVariant CatalogTreeModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return toQ(node->Text);
     case Qt::DecorationRole:
-        return nodeIcon(node->ImageIndex);
+        return nodeIcon(NodeLook(*node).Image);
     case Qt::FontRole:
-        if (node->StateBits & kNodeStateBold) {
+        if (NodeLook(*node).State & kNodeStateBold) {
             QFont bold = m_font;
             bold.setBold(true);
             return bold;

@@ -117,7 +117,7 @@ QString ContentsModel::pathOf(int) const
     return toQ(m_container ? m_container->Path() : std::string_view());
 }
 
-void ResultsModel::setResults(TResultList results)
+void ResultsModel::setResults(TSearchResults results)
 {
     beginResetModel();
     m_results = std::move(results);
@@ -126,7 +126,7 @@ void ResultsModel::setResults(TResultList results)
 
 PFileObject ResultsModel::objectAt(int row) const
 {
-    return row >= 0 && std::size_t(row) < m_results.size() ? m_results[std::size_t(row)].Object : nullptr;
+    return row >= 0 && std::size_t(row) < m_results.size() ? m_results.Object(std::size_t(row)) : nullptr;
 }
 
 int ResultsModel::rowCount(const QModelIndex& parent) const
@@ -136,7 +136,7 @@ int ResultsModel::rowCount(const QModelIndex& parent) const
 
 QString ResultsModel::pathOf(int row) const
 {
-    return toQ(m_results[std::size_t(row)].Tag);
+    return toQ(m_results.PathOf(std::size_t(row)));
 }
 
 } // namespace dexorin::gui

@@ -64,8 +64,8 @@ class ResultsModel : public ObjectListModel {
 public:
     using ObjectListModel::ObjectListModel;
 
-    void setResults(TResultList results);
-    [[nodiscard]] const TResultList& results() const { return m_results; }
+    void setResults(TSearchResults results);
+    [[nodiscard]] const TSearchResults& results() const { return m_results; }
     [[nodiscard]] PFileObject objectAt(int row) const override;
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
 
@@ -73,7 +73,7 @@ protected:
     [[nodiscard]] QString pathOf(int row) const override;
 
 private:
-    TResultList m_results;
+    TSearchResults m_results;
 };
 
 } // namespace dexorin::gui
