@@ -3,9 +3,12 @@
 #include "Failure.h"
 #include "util/Format.h"
 
+#include <cerrno>
 #include <clocale>
-#include <cstdlib>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -16,6 +19,22 @@ using namespace dexorin::cli;
 void PrintError(const std::string& message)
 {
     std::cerr << "dexorin-cli: " << message << '\n';
+}
+
+// What the commands printed must have arrived: a full disk or a reader that went away is a
+// failure, reported once, not a silent truncation.
+int CheckStandardOutput(int status)
+{
+    errno = 0;
+    std::cout.flush();
+    const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (!failed) return status;
+    const int error = errno;
+    // Exactly one line, also when the command had already failed for another reason.
+    if (status == 0)
+        PrintError(std::string("cannot write to standard output") +
+                   (error ? ": " + std::string(std::strerror(error)) : ""));
+    return status == 0 ? kExitFailure : status;
 }
 
 int Run(int argc, char** argv)
@@ -68,15 +87,19 @@ int main(int argc, char** argv)
     setenv("TZ", ":/etc/localtime", 0);
     std::setlocale(LC_ALL, "");
     dexorin::SetFormatSettings(dexorin::FormatSettingsFromLocale());
+    // A closed pipe makes writes fail with EPIPE, reported as an error, instead of killing the
+    // program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+    int status = kExitFailure;
     try {
-        return Run(argc, argv);
+        status = Run(argc, argv);
     } catch (const TFailure& e) {
         PrintError(e.what());
-        return e.ExitCode();
+        status = e.ExitCode();
     } catch (const std::bad_alloc&) {
         PrintError("out of memory");
     } catch (const std::exception& e) {
         PrintError(e.what());
     }
-    return kExitFailure;
+    return CheckStandardOutput(status);
 }

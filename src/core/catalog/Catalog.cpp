@@ -3,6 +3,8 @@
 #include "util/Dates.h"
 #include "util/Format.h"
 
+#include <limits>
+
 namespace dexorin {
 
 void CountObject(TCatalogStats& stats, const TFileObject& o, int sign)
@@ -17,7 +19,11 @@ void CountObject(TCatalogStats& stats, const TFileObject& o, int sign)
     case okArchive:
     case okFile:
         stats.FileCount += static_cast<std::uint32_t>(sign);
-        stats.TotalSize += sign * o.Size;
+        // Saturating: sizes come from files, and two hostile ones must not overflow the sum.
+        if (sign < 0 ? __builtin_sub_overflow(stats.TotalSize, o.Size, &stats.TotalSize)
+                     : __builtin_add_overflow(stats.TotalSize, o.Size, &stats.TotalSize))
+            stats.TotalSize = (sign >= 0) == (o.Size > 0) ? std::numeric_limits<std::int64_t>::max()
+                                                          : std::numeric_limits<std::int64_t>::min();
         break;
     default:
         break;

@@ -340,7 +340,8 @@ Status WriteReport(const TReportRequest& request, const TReportSource& source, c
     std::string page;
     if (Status s = ReadWholeFile(request.TemplatePath, page, kMaxTemplateSize); !s) return s;
     TAtomicFile out;
-    if (Status s = out.Open(request.OutputPath); !s) return s;
+    if (Status s = request.OutputPath == "-" ? out.OpenStandardOutput() : out.Open(request.OutputPath); !s)
+        return s;
     TReportWriter writer(request, source, messages, out);
     writer.Prepare();
     std::size_t copied = 0; // start of the template text not yet written
