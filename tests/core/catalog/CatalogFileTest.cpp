@@ -4,16 +4,16 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <future>
-#include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dexorin;
 namespace fs = std::filesystem;
@@ -463,7 +463,8 @@ TEST(CatalogFile, ProtectionRefusesPasswordsTheHeaderCannotHold)
 
 namespace {
 // A record whose fixed block carries size and date, for the hostile-value cases.
-std::string RecordWith(std::string_view name, TObjectKind kind, std::int32_t level, std::int64_t size, double date)
+std::string RecordWith(std::string_view name, TObjectKind kind, std::int32_t level, std::int64_t size,
+                       double date)
 {
     std::string r = Record(name, kind, level);
     const std::size_t fixed = r.size() - 41;
@@ -509,7 +510,8 @@ TEST(CatalogFile, LargeFileThatIsNoCatalogIsRefusedFromItsHeader)
     TempDir dir;
     const std::string path = dir / "zeros.zkc";
     Spit(path, "");
-    if (::truncate(path.c_str(), std::int64_t{2} << 30) != 0) GTEST_SKIP() << "cannot make a sparse file here";
+    if (::truncate(path.c_str(), std::int64_t{2} << 30) != 0)
+        GTEST_SKIP() << "cannot make a sparse file here";
     TCatalog cat;
     const Status s = cat.LoadFromFile(path);
     EXPECT_FALSE(s.ok());
@@ -543,11 +545,11 @@ TEST(CatalogFile, HostileDatesAreReadAsEmptyAndSizeTotalsSaturate)
     const std::int64_t huge = std::numeric_limits<std::int64_t>::max();
     std::string header = Header();
     std::memcpy(header.data() + 261, &nan, sizeof nan);
-    const std::string bytes = header + "zkcnt!" + Record("root", okCatalog, 0) +
-                              RecordWith("kept", okFile, 1, 1, 45000.25) + RecordWith("far", okFile, 1, huge, 1e300) +
-                              RecordWith("nan", okFile, 1, huge, nan) + RecordWith("inf", okFile, 1, 0, -inf) +
-                              RecordWith("year 10000", okFile, 1, 0, 2958466.0) +
-                              RecordWith("year 99", okFile, 1, 0, -657435.0);
+    const std::string bytes =
+        header + "zkcnt!" + Record("root", okCatalog, 0) + RecordWith("kept", okFile, 1, 1, 45000.25) +
+        RecordWith("far", okFile, 1, huge, 1e300) + RecordWith("nan", okFile, 1, huge, nan) +
+        RecordWith("inf", okFile, 1, 0, -inf) + RecordWith("year 10000", okFile, 1, 0, 2958466.0) +
+        RecordWith("year 99", okFile, 1, 0, -657435.0);
     TCatalog cat;
     ASSERT_TRUE(cat.LoadFromMemory(bytes, "hostile").ok());
     EXPECT_EQ(cat.Created, 0.0);

@@ -1,4 +1,5 @@
 #include "util/AtomicFile.h"
+
 #include "util/FileLock.h"
 
 #include <algorithm>
@@ -171,7 +172,8 @@ TEST(AtomicFile, CheckCanReplaceTellsBeforeAnyWork)
     EXPECT_FALSE(CheckCanReplace(dir / "missing/new.zkc").ok());
     EXPECT_FALSE(CheckCanReplace(dir.path().string()).ok());
     EXPECT_EQ(dir.Names(), std::vector<std::string>{});
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder; the read-only folder case needs a user";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into any folder; the read-only folder case needs a user";
     fs::create_directory(dir.path() / "ro");
     fs::permissions(dir.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(CheckCanReplace(dir / "ro/new.zkc").ok());
