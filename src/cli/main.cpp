@@ -42,6 +42,8 @@ int Run(int argc, char** argv)
     CLI::App app{"Dexorin 1.20 - disk cataloguer, command-line tool", "dexorin-cli"};
     app.set_version_flag("--version", "Dexorin 1.20");
     app.require_subcommand(1);
+    app.footer("Exit status: 0 when the command was done; 1 when it failed, with one line on standard error\n"
+               "saying why (also when standard output could not be written); 2 for bad arguments.");
     app.fallthrough();
     TContext context;
     app.add_option("--password-fd", context.Passwords.PasswordFd,
