@@ -30,6 +30,13 @@ endfunction()
 function(dexorin_test_warnings target)
     dexorin_werror(${target})
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-sign-compare)
+    # GCC 12 at -O2/-O3 inlines libstdc++'s vector, string and variant code into the table-driven
+    # tests and then reports copies and reads that cannot happen (GCC bugs 105329, 105651, 107852,
+    # 105593): these flow-based checks are off for test code there; our own targets keep them.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow -Wno-array-bounds
+                                                 -Wno-maybe-uninitialized)
+    endif()
 endfunction()
 
 # Declares one library of the core or platform layer from the .cpp files of a folder (the folder's

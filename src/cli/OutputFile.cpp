@@ -7,7 +7,6 @@
 namespace dexorin::cli {
 
 TOutput::TOutput(const std::string& path, const std::string& inputPath)
-    : m_name(path.empty() || path == "-" ? "standard output" : "'" + path + "'")
 {
     if (path.empty() || path == "-") {
         (void)m_file.OpenStandardOutput();
@@ -34,7 +33,7 @@ std::streamsize TOutput::TBuffer::xsputn(const char* data, std::streamsize size)
 void TOutput::Commit()
 {
     m_stream.flush();
-    if (Status s = m_file.Commit(); !s) Fail("cannot write " + m_name + ": " + s.message());
+    if (Status s = m_file.Commit(); !s) Fail(s.message()); // names the output and the reason
 }
 
 void RefuseOutputOverInput(const std::string& output, const std::string& input)

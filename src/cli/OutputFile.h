@@ -34,7 +34,6 @@ private:
     private:
         TAtomicFile& m_file;
     };
-    std::string m_name;
     TAtomicFile m_file;
     TBuffer m_buffer{m_file};
     std::ostream m_stream{&m_buffer};
