@@ -125,6 +125,14 @@ void TDocument::SaveAs(const std::string& path)
     Catalog.Modified = false;
 }
 
+void LockExistingCatalog(TFileLock& lock, const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (Status s = lock.Lock(path, TFileLock::Exclusive); !s)
+        Fail("cannot replace '" + path + "': " + s.message());
+}
+
 void CheckCatalogName(const std::string& path)
 {
     if (!path.ends_with(".zkc") && !path.ends_with(".zke"))

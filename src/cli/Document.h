@@ -60,6 +60,10 @@ private:
     TFileStamp m_stamp; // the file as read, or as absent for a new catalog
 };
 
+// Takes lock on the catalog at path when a file is there, for a command that replaces it
+// without reading it (new --force, save-as --force); fails when another command holds it.
+void LockExistingCatalog(TFileLock& lock, const std::string& path);
+
 // Fails unless path names a catalog file the core will write as the user expects: ".zkc" for a
 // plain catalog, ".zke" for an encrypted one.
 void CheckCatalogName(const std::string& path);
