@@ -34,7 +34,7 @@ function(dexorin_test_warnings target)
     # tests and then reports copies and reads that cannot happen (GCC bugs 105329, 105651, 107852,
     # 105593): these flow-based checks are off for test code there; our own targets keep them.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-        target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow -Wno-array-bounds
+        target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds
                                                  -Wno-maybe-uninitialized)
     endif()
 endfunction()
