@@ -2,8 +2,7 @@
 
 #include "util/Dates.h"
 #include "util/Format.h"
-
-#include <limits>
+#include "util/Saturating.h"
 
 namespace dexorin {
 
@@ -20,10 +19,8 @@ void CountObject(TCatalogStats& stats, const TFileObject& o, int sign)
     case okFile:
         stats.FileCount += static_cast<std::uint32_t>(sign);
         // Saturating: sizes come from files, and two hostile ones must not overflow the sum.
-        if (sign < 0 ? __builtin_sub_overflow(stats.TotalSize, o.Size, &stats.TotalSize)
-                     : __builtin_add_overflow(stats.TotalSize, o.Size, &stats.TotalSize))
-            stats.TotalSize = (sign >= 0) == (o.Size > 0) ? std::numeric_limits<std::int64_t>::max()
-                                                          : std::numeric_limits<std::int64_t>::min();
+        stats.TotalSize =
+            sign < 0 ? SaturatingSubtract(stats.TotalSize, o.Size) : SaturatingAdd(stats.TotalSize, o.Size);
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #include "util/AtomicFile.h"
 #include "util/Dates.h"
 #include "util/Format.h"
+#include "util/Saturating.h"
 
 #include <algorithm>
 #include <ctime>
@@ -191,7 +192,7 @@ private:
             if (!PassesLimits(*c, m_request.Limits)) continue;
             WriteRow(*c, m_request.FileListSize, heading);
             ++rows;
-            total += c->Size;
+            total = SaturatingAdd(total, c->Size);
         }
         WriteTableEnd(rows, total);
         return true;
@@ -237,7 +238,7 @@ private:
         const TSearchResults& results = *m_source.Results;
         for (std::size_t i = 0; i < results.size(); ++i) {
             WriteRow(*results.Object(i), m_request.SearchListSize, results.PathOf(i));
-            total += results.Object(i)->Size;
+            total = SaturatingAdd(total, results.Object(i)->Size);
         }
         WriteTableEnd(static_cast<std::int64_t>(results.size()), total);
     }
