@@ -2,6 +2,7 @@
 // the files it refuses to read or write.
 #include "CatalogFixture.h"
 #include "CliRunner.h"
+#include "catalog/Catalog.h"
 #include "support/TempTree.h"
 #include "util/FileLock.h"
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <limits>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -275,4 +277,30 @@ TEST_F(CliFiles, ScanIntoAFolderThatCannotBeWrittenFailsBeforeScanning)
         EXPECT_FALSE(fs::exists(catalog));
     }
     if (::geteuid() != 0) fs::permissions(m_tree.Path("ro"), fs::perms::owner_all);
+}
+
+TEST_F(CliFiles, HugeSizesGiveSaturatedTotals)
+{
+    // Two files of the largest size: their sum cannot be represented, and every total the tool
+    // shows stays at the largest size instead of wrapping to a negative number.
+    dexorin::TCatalog catalog;
+    catalog.New();
+    dexorin::PFileObject root = dexorin::NewObject("My Catalog", dexorin::okCatalog, true);
+    for (const char* name : {"a.bin", "b.bin"}) {
+        dexorin::PFileObject file = dexorin::NewObject(name, dexorin::okFile, false);
+        file->Size = std::numeric_limits<std::int64_t>::max();
+        dexorin::AppendChild(root, file);
+    }
+    ASSERT_TRUE(catalog.SaveToFile(m_cat, *root, 1).ok());
+    dexorin::FreeObjectTree(root);
+
+    const TCliRun info = RunCli({"info", "--json", m_cat});
+    ASSERT_EQ(info.ExitCode, 0) << info.Err;
+    EXPECT_NE(info.Out.find("\"total_size\":9223372036854775807"), std::string::npos) << info.Out;
+    const TCliRun report = RunCli({"report", m_cat, "-o", "-"});
+    ASSERT_EQ(report.ExitCode, 0) << report.Err;
+    const std::size_t stat = report.Out.find("CLASS=\"TBL_STAT\"");
+    ASSERT_NE(stat, std::string::npos);
+    const std::string line = report.Out.substr(stat, report.Out.find('\n', stat) - stat);
+    EXPECT_EQ(line.find('-'), std::string::npos) << line;
 }
