@@ -1,8 +1,20 @@
 # Strict warnings for Dexorin's own targets. Third-party headers come in as SYSTEM includes,
 # so they never trip these.
+#
+# Warnings become errors only when DEXORIN_WARNINGS_AS_ERRORS is on, as in the presets and in CI:
+# a packager building with another compiler or other flags gets warnings, not a failed build.
+option(DEXORIN_WARNINGS_AS_ERRORS "Treat compiler warnings in Dexorin's own code as errors" OFF)
+
+function(dexorin_werror target)
+    if(DEXORIN_WARNINGS_AS_ERRORS)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
 function(dexorin_target_warnings target)
+    dexorin_werror(${target})
     target_compile_options(${target} PRIVATE
-        -Wall -Wextra -Wpedantic -Werror
+        -Wall -Wextra -Wpedantic
         -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
         -Wconversion -Wsign-conversion -Wnull-dereference -Wdouble-promotion -Wformat=2
         -Wimplicit-fallthrough)
@@ -13,10 +25,18 @@ function(dexorin_target_warnings target)
     endif()
 endfunction()
 
-# Relaxed set for tests and benchmarks: still warnings as errors, but the conversion warnings
-# would make table-driven tests noisy without catching anything.
+# Relaxed set for tests and benchmarks: the conversion warnings would make table-driven tests
+# noisy without catching anything.
 function(dexorin_test_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-sign-compare)
+    dexorin_werror(${target})
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-sign-compare)
+    # GCC 12 at -O2/-O3 inlines libstdc++'s vector, string and variant code into the table-driven
+    # tests and then reports copies and reads that cannot happen (GCC bugs 105329, 105651, 107852,
+    # 105593): these flow-based checks are off for test code there; our own targets keep them.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds
+                                                 -Wno-maybe-uninitialized)
+    endif()
 endfunction()
 
 # Declares one library of the core or platform layer from the .cpp files of a folder (the folder's

@@ -9,11 +9,31 @@ mode=${1:-run}
 bash scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$jobs"
+
+# Runs the suite of a build once more as a throwaway user when this runs as root, so the tests
+# that need a user without root's powers (unreadable folders, read-only files) run too.
+test_as_user() {
+    local build=$1 user=dexorin-test
+    if ! id "$user" >/dev/null 2>&1; then
+        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+    fi
+    if ! runuser -u "$user" -- test -r CMakeLists.txt -a -x "$build/bin"; then
+        echo "Not running the tests as '$user': it cannot read this checkout (a folder above it is closed" >&2
+        echo "to other users; 'chmod o+x' on it, or clone under /srv)." >&2
+        return 0
+    fi
+    local home
+    home=$(mktemp -d)
+    mkdir -p "$build/Testing"
+    chown -R "$user" "$home" "$build/Testing"
+    runuser -u "$user" -- env HOME="$home" ctest --test-dir "$build" -j "$jobs" --output-on-failure
+    rm -rf "$home"
+}
 
 case "$mode" in
 run)
+    cmake --preset dev >/dev/null
+    cmake --build --preset dev -j "$jobs"
     if [[ -x build/dev/bin/dexorin && ( -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ) ]]; then
         exec build/dev/bin/dexorin
     fi
@@ -22,8 +42,12 @@ run)
     exec build/dev/bin/dexorin-cli --help
     ;;
 --test)
-    ctest --preset dev -j "$jobs"
-    # The core and platform tests once more under AddressSanitizer and UBSan.
+    # The build users run: Release, with the tests.
+    cmake --preset release-tests >/dev/null
+    cmake --build --preset release-tests -j "$jobs"
+    ctest --preset release-tests -j "$jobs"
+    if [ "$(id -u)" -eq 0 ]; then test_as_user build/release-tests; fi
+    # The core, platform and command-line tool tests once more under AddressSanitizer and UBSan.
     cmake --preset asan >/dev/null
     cmake --build --preset asan -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"

@@ -35,9 +35,19 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-SUDO=
-if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+# As root apt-get runs directly; otherwise through sudo, which resets the environment, so the
+# setting that keeps apt-get from asking questions is passed on the command line.
+AS_ROOT=(env DEBIAN_FRONTEND=noninteractive)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Installing them needs root, and sudo is not available. Either run this script as root" >&2
+    echo "(su -c 'bash scripts/install-deps.sh'), or have an administrator install the packages" >&2
+    echo "with: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  AS_ROOT=(sudo env DEBIAN_FRONTEND=noninteractive)
+fi
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${AS_ROOT[@]}" apt-get update -qq
+"${AS_ROOT[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

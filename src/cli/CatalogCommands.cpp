@@ -36,6 +36,8 @@ void RunNew(const TNewArgs& args)
 {
     CheckCatalogName(args.Path);
     RefuseOverwrite(args.Path, args.Force);
+    TFileLock lock;
+    LockExistingCatalog(lock, args.Path);
     auto doc = TDocument::New(args.Path);
     doc->Catalog.PluginList = BuildPluginList(DefaultPluginFolders().Content);
     if (!args.Author.empty()) doc->Catalog.Author = args.Author;
@@ -51,7 +53,7 @@ void PrintInfoText(const TDocument& doc)
 {
     const TCatalog& c = doc.Catalog;
     std::cout << "File:       " << OneLine(c.FileName) << '\n'
-              << "Format:     " << (doc.EncryptedFile ? "encrypted" : "plain") << '\n'
+              << "Format:     " << (doc.Catalog.Encrypted ? "encrypted" : "plain") << '\n'
               << "Author:     " << OneLine(c.Author) << '\n'
               << "Created:    " << LocalDateText(c.Created) << '\n'
               << "Protected:  " << (c.Protected ? "yes" : "no") << '\n'
@@ -70,7 +72,7 @@ void PrintInfoJson(const TDocument& doc)
 {
     const TCatalog& c = doc.Catalog;
     std::cout << "{\"file\":" << JsonText(c.FileName)
-              << ",\"encrypted\":" << (doc.EncryptedFile ? "true" : "false")
+              << ",\"encrypted\":" << (doc.Catalog.Encrypted ? "true" : "false")
               << ",\"author\":" << JsonText(c.Author) << ",\"created\":\"" << IsoDateText(c.Created) << '"'
               << ",\"protected\":" << (c.Protected ? "true" : "false") << ",\"disks\":" << c.Stats.DiskCount
               << ",\"folders\":" << c.Stats.FolderCount << ",\"files\":" << c.Stats.FileCount
@@ -128,6 +130,8 @@ void RunSaveAs(const TSaveAsArgs& args, const TContext& context)
     CheckCatalogName(args.Target);
     auto doc = TDocument::Open(args.Source, TAccess::Read, context.Passwords);
     RefuseOverwrite(args.Target, args.Force);
+    TFileLock lock;
+    LockExistingCatalog(lock, args.Target);
     doc->SaveAs(args.Target);
 }
 } // namespace
@@ -148,7 +152,10 @@ void AddCatalogCommands(CLI::App& app, TContext& context)
     cmd->callback([infoArgs, &context] { RunInfo(*infoArgs, context); });
 
     auto protectPath = std::make_shared<std::string>();
-    cmd = app.add_subcommand("protect", "Make the catalog open read-only without a password");
+    cmd = app.add_subcommand(
+        "protect", "Make the catalog open read-only without a password.\n"
+                   "Protection keeps others from changing the catalog with Dexorin; it does not hide\n"
+                   "anything: whoever has the program can read a protected catalog without the password.");
     cmd->add_option("catalog", *protectPath, "Catalog file")->required();
     cmd->add_option(
         "--new-password-fd", context.Passwords.NewPasswordFd,
@@ -161,7 +168,12 @@ void AddCatalogCommands(CLI::App& app, TContext& context)
     cmd->callback([unprotectPath, &context] { RunUnprotect(*unprotectPath, context); });
 
     auto saveAsArgs = std::make_shared<TSaveAsArgs>();
-    cmd = app.add_subcommand("save-as", "Write the catalog under another name; .zke encrypts, .zkc does not");
+    cmd = app.add_subcommand(
+        "save-as",
+        "Write the catalog under another name; .zke scrambles its contents, .zkc does not.\n"
+        "A .zke catalog keeps its texts from being read with a text viewer or indexed by desktop\n"
+        "search. It needs no password: its key is built into the program, so it keeps nothing\n"
+        "from anyone who has Dexorin. Protection (see protect) only keeps others from changing it.");
     cmd->add_option("catalog", saveAsArgs->Source, "Catalog file")->required();
     cmd->add_option("target", saveAsArgs->Target, "New catalog file")->required();
     cmd->add_flag("-f,--force", saveAsArgs->Force, "Replace an existing file");

@@ -6,7 +6,6 @@
 #include "catalog/FileObject.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <vector>
@@ -14,17 +13,6 @@
 namespace dexorin::cli {
 
 namespace {
-// Loading treats every signature but the plain one as encrypted; so does this.
-bool HasEncryptedSignature(const std::string& path)
-{
-    char head[5] = {};
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    const std::size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    return n < sizeof head || std::memcmp(head, "\x04zkc!", 5) != 0;
-}
-
 void CheckFileExists(const std::string& path)
 {
     struct stat st {};
@@ -82,12 +70,16 @@ std::unique_ptr<TDocument> TDocument::Open(const std::string& path, TAccess acce
 {
     CheckFileExists(path);
     std::unique_ptr<TDocument> doc(new TDocument);
+    if (access == TAccess::Write) {
+        if (Status st = doc->m_lock.Lock(path, TFileLock::Exclusive); !st)
+            Fail("cannot open '" + path + "': " + st.message());
+        doc->m_stamp = TFileStamp::Of(path);
+    }
     if (Status st = doc->Catalog.LoadFromFile(path); !st)
         Fail("cannot open '" + path +
              "': " + (st.message().empty() ? "Unable to open this file!" : st.message()));
     if (!doc->Catalog.Objects.empty() && !doc->Root()->Children)
         Fail("cannot open '" + path + "': its first object is not a catalog");
-    doc->EncryptedFile = HasEncryptedSignature(path);
     // A file without object records still opens as an empty catalog, as the desktop program shows it.
     if (!AttachLoadedCatalog(doc->Model)) AttachNewRoot(doc->Model);
     doc->Catalog.Modified = false;
@@ -101,6 +93,7 @@ std::unique_ptr<TDocument> TDocument::New(const std::string& path)
     doc->Catalog.New();
     AttachNewRoot(doc->Model);
     doc->Catalog.FileName = path;
+    doc->m_stamp = TFileStamp::Of(path);
     return doc;
 }
 
@@ -146,6 +139,10 @@ TPicked TDocument::PickAt(const std::string& path) const
 
 void TDocument::Save()
 {
+    if (TFileStamp::Of(Catalog.FileName) != m_stamp)
+        Fail("cannot save '" + Catalog.FileName + "': " +
+             (m_stamp.Exists ? "it was changed on disk by another program since it was read"
+                             : "another program made it meanwhile"));
     SaveAs(Catalog.FileName);
 }
 
@@ -155,6 +152,14 @@ void TDocument::SaveAs(const std::string& path)
         Fail("cannot save '" + path +
              "': " + (st.message().empty() ? "Unable to save this file!" : st.message()));
     Catalog.Modified = false;
+}
+
+void LockExistingCatalog(TFileLock& lock, const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (Status s = lock.Lock(path, TFileLock::Exclusive); !s)
+        Fail("cannot replace '" + path + "': " + s.message());
 }
 
 void CheckCatalogName(const std::string& path)

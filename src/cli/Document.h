@@ -5,12 +5,16 @@
 // A protected catalog is opened read-only unless its password is given; a command that changes
 // the catalog asks for full access and fails before touching anything when it is not granted.
 // Saving goes through the core's save, which writes beside the target and renames last, so a
-// failed command never leaves a damaged file.
+// failed command never leaves a damaged file. A command that changes the catalog holds an
+// exclusive lock on it from before reading until after saving, so two changing commands never
+// lose each other's changes: the second fails at once. Readers take no lock; they see the file
+// before or after a save, never half of one.
 
 #include "Password.h"
 #include "browse/BrowseModel.h"
 #include "catalog/Catalog.h"
 #include "catalog/TreeNode.h"
+#include "util/FileLock.h"
 
 #include <memory>
 #include <string>
@@ -44,7 +48,6 @@ public:
     TCatalog Catalog;
     TBrowseModel Model{Catalog}; // the tree of the catalog's non-file objects
     bool ReadOnly = false;
-    bool EncryptedFile = false; // the file's signature is not the plain one
 
     [[nodiscard]] PFileObject Root() const { return Catalog.Root(); }
     [[nodiscard]] TTreeNode* RootNode() const { return Model.Tree.First(); }
@@ -61,13 +64,20 @@ public:
     [[nodiscard]] TPicked PickAt(const std::string& path) const;
 
     // Writes the catalog to its file name (or to path for SaveAs). Fails with a one-line reason;
-    // the file on disk is then unchanged.
+    // the file on disk is then unchanged. Save also fails when the file changed on disk (or was
+    // made, for a new catalog) since the command read it.
     void Save();
     void SaveAs(const std::string& path);
 
 private:
     TDocument() = default;
+    TFileLock m_lock;
+    TFileStamp m_stamp; // the file as read, or as absent for a new catalog
 };
+
+// Takes lock on the catalog at path when a file is there, for a command that replaces it
+// without reading it (new --force, save-as --force); fails when another command holds it.
+void LockExistingCatalog(TFileLock& lock, const std::string& path);
 
 // Fails unless path names a catalog file the core will write as the user expects: ".zkc" for a
 // plain catalog, ".zke" for an encrypted one.

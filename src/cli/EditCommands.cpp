@@ -84,7 +84,18 @@ void RunRemove(const TEditArgs& a, const TContext& context)
     std::vector<TPicked> picked;
     for (const std::string& path : a.Objects)
         picked.push_back(Pick(*doc, path));
-    for (const TPicked& p : picked) {
+    // An object named twice, or inside another named object, goes with the first removal; its
+    // own removal would work on freed memory.
+    std::vector<TPicked> kept;
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        bool inside = false;
+        for (std::size_t j = 0; j < picked.size() && !inside; ++j)
+            if (j != i && (picked[j].Object != picked[i].Object || j < i))
+                for (PFileObject up = picked[i].Object; up && !inside; up = up->Parent)
+                    inside = up == picked[j].Object;
+        if (!inside) kept.push_back(picked[i]);
+    }
+    for (const TPicked& p : kept) {
         if (p.Object == doc->Root()) Fail("the catalog root cannot be removed");
         TSearchResults results;
         const TBrowseChange change = RemoveObjects(doc->Model, p.Node ? acTree : acContents, SelectionOf(p),

@@ -20,11 +20,11 @@ struct TExportArgs {
 void RunExport(const TExportArgs& args, const TContext& context)
 {
     auto doc = TDocument::Open(args.Path, TAccess::Read, context.Passwords);
-    TOutput out(args.Output);
+    TOutput out(args.Output, args.Path);
     if (args.Format == "csv")
         ExportCsv(out.Stream(), *doc->Root(), args.SpreadsheetSafe);
     else
-        ExportJson(out.Stream(), doc->Catalog, *doc->Root(), {doc->Catalog.FileName, doc->EncryptedFile});
+        ExportJson(out.Stream(), doc->Catalog, *doc->Root(), {doc->Catalog.FileName, doc->Catalog.Encrypted});
     out.Commit();
 }
 } // namespace
@@ -39,7 +39,8 @@ void AddExportCommands(CLI::App& app, TContext& context)
                 "or give --spreadsheet-safe.");
     cmd->add_option("catalog", args->Path, "Catalog file")->required();
     cmd->add_option("--format", args->Format, "json or csv")->check(CLI::IsMember({"json", "csv"}));
-    cmd->add_option("-o,--output", args->Output, "Output file (default: standard output)");
+    cmd->add_option("-o,--output", args->Output,
+                    "Output file; - or none: standard output (a FIFO or a device is written as it is)");
     cmd->add_flag(
         "--spreadsheet-safe", args->SpreadsheetSafe,
         "CSV: prefix text cells that begin with =, +, - or @ with ' so spreadsheets show them as text");

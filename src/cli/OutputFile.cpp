@@ -2,55 +2,49 @@
 
 #include "Failure.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace dexorin::cli {
 
-TOutput::TOutput(const std::string& path) : m_path(path)
+TOutput::TOutput(const std::string& path, const std::string& inputPath)
 {
-    if (path.empty() || path == "-") return;
-    m_toFile = true;
-    std::string pattern = path + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) Fail("cannot write '" + path + "': " + std::strerror(errno));
-    ::close(fd);
-    m_tempPath = pattern;
-    m_file.open(m_tempPath, std::ios::binary | std::ios::trunc);
-    if (!m_file) {
-        ::unlink(m_tempPath.c_str());
-        Fail("cannot write '" + path + "'");
+    if (path.empty() || path == "-") {
+        (void)m_file.OpenStandardOutput();
+        return;
     }
+    RefuseOutputOverInput(path, inputPath);
+    if (Status s = m_file.Open(path); !s) Fail("cannot write '" + path + "': " + s.message());
 }
 
-TOutput::~TOutput()
+TOutput::TBuffer::int_type TOutput::TBuffer::overflow(int_type c)
 {
-    if (m_toFile && !m_committed) ::unlink(m_tempPath.c_str());
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    m_file.Write(&byte, 1);
+    return c;
+}
+
+std::streamsize TOutput::TBuffer::xsputn(const char* data, std::streamsize size)
+{
+    m_file.Write(data, static_cast<std::size_t>(size));
+    return size;
 }
 
 void TOutput::Commit()
 {
-    if (!m_toFile) {
-        std::cout.flush();
-        if (!std::cout) Fail("cannot write to standard output");
+    m_stream.flush();
+    if (Status s = m_file.Commit(); !s) Fail(s.message()); // names the output and the reason
+}
+
+void RefuseOutputOverInput(const std::string& output, const std::string& input)
+{
+    struct stat out {};
+    struct stat in {};
+    if (output.empty() || output == "-" || ::stat(output.c_str(), &out) != 0 ||
+        ::stat(input.c_str(), &in) != 0)
         return;
-    }
-    m_file.flush();
-    const bool written = static_cast<bool>(m_file);
-    m_file.close();
-    if (!written) Fail("cannot write '" + m_path + "': the disk may be full");
-    // mkstemp made the file private; give it the permissions a new file normally gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(m_tempPath.c_str(), 0666 & ~mask);
-    if (std::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
-        Fail("cannot write '" + m_path + "': " + std::strerror(errno));
-    m_committed = true;
+    if (out.st_dev == in.st_dev && out.st_ino == in.st_ino)
+        Fail("'" + output + "' is the catalog being read; write the output to another file");
 }
 
 } // namespace dexorin::cli

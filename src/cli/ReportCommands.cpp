@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "Document.h"
 #include "Failure.h"
+#include "OutputFile.h"
 #include "Search.h"
 #include "Settings.h"
 #include "SizeText.h"
@@ -98,6 +99,7 @@ TReportRequest MakeRequest(const TReportArgs& args, const TCatalog& catalog, con
 
 void RunReport(const TReportArgs& args, const TContext& context)
 {
+    RefuseOutputOverInput(args.Output, args.Path);
     auto doc = TDocument::Open(args.Path, TAccess::Read, context.Passwords);
     static const TMessageTable messages;
     const TReportRequest request = MakeRequest(args, doc->Catalog, messages);
@@ -121,7 +123,9 @@ void AddReportCommands(CLI::App& app, TContext& context)
     auto args = std::make_shared<TReportArgs>();
     CLI::App* cmd = app.add_subcommand("report", "Write an HTML report of the catalog or of search results");
     cmd->add_option("catalog", args->Path, "Catalog file")->required();
-    cmd->add_option("-o,--output", args->Output, "HTML file to write")->required();
+    cmd->add_option("-o,--output", args->Output,
+                    "HTML file to write; - for standard output (a FIFO or a device is written as it is)")
+        ->required();
     cmd->add_option("--template", args->Template,
                     "Template name (from \"HTML Templates\") or path; default Standard");
     cmd->add_option("--title", args->Title, "Title of the report");

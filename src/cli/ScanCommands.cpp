@@ -9,6 +9,7 @@
 #include "scan/FSScanner.h"
 #include "scan/archive/ContentPlugins.h"
 #include "scan/pipeline/ScanPipeline.h"
+#include "util/AtomicFile.h"
 #include "util/Format.h"
 
 #include <cerrno>
@@ -178,15 +179,17 @@ void RunScan(TScanArgs& args, const TContext& context)
     }
     ApplyPluginSwitches(args.Options, args.PluginSwitches);
     auto doc = OpenOrCreate(args.Catalog, context);
+    // Fail now, not after the scan, when the catalog cannot be saved where it is.
+    if (Status st = CheckCanReplace(args.Catalog); !st)
+        Fail("cannot save '" + args.Catalog + "': " + st.message());
     TTreeNode* target = TargetGroup(*doc, args.Group);
 
     TScanPipeline pipeline(args.Options, DefaultPluginFolders());
     TFSScanner scanner;
     pipeline.Attach(scanner);
     scanner.Paths = paths;
-    // On a terminal a progress line and a summary; quiet otherwise, as scripts expect.
-    const bool talk = !args.Quiet && ::isatty(STDERR_FILENO);
-    TProgressLine progress(talk);
+    // The progress line only on a terminal; the summary on standard output unless --quiet.
+    TProgressLine progress(!args.Quiet && ::isatty(STDERR_FILENO));
     scanner.OnProgress = [&](const std::string& path, const TSearchStat& s) { progress.Update(path, s); };
     scanner.Run();
     progress.Finish();
@@ -195,8 +198,8 @@ void RunScan(TScanArgs& args, const TContext& context)
     TBrowseChange change;
     AttachScanResult(doc->Model, target, scanner.TakeItems(), true, change);
     doc->Save();
-    if (talk)
-        std::cerr << "Added " << FormatThousands(stats.FileCount) << " files, "
+    if (!args.Quiet)
+        std::cout << "Added " << FormatThousands(stats.FileCount) << " files, "
                   << FormatThousands(stats.FolderCount) << " folders, " << FormatThousands(stats.TotalSize)
                   << " bytes to '" << OneLine(TreePath(target)) << "'\n";
 }
@@ -214,7 +217,7 @@ void AddScanCommands(CLI::App& app, TContext& context)
     cmd->add_option("-g,--group", args->Group, "Add under this group (a tree path; missing groups are made)");
     cmd->add_option("--plugin", args->PluginSwitches,
                     "Enable or disable one plug-in: name.wdx=1 or name.wcx=0");
-    cmd->add_flag("-q,--quiet", args->Quiet, "No progress line and no summary, also on a terminal");
+    cmd->add_flag("-q,--quiet", args->Quiet, "No progress line and no summary");
     for (const TOptionFlag& f : kOptionFlags) {
         const bool current = args->Options.*f.Member;
         const std::string names = std::string("--") + f.Name + ",!--no-" + f.Name;

@@ -4,9 +4,12 @@
 #include "scan/archive/PluginOutput.h"
 #include "util/Format.h"
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -20,11 +23,29 @@ void PrintError(const std::string& message)
     std::cerr << "dexorin-cli: " << message << '\n';
 }
 
+// What the commands printed must have arrived: a full disk or a reader that went away is a
+// failure, reported once, not a silent truncation.
+int CheckStandardOutput(int status)
+{
+    errno = 0;
+    std::cout.flush();
+    const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (!failed) return status;
+    const int error = errno;
+    // Exactly one line, also when the command had already failed for another reason.
+    if (status == 0)
+        PrintError(std::string("cannot write to standard output") +
+                   (error ? ": " + std::string(std::strerror(error)) : ""));
+    return status == 0 ? kExitFailure : status;
+}
+
 int Run(int argc, char** argv)
 {
     CLI::App app{"Dexorin 1.20 - disk cataloguer, command-line tool", "dexorin-cli"};
     app.set_version_flag("--version", "Dexorin 1.20");
     app.require_subcommand(1);
+    app.footer("Exit status: 0 when the command was done; 1 when it failed, with one line on standard error\n"
+               "saying why (also when standard output could not be written); 2 for bad arguments.");
     app.fallthrough();
     TContext context;
     app.add_option("--password-fd", context.Passwords.PasswordFd,
@@ -75,15 +96,19 @@ int main(int argc, char** argv)
         std::cout.rdbuf(new dexorin::TDescriptorStreamBuf(out));
     std::setlocale(LC_ALL, "");
     dexorin::SetFormatSettings(dexorin::FormatSettingsFromLocale());
+    // A closed pipe makes writes fail with EPIPE, reported as an error, instead of killing the
+    // program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+    int status = kExitFailure;
     try {
-        return Run(argc, argv);
+        status = Run(argc, argv);
     } catch (const TFailure& e) {
         PrintError(e.what());
-        return e.ExitCode();
+        status = e.ExitCode();
     } catch (const std::bad_alloc&) {
         PrintError("out of memory");
     } catch (const std::exception& e) {
         PrintError(e.what());
     }
-    return kExitFailure;
+    return CheckStandardOutput(status);
 }

@@ -16,8 +16,9 @@ namespace dexorin {
 [[nodiscard]] std::string ExecutableFolder();
 
 // The program data folder for an executable in executableFolder: that folder itself when it holds
-// "Languages/", otherwise "<executableFolder>/../share/dexorin/" (the install layout, wherever the
-// prefix is). Pure: only the existence of "Languages/" is checked.
+// "Languages/", otherwise the installed data folder as seen from the installed program: <datadir>/dexorin
+// relative to <bindir> as the build was configured ("<executableFolder>/../share/dexorin/" by
+// default), wherever the prefix is. Pure: only the existence of "Languages/" is checked.
 [[nodiscard]] std::string ProgramDataFolderFor(std::string_view executableFolder);
 // ProgramDataFolderFor(ExecutableFolder()), unless SetProgramDataFolder chose another.
 [[nodiscard]] std::string ProgramDataFolder();

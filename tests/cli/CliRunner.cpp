@@ -42,17 +42,24 @@ struct Pipe {
 std::vector<std::string> ChildEnvironment(const TCliInput& input)
 {
     std::vector<std::string> env;
-    bool ownConfig = false;
-    for (const std::string& e : input.Env)
+    bool ownConfig = false, ownZone = false, ownLocale = false;
+    for (const std::string& e : input.Env) {
         ownConfig |= e.starts_with("XDG_CONFIG_HOME=");
+        ownZone |= e.starts_with("TZ=");
+        ownLocale |= e.starts_with("LC_ALL=");
+    }
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (entry.starts_with("DEXORIN_PASSWORD=") || entry.starts_with("DEXORIN_NEW_PASSWORD=")) continue;
         if (!ownConfig && entry.starts_with("XDG_CONFIG_HOME=")) continue;
+        if (entry.starts_with("TZ=") || entry.starts_with("LC_") || entry.starts_with("LANG")) continue;
         env.push_back(entry);
     }
-    // Settings of the machine's user must not change what the tests see.
+    // Settings of the machine's user must not change what the tests see, nor must its time zone
+    // (dates typed on the command line are local days) or its language (number and date formats).
     if (!ownConfig) env.push_back("XDG_CONFIG_HOME=/nonexistent-dexorin-test-config");
+    if (!ownZone) env.push_back("TZ=UTC");
+    if (!ownLocale) env.push_back("LC_ALL=C.UTF-8");
     env.insert(env.end(), input.Env.begin(), input.Env.end());
     return env;
 }

@@ -41,8 +41,13 @@ TEST(CliScan, ScansTheHardCasesIntoANewCatalogUnderAGroup)
     const std::string catalog = out.Path("scan.zkc");
     const TCliRun run = RunCli({"scan", catalog, tree->Root(), "--group", "Backup\\2024"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, ""); // no terminal: no progress line, no summary
+    // The summary also when no terminal is there to see it; the progress line only on one.
+    EXPECT_TRUE(run.Out.starts_with("Added ") && run.Out.ends_with(" to 'My Catalog\\Backup\\2024'\n"))
+        << run.Out;
+    EXPECT_EQ(run.Err, "");
+    const TCliRun quiet = RunCli({"scan", "--quiet", out.Path("quiet.zkc"), tree->Root()});
+    ASSERT_EQ(quiet.ExitCode, 0) << quiet.Err;
+    EXPECT_EQ(quiet.Out, "");
 
     const json doc = Export(catalog);
     const json* group = Child(*Child(doc["root"], "Backup"), "2024");

@@ -2,6 +2,7 @@
 
 #include "util/Dates.h"
 #include "util/Format.h"
+#include "util/Saturating.h"
 
 namespace dexorin {
 
@@ -17,7 +18,9 @@ void CountObject(TCatalogStats& stats, const TFileObject& o, int sign)
     case okArchive:
     case okFile:
         stats.FileCount += static_cast<std::uint32_t>(sign);
-        stats.TotalSize += sign * o.Size;
+        // Saturating: sizes come from files, and two hostile ones must not overflow the sum.
+        stats.TotalSize =
+            sign < 0 ? SaturatingSubtract(stats.TotalSize, o.Size) : SaturatingAdd(stats.TotalSize, o.Size);
         break;
     default:
         break;

@@ -85,7 +85,7 @@ public:
     double Created = 0.0;
     bool Protected = false;
     std::string Password;
-    bool Encrypted = false;             // the decision of the last save
+    bool Encrypted = false; // the file's signature at the last load, or the decision of the last save
     std::vector<std::string> Bookmarks; // "name=tree path" lines
     TCatalogStats Stats;
     std::vector<TPluginEntry> PluginList;
@@ -109,7 +109,10 @@ public:
 
     // Reads a catalog file, first freeing the roots still in Objects. On failure the reason is
     // given; objects read before the error stay in Objects and FileName keeps its previous value. A hostile
-    // file never makes this crash, hang or allocate more than the file's size plus its objects.
+    // file never makes this crash, hang or allocate more than the file's size plus its objects: a
+    // file without a catalog signature is refused from its header, before its body is read, and
+    // one that is not a regular file (a FIFO) is refused without waiting. Dates that are not
+    // finite or outside the years 100 to 9999 are read as 0.
     Status LoadFromFile(const std::string& fileName);
 
     // Loads from bytes already in memory (the whole file), as LoadFromFile does after reading.

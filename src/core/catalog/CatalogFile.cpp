@@ -5,8 +5,12 @@
 #include "util/Dates.h"
 #include "util/Format.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dexorin {
 
@@ -131,6 +135,40 @@ std::string InfoText(const TFileObject& object)
     return text;
 }
 
+// A stored date as the program can use it: dates that are not finite or lie outside the years
+// 100 to 9999 (which no file system gives and every conversion of a date assumes) become 0,
+// the empty date, instead of reaching arithmetic that would overflow.
+double SaneDate(double date)
+{
+    constexpr double kFirstDay = -657434.0;    // 1 January 100
+    constexpr double kPastLastDay = 2958466.0; // 1 January 10000
+    return std::isfinite(date) && date >= kFirstDay && date < kPastLastDay ? date : 0.0;
+}
+
+// Reads up to out.size() bytes from fd; out keeps what was read.
+Status ReadFully(int fd, std::string& out)
+{
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Status::Fail(std::string("cannot read the catalog: ") + std::strerror(errno));
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    out.resize(done);
+    return Status::Ok();
+}
+
+// Only the two signatures this program writes make a catalog.
+Status CheckHeader(std::string_view header)
+{
+    if (header[0] == '\x04' &&
+        (header.substr(1, 4) == kPlainSignature || header.substr(1, 4) == kEncryptedSignature))
+        return Status::Ok();
+    return Status::Fail("not a catalog file: its header has no catalog signature");
+}
+
 } // namespace
 
 std::string EscapeInfoValue(std::string_view value)
@@ -174,12 +212,27 @@ Status TCatalog::LoadFromFile(const std::string& fileName)
     Bookmarks.clear();
     Stats = {};
     Raise(psFileOpenning);
-    std::string bytes;
-    if (Status s = ReadWholeFile(fileName, bytes); !s) return s;
-    if (bytes.size() < kHeaderSize) return ShortHeader();
-    const std::string header = bytes.substr(0, kHeaderSize);
-    bytes.erase(0, kHeaderSize); // the body stays in the one buffer the file was read into
-    return Parse(header, bytes, fileName);
+    std::string reason;
+    const int fd = OpenRegularFileForReading(fileName, reason);
+    if (fd < 0) return Status::Fail(reason);
+    // The header is read and checked first: a file that is no catalog is refused before its
+    // body is read into memory or deciphered.
+    std::string header(kHeaderSize, '\0');
+    std::string body;
+    Status read = ReadFully(fd, header);
+    if (read && header.size() < kHeaderSize) read = ShortHeader();
+    if (read) read = CheckHeader(header);
+    if (read) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        body.resize(st.st_size > static_cast<off_t>(kHeaderSize)
+                        ? static_cast<std::size_t>(st.st_size) - kHeaderSize
+                        : 0);
+        read = ReadFully(fd, body); // the body stays in the one buffer it was read into
+    }
+    ::close(fd);
+    if (!read) return read;
+    return Parse(header, body, fileName);
 }
 
 Status TCatalog::LoadFromMemory(std::string_view file, const std::string& fileName)
@@ -189,6 +242,7 @@ Status TCatalog::LoadFromMemory(std::string_view file, const std::string& fileNa
     Bookmarks.clear();
     Stats = {};
     if (file.size() < kHeaderSize) return ShortHeader();
+    if (Status s = CheckHeader(file.substr(0, kHeaderSize)); !s) return s;
     std::string body(file.substr(kHeaderSize));
     return Parse(file.substr(0, kHeaderSize), body, fileName);
 }
@@ -203,13 +257,13 @@ Status TCatalog::Parse(std::string_view header, std::string& body, const std::st
 {
     const char* h = header.data();
     Author = ShortString(h + 5);
-    Created = ReadLE<double>(h + 261);
-    if (!std::isfinite(Created)) Created = 0;
+    Created = SaneDate(ReadLE<double>(h + 261));
     Protected = h[269] == 1;
     Password = Protected ? DecipherPassword(Passphrase, ShortString(h + 270)) : std::string();
 
     // The body is deciphered in place.
     const bool plain = std::memcmp(h, "\x04zkc!", 5) == 0;
+    Encrypted = !plain;
     if (plain) {
         Raise(psExpandToMem);
     } else {
@@ -277,7 +331,7 @@ Status TCatalog::Parse(std::string_view header, std::string& body, const std::st
         PFileObject o = NewObject(texts[0], kind, kind != okFile);
         o->Size = ReadLE<std::int64_t>(fixed.data());
         o->Attributes = ReadLE<std::uint16_t>(fixed.data() + 8);
-        o->Date = ReadLE<double>(fixed.data() + 10);
+        o->Date = SaneDate(ReadLE<double>(fixed.data() + 10));
         o->SetDriveType(static_cast<std::uint8_t>(fixed[19]));
         o->SetDiskSize(ReadLE<std::int64_t>(fixed.data() + 24));
         o->SetDiskFree(ReadLE<std::int64_t>(fixed.data() + 32));

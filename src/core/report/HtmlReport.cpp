@@ -5,6 +5,7 @@
 #include "util/AtomicFile.h"
 #include "util/Dates.h"
 #include "util/Format.h"
+#include "util/Saturating.h"
 
 #include <algorithm>
 #include <ctime>
@@ -202,7 +203,7 @@ private:
             if (!PassesLimits(*c, m_request.Limits)) continue;
             WriteRow(*c, m_request.FileListSize, heading);
             ++rows;
-            total += c->Size;
+            total = SaturatingAdd(total, c->Size);
         }
         WriteTableEnd(rows, total);
         return true;
@@ -248,7 +249,7 @@ private:
         const TSearchResults& results = *m_source.Results;
         for (std::size_t i = 0; i < results.size(); ++i) {
             WriteRow(*results.Object(i), m_request.SearchListSize, results.PathOf(i));
-            total += results.Object(i)->Size;
+            total = SaturatingAdd(total, results.Object(i)->Size);
         }
         WriteTableEnd(static_cast<std::int64_t>(results.size()), total);
     }
@@ -353,7 +354,8 @@ Status WriteReport(const TReportRequest& request, const TReportSource& source, c
     std::string page;
     if (Status s = ReadWholeFile(request.TemplatePath, page, kMaxTemplateSize); !s) return s;
     TAtomicFile out;
-    if (Status s = out.Open(request.OutputPath); !s) return s;
+    if (Status s = request.OutputPath == "-" ? out.OpenStandardOutput() : out.Open(request.OutputPath); !s)
+        return s;
     TReportWriter writer(request, source, messages, out);
     writer.Prepare();
     std::size_t copied = 0; // start of the template text not yet written

@@ -46,9 +46,9 @@ struct TReportSizeFormat {
 
 struct TReportRequest {
     std::string TemplatePath;
-    std::string OutputPath;
-    std::string Title;    // HTML in the heading, as typed; escaped in <TITLE>
-    std::string Comments; // written as typed, line breaks kept
+    std::string OutputPath; // "-" writes to standard output
+    std::string Title;      // HTML in the heading, as typed; escaped in <TITLE>
+    std::string Comments;   // written as typed, line breaks kept
     bool CommentsFirst = false;
     TReportScope Scope = TReportScope::Catalog;
     int Depth = -1; // -1 unlimited, 0 the selected object only, N levels

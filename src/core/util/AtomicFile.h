@@ -1,12 +1,24 @@
 #pragma once
-// Writes a file so that readers only ever see the old or the complete new content: the bytes go
-// to a uniquely named temporary file beside the target, which is flushed to disk and renamed
-// over the target by Commit. A writer destroyed without Commit removes its temporary file and
-// leaves the target untouched. An existing target's permission bits are kept.
+// Writes a file so that readers only ever see the old or the complete new content.
+//
+// A regular target (or a new one) is written to an unnamed temporary file in the target's folder
+// (O_TMPFILE, where the file system has it) or, failing that, to a uniquely named one beside the
+// target; Commit flushes it to disk and moves it over the target in one rename. A writer
+// destroyed without Commit leaves the target untouched and no file behind, and a named temporary
+// file is also removed when the program is ended by SIGINT, SIGTERM or SIGHUP.
+//
+// A symbolic link as target is followed: the file it points to is replaced and the link stays.
+// An existing target keeps its permission bits and, where the writer may set them (root saving
+// another user's file), its owner and group.
+//
+// A target that is a FIFO, a character device (/dev/null, a terminal) or a socket is written
+// directly, never replaced; so is standard output (OpenStandardOutput). A folder or a block
+// device is refused.
 
 #include "util/Status.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,35 +31,63 @@ public:
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
-    // Creates the temporary file beside target.
+    // Prepares writing target: a temporary file for a regular target, the target itself for a
+    // FIFO or a character device (opening a FIFO waits for its reader).
     Status Open(const std::string& target);
+    // Writes to standard output, which is left open.
+    Status OpenStandardOutput();
     // Buffered write; a failure is remembered and reported by Commit.
     void Write(const void* data, std::size_t size);
     void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
-    // Flushes, syncs, renames over the target and syncs the folder.
+    // Flushes, syncs, moves the file over the target and syncs the folder (for a direct target:
+    // flushes and closes it). Fails with the first error met while writing.
     Status Commit();
-    // Removes the temporary file (also done by the destructor).
+    // Drops everything written; the target stays as it was (also done by the destructor).
     void Discard();
 
+    // The named temporary file, "" while writing to an unnamed one or directly.
     [[nodiscard]] const std::string& TemporaryPath() const { return m_tempPath; }
+    // The file that Commit replaces: the target with its symbolic links followed.
+    [[nodiscard]] const std::string& ResolvedTarget() const { return m_target; }
+    // True when the target is written in place (a FIFO, a device, standard output).
+    [[nodiscard]] bool Direct() const { return m_direct; }
     [[nodiscard]] std::size_t BytesWritten() const { return m_written; }
 
 private:
     bool Flush();
     bool WriteAll(const char* data, std::size_t size);
+    Status OpenTemporary(bool exists, std::uint32_t mode, std::uint32_t uid, std::uint32_t gid);
+    Status LinkIntoPlace();
     std::string m_target;
     std::string m_tempPath;
     std::string m_buffer;
     std::string m_error;
     std::size_t m_written = 0;
     int m_fd = -1;
+    bool m_unnamed = false; // m_fd is an O_TMPFILE file, linked into place by Commit
+    bool m_direct = false;  // m_fd is the target itself
+    bool m_ownsFd = true;   // false for standard output
+    int m_signalSlot = -1;  // where m_tempPath is registered for removal on a signal
 };
 
 // Writes bytes to path atomically (see TAtomicFile).
 Status WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Reads a whole file; fails with a reason when it cannot be opened or read, or is larger than
-// maxSize bytes.
+// Reads a whole file; fails with a reason when it cannot be opened or read, is not a regular file
+// (a FIFO is refused at once, never waited on) or is larger than maxSize bytes.
 Status ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize = SIZE_MAX);
+
+// Opens path for reading without ever blocking on a FIFO or a device: fails (with the reason)
+// unless it is a regular file. Returns the descriptor (close-on-exec, blocking) or -1.
+int OpenRegularFileForReading(const std::string& path, std::string& reason);
+
+// path with its symbolic links followed as far as they go (a dangling link gives the path it
+// points to); path itself when it is no link. Fails on a loop of links.
+Status ResolveSymlinks(const std::string& path, std::string& resolved);
+
+// Checks, without changing anything, that a file can be written at target as TAtomicFile would:
+// a temporary file can be made in its folder, and target is not a folder. Lets a long task fail
+// before it starts rather than when it is done.
+Status CheckCanReplace(const std::string& target);
 
 } // namespace dexorin

@@ -59,13 +59,18 @@ std::string ExecutableFolder()
     return WithSlash(executable.parent_path().string());
 }
 
+#ifndef DEXORIN_DATA_FROM_BINDIR
+#define DEXORIN_DATA_FROM_BINDIR "../share/dexorin"
+#endif
+
 std::string ProgramDataFolderFor(std::string_view executableFolder)
 {
     const std::string folder = WithSlash(std::string(executableFolder));
     std::error_code error;
     if (!folder.empty() && std::filesystem::is_directory(folder + "Languages", error)) return folder;
-    return WithSlash(
-        (std::filesystem::path(folder) / ".." / "share" / "dexorin").lexically_normal().string());
+    // Where the data folder lies from the installed program, as the build was configured
+    // (bindir and datadir may be anything a distribution chooses).
+    return WithSlash((std::filesystem::path(folder) / DEXORIN_DATA_FROM_BINDIR).lexically_normal().string());
 }
 
 std::string ProgramDataFolder()

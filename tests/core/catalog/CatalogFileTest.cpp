@@ -2,12 +2,18 @@
 #include "catalog/crypto/CatalogCipher.h"
 #include "util/AtomicFile.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dexorin;
 namespace fs = std::filesystem;
@@ -203,12 +209,12 @@ TEST(CatalogFile, EncryptedBodyIsUnreadableAndHeaderStaysPlain)
     TCatalog c;
     EXPECT_FALSE(c.LoadFromFile(dir / "forged.zkc").ok());
     c.FreeRoots();
-    // Any other signature is deciphered.
+    // Any other signature makes no catalog, whatever the body (see OnlyCatalogSignaturesAreRead).
     std::string other = enc;
     other.replace(0, 5, "\x04????");
     Spit(dir / "other.zkc", other);
     TCatalog d;
-    EXPECT_TRUE(d.LoadFromFile(dir / "other.zkc").ok());
+    EXPECT_FALSE(d.LoadFromFile(dir / "other.zkc").ok());
     d.FreeRoots();
 }
 
@@ -455,4 +461,124 @@ TEST(CatalogFile, ProtectionRefusesPasswordsTheHeaderCannotHold)
     EXPECT_TRUE(c.Protected);
     ASSERT_TRUE(c.SetProtection(false, "").ok());
     EXPECT_TRUE(c.Password.empty());
+}
+
+namespace {
+// A record whose fixed block carries size and date, for the hostile-value cases.
+std::string RecordWith(std::string_view name, TObjectKind kind, std::int32_t level, std::int64_t size,
+                       double date)
+{
+    std::string r = Record(name, kind, level);
+    const std::size_t fixed = r.size() - 41;
+    std::memcpy(r.data() + fixed, &size, sizeof size);
+    std::memcpy(r.data() + fixed + 10, &date, sizeof date);
+    return r;
+}
+} // namespace
+
+TEST(CatalogFile, OnlyCatalogSignaturesAreRead)
+{
+    struct Case {
+        const char* what;
+        std::string head;
+        bool loads;
+    } cases[] = {
+        {"plain", "\x04zkc!", true},
+        {"encrypted signature with a plain body fails later, not here", "\x04zke!", false},
+        {"zeros", std::string(5, '\0'), false},
+        {"another signature", "\x04zkx!", false},
+        {"text", "hello", false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = Header() + "zkcnt!" + Record("root", okCatalog, 0);
+        bytes.replace(0, 5, c.head);
+        Spit(dir / "c.zkc", bytes);
+        TCatalog cat;
+        const Status s = cat.LoadFromFile(dir / "c.zkc");
+        EXPECT_EQ(s.ok(), c.loads) << s.message();
+        const bool refusedFromHeader = s.message().find("signature") != std::string::npos;
+        EXPECT_EQ(refusedFromHeader, c.head != "\x04zkc!" && c.head != "\x04zke!") << s.message();
+        EXPECT_EQ(cat.LoadFromMemory(bytes, "m").message(), s.message());
+        cat.FreeRoots();
+    }
+}
+
+TEST(CatalogFile, LargeFileThatIsNoCatalogIsRefusedFromItsHeader)
+{
+    // 2 GiB of zeros without any data blocks: reading it whole would take seconds and as much
+    // memory; the header alone tells that it is no catalog.
+    TempDir dir;
+    const std::string path = dir / "zeros.zkc";
+    Spit(path, "");
+    if (::truncate(path.c_str(), std::int64_t{2} << 30) != 0)
+        GTEST_SKIP() << "cannot make a sparse file here";
+    TCatalog cat;
+    const Status s = cat.LoadFromFile(path);
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.message().find("signature"), std::string::npos) << s.message();
+}
+
+TEST(CatalogFile, FifoIsRefusedWithoutWaitingForAWriter)
+{
+    TempDir dir;
+    const std::string path = dir / "fifo.zkc";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    auto load = std::async(std::launch::async, [&] {
+        TCatalog cat;
+        return cat.LoadFromFile(path);
+    });
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the blocked open return so the test can end.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        FAIL() << "loading a FIFO waits for a writer";
+    }
+    const Status s = load.get();
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.message().find("not a regular file"), std::string::npos) << s.message();
+}
+
+TEST(CatalogFile, HostileDatesAreReadAsEmptyAndSizeTotalsSaturate)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+    std::string header = Header();
+    std::memcpy(header.data() + 261, &nan, sizeof nan);
+    const std::string bytes =
+        header + "zkcnt!" + Record("root", okCatalog, 0) + RecordWith("kept", okFile, 1, 1, 45000.25) +
+        RecordWith("far", okFile, 1, huge, 1e300) + RecordWith("nan", okFile, 1, huge, nan) +
+        RecordWith("inf", okFile, 1, 0, -inf) + RecordWith("year 10000", okFile, 1, 0, 2958466.0) +
+        RecordWith("year 99", okFile, 1, 0, -657435.0);
+    TCatalog cat;
+    ASSERT_TRUE(cat.LoadFromMemory(bytes, "hostile").ok());
+    EXPECT_EQ(cat.Created, 0.0);
+    const TObjectList& files = *cat.Root()->Children;
+    ASSERT_EQ(files.size(), 6u);
+    EXPECT_EQ(files[0]->Date, 45000.25);
+    for (std::size_t i = 1; i < files.size(); ++i)
+        EXPECT_EQ(files[i]->Date, 0.0) << files[i]->Name();
+    EXPECT_EQ(cat.Stats.TotalSize, huge);
+    // Taking the huge files away again stays defined, too.
+    AccumulateStats(cat.Stats, *files[1], -1);
+    AccumulateStats(cat.Stats, *files[2], -1);
+    AccumulateStats(cat.Stats, *files[2], -1);
+    EXPECT_EQ(cat.Stats.TotalSize, std::numeric_limits<std::int64_t>::min());
+    cat.FreeRoots();
+}
+
+TEST(CatalogFile, LoadTellsWhetherTheFileWasEncrypted)
+{
+    TempDir dir;
+    Saved s;
+    for (const char* ext : {".zke", ".zkc"}) {
+        ASSERT_TRUE(s.catalog.SaveToFile(dir / (std::string("c") + ext), *s.root, 5).ok());
+        TCatalog c;
+        c.Encrypted = std::string(ext) == ".zkc";
+        ASSERT_TRUE(c.LoadFromFile(dir / (std::string("c") + ext)).ok());
+        EXPECT_EQ(c.Encrypted, std::string(ext) == ".zke");
+        c.FreeRoots();
+    }
 }
