@@ -8,10 +8,10 @@
 #include "browse/list/ListSort.h"
 #include "browse/list/ListSummary.h"
 #include "scan/info/InfoNames.h"
-#include "scan/archive/PluginOutput.h"
 #include "settings/Columns.h"
 #include "settings/MessageTable.h"
 #include "util/Format.h"
+#include "util/ProgramOutput.h"
 
 #include <iostream>
 #include <memory>

@@ -8,7 +8,8 @@ namespace dexorin::cli {
 
 TOutput::TOutput(const std::string& path, const std::string& inputPath)
 {
-    if (path.empty() || path == "-") {
+    // Descriptor 1 leads nowhere once plug-in output is kept apart, and so does /dev/stdout.
+    if (path.empty() || path == "-" || path == "/dev/stdout") {
         (void)m_file.OpenStandardOutput();
         return;
     }

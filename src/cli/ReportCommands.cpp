@@ -77,7 +77,8 @@ TReportRequest MakeRequest(const TReportArgs& args, const TCatalog& catalog, con
 {
     TReportRequest request;
     request.TemplatePath = TemplatePath(args.Template);
-    request.OutputPath = args.Output;
+    // Descriptor 1 leads nowhere once plug-in output is kept apart: "/dev/stdout" means "-".
+    request.OutputPath = args.Output == "/dev/stdout" ? "-" : args.Output;
     request.Title = args.Title.empty() ? std::string("Dexorin report") : args.Title;
     request.Comments = args.Comments;
     request.CommentsFirst = args.CommentsFirst;

@@ -30,6 +30,7 @@ struct TScanArgs {
     std::string Group;
     std::vector<std::string> PluginSwitches; // "name=0|1"
     bool Quiet = false;
+    bool Replace = false;
     TScanOptions Options;
 };
 
@@ -170,6 +171,60 @@ std::unique_ptr<TDocument> OpenOrCreate(const std::string& path, const TContext&
     return doc;
 }
 
+// The objects of the catalog that were scanned from path: disks, and folders or files added
+// directly (or moved away from their medium's tree), whose stored path is path itself.
+std::vector<PFileObject> ObjectsScannedFrom(const TDocument& doc, const std::string& path)
+{
+    std::vector<PFileObject> found;
+    std::vector<PFileObject> pending{doc.Root()};
+    while (!pending.empty()) {
+        const PFileObject o = pending.back();
+        pending.pop_back();
+        std::string_view stored = o->Path();
+        while (stored.size() > 1 && stored.back() == '/')
+            stored.remove_suffix(1);
+        if (!stored.empty() && stored == path) {
+            found.push_back(o);
+            continue;
+        }
+        // Below an object with a path every descendant's location is that path's, not its own.
+        if (o->Children && (o->Path().empty() || o->Kind == okGroup || o->Kind == okCatalog))
+            for (PFileObject c : *o->Children)
+                if (c->Kind != okFile || !c->Path().empty()) pending.push_back(c);
+    }
+    return found;
+}
+
+// Scanning what the catalog already holds would add a second copy: sync scans it again in place,
+// and --replace takes the old objects out first.
+void HandleScannedBefore(TDocument& doc, const std::vector<std::string>& paths, bool replace)
+{
+    for (const std::string& path : paths)
+        for (PFileObject old : ObjectsScannedFrom(doc, path)) {
+            TTreeNode* node = FindNodeOfObject(doc.Model.Tree, old);
+            const std::string where = node ? TreePath(node) : std::string(ObjectCaption(*old));
+            if (!replace)
+                Fail("'" + OneLine(path) + "' is already in the catalog as '" + OneLine(where) +
+                     "': scan it again with 'dexorin-cli sync " + OneLine(doc.Catalog.FileName) + " \"" +
+                     OneLine(where) + "\"', or give --replace to replace it");
+            TBrowseChange change;
+            RemoveFromCatalog(doc.Model, old, nullptr, change);
+        }
+}
+
+// One warning line per path the scan could not read, up to a limit, then their number.
+void ReportUnreadable(const TFSScanner& scanner)
+{
+    constexpr std::size_t kMaxLines = 20;
+    const auto& list = scanner.Unreadable;
+    for (std::size_t i = 0; i < list.size() && i < kMaxLines; ++i)
+        std::cerr << "dexorin-cli: cannot read '" << OneLine(list[i].Path) << "': " << OneLine(list[i].Reason)
+                  << '\n';
+    if (list.size() > kMaxLines)
+        std::cerr << "dexorin-cli: ... and " << list.size() - kMaxLines
+                  << " more paths that could not be read\n";
+}
+
 void RunScan(TScanArgs& args, const TContext& context)
 {
     std::vector<std::string> paths;
@@ -182,6 +237,7 @@ void RunScan(TScanArgs& args, const TContext& context)
     // Fail now, not after the scan, when the catalog cannot be saved where it is.
     if (Status st = CheckCanReplace(args.Catalog); !st)
         Fail("cannot save '" + args.Catalog + "': " + st.message());
+    HandleScannedBefore(*doc, paths, args.Replace);
     TTreeNode* target = TargetGroup(*doc, args.Group);
 
     TScanPipeline pipeline(args.Options, DefaultPluginFolders());
@@ -202,6 +258,14 @@ void RunScan(TScanArgs& args, const TContext& context)
         std::cout << "Added " << FormatThousands(stats.FileCount) << " files, "
                   << FormatThousands(stats.FolderCount) << " folders, " << FormatThousands(stats.TotalSize)
                   << " bytes to '" << OneLine(TreePath(target)) << "'\n";
+    if (!scanner.Failure.empty())
+        Fail("the scan stopped early: " + OneLine(scanner.Failure) + "; what was read is saved");
+    ReportUnreadable(scanner);
+    if (!scanner.Unreadable.empty())
+        throw TFailure(std::to_string(scanner.Unreadable.size()) + " path" +
+                           (scanner.Unreadable.size() == 1 ? "" : "s") +
+                           " could not be read; they are recorded without their contents",
+                       kExitPartial);
 }
 } // namespace
 
@@ -218,6 +282,10 @@ void AddScanCommands(CLI::App& app, TContext& context)
     cmd->add_option("--plugin", args->PluginSwitches,
                     "Enable or disable one plug-in: name.wdx=1 or name.wcx=0");
     cmd->add_flag("-q,--quiet", args->Quiet, "No progress line and no summary");
+    cmd->add_flag("--replace", args->Replace,
+                  "Replace what the catalog already holds of these paths (else that is an error: use sync)");
+    cmd->footer("Paths that cannot be read are recorded without their contents and named on standard\n"
+                "error, one line each; the catalog is saved and the exit status is 3.");
     for (const TOptionFlag& f : kOptionFlags) {
         const bool current = args->Options.*f.Member;
         const std::string names = std::string("--") + f.Name + ",!--no-" + f.Name;

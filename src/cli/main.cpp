@@ -1,8 +1,8 @@
 // dexorin-cli: catalog, scan, search and report from a terminal.
 #include "Commands.h"
 #include "Failure.h"
-#include "scan/archive/PluginOutput.h"
 #include "util/Format.h"
+#include "util/ProgramOutput.h"
 
 #include <cerrno>
 #include <clocale>
@@ -45,7 +45,9 @@ int Run(int argc, char** argv)
     app.set_version_flag("--version", "Dexorin 1.20");
     app.require_subcommand(1);
     app.footer("Exit status: 0 when the command was done; 1 when it failed, with one line on standard error\n"
-               "saying why (also when standard output could not be written); 2 for bad arguments.");
+               "saying why (also when standard output could not be written); 2 for bad arguments; 3 when\n"
+               "it was done and saved, but some paths could not be read (scan) or some media were not\n"
+               "mounted (sync), each named on standard error.");
     app.fallthrough();
     TContext context;
     app.add_option("--password-fd", context.Passwords.PasswordFd,

@@ -36,7 +36,8 @@ TEST(CliPluginOutput, PrintingPluginLeavesJsonAndTextOutputIntact)
         EXPECT_FALSE(json::parse(run.Out, nullptr, false).is_discarded()) << run.Out;
     }
     // The plug-in did run: its value (the file's name) is in the catalog.
-    EXPECT_NE(RunCli({"export", catalog}, env).Out.find(R"("printing.wdx\u0011Echo":"song.txt")"), std::string::npos);
+    EXPECT_NE(RunCli({"export", catalog}, env).Out.find(R"("printing.wdx\u0011Echo":"song.txt")"),
+              std::string::npos);
     const TCliRun list = RunCli({"ls", catalog, "--sort", "name"}, env);
     EXPECT_EQ(list.Out.find("chatter"), std::string::npos) << list.Out;
 }

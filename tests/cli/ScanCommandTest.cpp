@@ -94,18 +94,27 @@ TEST(CliScan, ScanningIntoAnExistingCatalogAddsBesideWhatIsThere)
     WriteFixtureCatalog(catalog);
     ASSERT_EQ(
         RunCli({"scan", "-q", catalog, tree.Path("photos"), tree.Path("music"), "-g", "Backup"}).ExitCode, 0);
-    ASSERT_EQ(RunCli({"scan", "-q", catalog, tree.Path("photos"), "-g", "Backup"}).ExitCode, 0);
+
+    // The same folder again would be a second copy: the tool points to sync and changes nothing.
+    const std::string before = ReadFileBytes(catalog);
+    const TCliRun again = RunCli({"scan", "-q", catalog, tree.Path("photos"), "-g", "Backup"});
+    EXPECT_EQ(again.ExitCode, 1);
+    ASSERT_EQ(again.ErrLines().size(), 1u) << again.Err;
+    EXPECT_NE(again.Err.find("dexorin-cli sync"), std::string::npos) << again.Err;
+    EXPECT_EQ(ReadFileBytes(catalog), before);
+    // --replace takes the old copy out first.
+    tree.File("photos/c.jpg", "zzz");
+    ASSERT_EQ(RunCli({"scan", "-q", "--replace", catalog, tree.Path("photos"), "-g", "Backup"}).ExitCode, 0);
 
     const json info = json::parse(RunCli({"info", "--json", catalog}).Out, nullptr, false);
     EXPECT_EQ(info["files"], 5 + 3);
-    EXPECT_EQ(info["folders"], 1 + 3);
+    EXPECT_EQ(info["folders"], 1 + 2);
     const TCliRun tree2 = RunCli({"tree", "--depth", "2", catalog});
     EXPECT_EQ(tree2.Out, "My Catalog\n"
                          "  Backup\n"
                          "    DATA (/media/data)\n" // disks sort before folders
                          "    music\n"
                          "    photos\n"
-                         "    photos (1)\n" // the same folder again gets a unique caption
                          "  Empty\n");
 }
 

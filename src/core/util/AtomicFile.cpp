@@ -1,5 +1,7 @@
 #include "util/AtomicFile.h"
 
+#include "util/ProgramOutput.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -202,7 +204,7 @@ Status TAtomicFile::OpenStandardOutput()
     m_error.clear();
     m_written = 0;
     m_target = "standard output";
-    m_fd = STDOUT_FILENO;
+    m_fd = ProgramOutputDescriptor();
     m_direct = true;
     m_ownsFd = false;
     m_buffer.reserve(kBufferSize);

@@ -34,7 +34,7 @@ public:
     // Prepares writing target: a temporary file for a regular target, the target itself for a
     // FIFO or a character device (opening a FIFO waits for its reader).
     Status Open(const std::string& target);
-    // Writes to standard output, which is left open.
+    // Writes to the program's own standard output (ProgramOutputDescriptor), which is left open.
     Status OpenStandardOutput();
     // Buffered write; a failure is remembered and reported by Commit.
     void Write(const void* data, std::size_t size);

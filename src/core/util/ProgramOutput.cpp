@@ -1,4 +1,4 @@
-#include "scan/archive/PluginOutput.h"
+#include "util/ProgramOutput.h"
 
 #include <atomic>
 #include <cerrno>
