@@ -262,9 +262,10 @@ void RunScan(TScanArgs& args, const TContext& context)
         Fail("the scan stopped early: " + OneLine(scanner.Failure) + "; what was read is saved");
     ReportUnreadable(scanner);
     if (!scanner.Unreadable.empty())
-        throw TFailure(std::to_string(scanner.Unreadable.size()) + " path" +
-                           (scanner.Unreadable.size() == 1 ? "" : "s") +
-                           " could not be read; they are recorded without their contents",
+        throw TFailure(scanner.Unreadable.size() == 1
+                           ? std::string("1 path could not be read; it is recorded without its contents")
+                           : std::to_string(scanner.Unreadable.size()) +
+                                 " paths could not be read; they are recorded without their contents",
                        kExitPartial);
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dexorin;
 using namespace dexorin::test;
@@ -141,4 +142,21 @@ TEST(CliScan, FailedScanLeavesNoCatalogChanged)
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Err.find("not a group"), std::string::npos) << run.Err;
     EXPECT_EQ(ReadFileBytes(existing), before);
+}
+
+TEST(CliScan, UnreadablePathsAreNamedAndTheExitStatusSaysSo)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    auto tree = TempTree::MakeStandard();
+    tree->Lock("locked");
+    TempTree out;
+    const std::string catalog = out.Path("scan.zkc");
+    const TCliRun run = RunCli({"scan", catalog, tree->Root()});
+    EXPECT_EQ(run.ExitCode, 3);
+    const std::vector<std::string> lines = run.ErrLines();
+    ASSERT_EQ(lines.size(), 2u) << run.Err;
+    EXPECT_EQ(lines[0], "dexorin-cli: cannot read '" + tree->Path("locked") + "': Permission denied");
+    EXPECT_EQ(lines[1], "dexorin-cli: 1 path could not be read; it is recorded without its contents");
+    EXPECT_TRUE(run.Out.starts_with("Added ")) << run.Out; // saved all the same
+    EXPECT_NE(Child(Export(catalog)["root"]["children"][0], "locked"), nullptr);
 }
