@@ -14,6 +14,8 @@
 #include "settings/MessageTable.h"
 #include "util/Format.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace dexorin::cli {
@@ -33,6 +35,7 @@ struct TReportArgs {
     std::string LimitMasks;
     std::string LimitSize;
     std::string LimitDates;
+    std::string Columns;
     bool ExcludeHidden = false;
     bool ExcludeEmptyFolders = false;
 };
@@ -73,6 +76,42 @@ void ApplyDateLimit(TReportLimits& limits, const std::string& text)
     limits.DateTo = *to + 1.0;
 }
 
+// Shows the columns a --columns list names, in its order, and hides the others: name, ext,
+// path, size, date, attributes, information names or codes, plugin.wdx:Field.
+void ChooseColumns(TColumnSet& columns, std::string list)
+{
+    std::replace(list.begin(), list.end(), ',', ';');
+    static constexpr std::pair<std::string_view, int> kBuiltIn[] = {
+        {"name", kColumnName}, {"ext", kColumnExt},   {"path", kColumnPath},
+        {"size", kColumnSize}, {"date", kColumnDate}, {"attributes", kColumnAttributes}};
+    TColumnSet chosen;
+    for (const std::string& word : SplitList(list)) {
+        int id = 0;
+        for (const auto& [name, builtIn] : kBuiltIn)
+            if (SameTextIgnoringCase(word, name)) id = builtIn;
+        const std::vector<std::string> keys =
+            id ? std::vector<std::string>{} : InfoKeysOfName(word, "--columns");
+        for (auto it = columns.begin(); it != columns.end();) {
+            const bool wanted =
+                id ? (IsBuiltInColumn(*it) && it->ColumnId == id)
+                   : (!IsBuiltInColumn(*it) && std::find(keys.begin(), keys.end(), it->Key) != keys.end());
+            if (!wanted) {
+                ++it;
+                continue;
+            }
+            it->Visible = true;
+            chosen.push_back(std::move(*it));
+            it = columns.erase(it);
+        }
+    }
+    if (chosen.empty()) FailUsage("--columns names no column of the report: '" + list + "'");
+    for (TMySection& rest : columns)
+        rest.Visible = false;
+    chosen.insert(chosen.end(), std::make_move_iterator(columns.begin()),
+                  std::make_move_iterator(columns.end()));
+    columns = std::move(chosen);
+}
+
 TReportRequest MakeRequest(const TReportArgs& args, const TCatalog& catalog, const TMessageTable& messages)
 {
     TReportRequest request;
@@ -93,6 +132,7 @@ TReportRequest MakeRequest(const TReportArgs& args, const TCatalog& catalog, con
     request.Columns = BuildColumnSet(TColumnList::Results, messages, catalog.PluginList);
     TMySortType sortKey;
     ApplyStoredLayout(request.Columns, SettingsIni(), LayoutSection(TColumnList::Results), sortKey);
+    if (!args.Columns.empty()) ChooseColumns(request.Columns, args.Columns);
     request.FileListSize = {ProgramOptions().FileList.FormatSize, ProgramOptions().FileList.SizeFormat};
     request.SearchListSize = {ProgramOptions().SearchList.FormatSize, ProgramOptions().SearchList.SizeFormat};
     return request;
@@ -130,6 +170,9 @@ void AddReportCommands(CLI::App& app, TContext& context)
     cmd->add_option("--template", args->Template,
                     "Template name (from \"HTML Templates\") or path; default Standard");
     cmd->add_option("--title", args->Title, "Title of the report");
+    cmd->add_option("--columns", args->Columns,
+                    "Columns to show, in order: name, ext, path, size, date, attributes, information names "
+                    "or codes (width, 023), plugin.wdx:Field (default: as the desktop program shows them)");
     cmd->add_option("--comments", args->Comments, "Comments to print with the report");
     cmd->add_flag("--comments-first", args->CommentsFirst, "Print the comments before the tables");
     cmd->add_option("--from", args->From, "Report this tree path (default: the whole catalog)");

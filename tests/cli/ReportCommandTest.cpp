@@ -38,6 +38,14 @@ TEST(CliReport, WritesTheCatalogOrTheSearchResults)
     EXPECT_NE(html.find("> song <"), std::string::npos);
     EXPECT_EQ(html.find("> inner <"), std::string::npos);
 
+    // Columns chosen by name, in the given order: the duration's heading, and no size column.
+    const std::string chosen = tree.Path("chosen.html");
+    run = RunCli({"report", cat, "-o", chosen, "--results", "*.mp3", "--columns", "name,duration"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    html = ReadFileBytes(chosen);
+    EXPECT_NE(html.find("Duration"), std::string::npos);
+    EXPECT_EQ(html.find("4,096"), std::string::npos);
+
     const std::string part = tree.Path("part.html");
     run = RunCli({"report", cat, "-o", part, "--from", "Backup\\DATA (/media/data)\\pack.tar"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -54,10 +62,9 @@ TEST(CliReport, FailuresLeaveNoReportBehind)
         std::vector<std::string> Args;
         int Exit;
     } cases[] = {
-        {{"--template", "Nope"}, 1},
-        {{"--template", tree.Path("broken.htm")}, 1},
-        {{"--from", "Nowhere"}, 1},
-        {{"--limit-size", "big"}, 2},
+        {{"--template", "Nope"}, 1},      {{"--template", tree.Path("broken.htm")}, 1},
+        {{"--from", "Nowhere"}, 1},       {{"--limit-size", "big"}, 2},
+        {{"--columns", "name,widht"}, 2},
     };
     const std::string out = tree.Path("out.html");
     for (const auto& c : cases) {
