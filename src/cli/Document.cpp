@@ -104,6 +104,7 @@ TTreeNode* TDocument::FindNode(const std::string& treePath) const
     while (!rest.empty() && rest.front() == separator)
         rest.remove_prefix(1);
     TTreeNode* root = RootNode();
+    if (!root) return nullptr;
     // The root's caption is optional at the start of a path; a child captioned like the root
     // is reached when the path does not resolve with the caption taken as the root's.
     if (StartsWithCaption(rest, root->Text, separator, false))
