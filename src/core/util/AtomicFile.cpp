@@ -8,6 +8,8 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -32,10 +34,23 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The mode a new file gets from the process's file-creation mask. umask() can only be read by
+// setting it, and a file another thread creates meanwhile would get no mask at all, so the mask
+// is read from /proc instead (022 where that cannot be read).
 mode_t NewFileMode()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                char* end = nullptr;
+                const unsigned long value = std::strtoul(line + 6, &end, 8);
+                if (end != line + 6 && value <= 0777) mask = static_cast<mode_t>(value);
+                break;
+            }
+        std::fclose(status);
+    }
     return 0666 & ~mask;
 }
 

@@ -141,11 +141,11 @@ TEST(AtomicFile, ReplacedFileKeepsModeAndOwner)
         EXPECT_EQ(st.st_gid, 65534u);
     }
     // A new file gets what the umask leaves of 0666.
-    const mode_t old = ::umask(022);
+    const mode_t old = ::umask(027);
     ASSERT_TRUE(WriteFileAtomically(dir / "new.zkc", "x").ok());
     ::umask(old);
     ASSERT_EQ(::stat((dir / "new.zkc").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(AtomicFile, NothingIsLeftBesideTheTarget)
