@@ -80,7 +80,10 @@ protected:
 TEST_F(RealPlugins, ZipPacker)
 {
     REQUIRE_TOOL("zip");
-    ASSERT_TRUE(test::Run({"zip", "-q", "-r", m_dir.Path("p.zip"), "usr"}, m_dir.Path("payload")));
+    // Members named one by one: "zip -r" would store them in the file system's listing order.
+    ASSERT_TRUE(
+        test::Run({"zip", "-q", m_dir.Path("p.zip"), "usr/share/doc/sample/readme.txt", "usr/bin/tool"},
+                  m_dir.Path("payload")));
     PFileObject file = test::MakeFileObject("p.zip");
     Dispatcher()->Browse(m_dir.Path("p.zip"), *file);
     EXPECT_EQ(test::TreeText(*file), "usr/{share/{doc/{sample/{readme.txt:8}}} bin/{tool:10}}");
