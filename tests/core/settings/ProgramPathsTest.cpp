@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
 
 using namespace dexorin;
 
@@ -38,8 +40,16 @@ TEST(ProgramPaths, DataFolderIsTheBuildFolderOrTheInstalledShare)
 {
     // The build stages Languages/ beside the test programs.
     EXPECT_EQ(ProgramDataFolderFor(DEXORIN_BIN_DIR), std::string(DEXORIN_BIN_DIR) + "/");
-    EXPECT_EQ(ProgramDataFolderFor("/opt/dexorin/bin"), "/opt/dexorin/share/dexorin/");
-    EXPECT_EQ(ProgramDataFolderFor("/usr/bin/"), "/usr/share/dexorin/");
+    // Installed: the data folder lies where the install layout puts it relative to the programs
+    // ("../share/dexorin" unless a packager chose other folders).
+    const auto installed = [](const std::string& bin) {
+        return (std::filesystem::path(bin) / DEXORIN_DATA_FROM_BINDIR).lexically_normal().string() + "/";
+    };
+    EXPECT_EQ(ProgramDataFolderFor("/opt/dexorin/bin"), installed("/opt/dexorin/bin"));
+    EXPECT_EQ(ProgramDataFolderFor("/usr/bin/"), installed("/usr/bin"));
+    if (std::string_view(DEXORIN_DATA_FROM_BINDIR) == "../share/dexorin") {
+        EXPECT_EQ(ProgramDataFolderFor("/usr/bin/"), "/usr/share/dexorin/");
+    }
 
     EXPECT_EQ(ProgramDataFolder(), ProgramDataFolderFor(ExecutableFolder()));
     SetProgramDataFolder("/somewhere");
