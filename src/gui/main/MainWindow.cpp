@@ -70,6 +70,8 @@ MainWindow::~MainWindow()
                            static_cast<QObject*>(m_resultsModel)})
         disconnect(model, nullptr, this, nullptr);
     m_stateTimer.stop();
+    // The tree model outlives m_browse (it is a child object): it must stop listening first.
+    m_treeModel->setBrowseModel(nullptr);
     delete takeCentralWidget();
 }
 
@@ -99,7 +101,7 @@ void MainWindow::startCatalog()
     m_catalog.New();
     AttachNewRoot(m_browse);
     m_catalog.Modified = false;
-    m_treeModel->setTree(&m_browse.Tree);
+    m_treeModel->setBrowseModel(&m_browse);
     updateTitle();
 }
 
@@ -149,7 +151,7 @@ bool MainWindow::openCatalog(const std::string& path)
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
     m_resultsModel->setResults({});
     m_contentsModel->setContainer(nullptr);
-    m_treeModel->setTree(nullptr);
+    m_treeModel->setBrowseModel(nullptr);
     m_browse.Removed.FreeAll();
     m_history.Clear();
     const Status loaded = m_catalog.LoadFromFile(path);
@@ -162,7 +164,7 @@ bool MainWindow::openCatalog(const std::string& path)
     m_catalog.Modified = false;
     // A protected catalog opens read-only until its password is given.
     m_readOnly = ok && m_catalog.Protected;
-    m_treeModel->setTree(&m_browse.Tree);
+    m_treeModel->setBrowseModel(&m_browse);
     selectNode(m_browse.RootNode());
     updateTitle();
     if (!ok) {
@@ -177,7 +179,9 @@ bool MainWindow::openCatalog(const std::string& path)
 void MainWindow::catalogChanged()
 {
     TTreeNode* selected = selectedNode();
-    m_treeModel->refresh();
+    // The tree model has followed the tree's changes; the nodes' looks (icons, colours) may have
+    // changed with their objects' fields, so the visible rows are drawn again.
+    m_tree->viewport()->update();
     selectNode(selected ? selected : m_browse.RootNode());
     m_resultsModel->setResults(m_resultsModel->results());
     scheduleCommandStates();

@@ -1,6 +1,7 @@
 #include "models/CatalogTreeModel.h"
 
 #include "QtText.h"
+#include "browse/BrowseModel.h"
 #include "browse/CatalogTree.h"
 #include "catalog/TreeNode.h"
 #include "models/StoredColor.h"
@@ -33,16 +34,76 @@ std::int32_t kindColor(const TColorOptions& colors, TObjectKind kind)
 
 CatalogTreeModel::CatalogTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
-void CatalogTreeModel::setTree(const TTree* tree)
+CatalogTreeModel::~CatalogTreeModel()
+{
+    if (m_browse) m_browse->Observers.Unsubscribe(this);
+}
+
+void CatalogTreeModel::setBrowseModel(TBrowseModel* browse)
 {
     beginResetModel();
-    m_tree = tree;
+    if (m_browse) m_browse->Observers.Unsubscribe(this);
+    m_browse = browse;
+    m_tree = browse ? &browse->Tree : nullptr;
+    if (m_browse) m_browse->Observers.Subscribe(this);
     endResetModel();
 }
 
 void CatalogTreeModel::refresh()
 {
     beginResetModel();
+    endResetModel();
+}
+
+void CatalogTreeModel::AboutToInsert(const TTreeRows& rows)
+{
+    beginInsertRows(parentIndex(rows.Parent), int(rows.First), int(rows.Last));
+}
+
+void CatalogTreeModel::Inserted(const TTreeRows&)
+{
+    endInsertRows();
+}
+
+void CatalogTreeModel::AboutToRemove(const TTreeRows& rows)
+{
+    beginRemoveRows(parentIndex(rows.Parent), int(rows.First), int(rows.Last));
+}
+
+void CatalogTreeModel::Removed(const TTreeRows&)
+{
+    endRemoveRows();
+}
+
+void CatalogTreeModel::AboutToMove(const TTreeRows& from, const TTreeNode* to, std::size_t toRow)
+{
+    m_moveAsReset = !beginMoveRows(parentIndex(from.Parent), int(from.First), int(from.Last), parentIndex(to),
+                                   int(toRow));
+    if (m_moveAsReset) beginResetModel();
+}
+
+void CatalogTreeModel::Moved(const TTreeRows&, const TTreeNode*, std::size_t)
+{
+    if (m_moveAsReset)
+        endResetModel();
+    else
+        endMoveRows();
+    m_moveAsReset = false;
+}
+
+void CatalogTreeModel::CaptionChanged(const TTreeNode* node)
+{
+    const QModelIndex changed = indexOf(node);
+    if (changed.isValid()) Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
+void CatalogTreeModel::AboutToReset()
+{
+    beginResetModel();
+}
+
+void CatalogTreeModel::Reset()
+{
     endResetModel();
 }
 

@@ -3,29 +3,36 @@
 // groups, disks, folders, archives). The index's internal pointer is the TTreeNode, so node and
 // index convert in O(1) one way and O(siblings) the other (a node finds its row in its parent).
 //
-// The model does not copy the tree. Until the core reports changes in detail, any change of the
-// tree is announced by refresh(), which resets the model.
+// The model does not copy the tree. It listens to the browse model's tree observers and turns each
+// change into the matching row insertion, removal, move or data change, so views keep their
+// expanded nodes, selection and persistent indexes across edits; only New and Open reset it.
 
+#include "browse/TreeObserver.h"
 #include "settings/ProgramOptions.h"
 
 #include <QAbstractItemModel>
 #include <QFont>
 
 namespace dexorin {
+struct TBrowseModel;
 struct TTree;
 struct TTreeNode;
 } // namespace dexorin
 
 namespace dexorin::gui {
 
-class CatalogTreeModel : public QAbstractItemModel {
+class CatalogTreeModel : public QAbstractItemModel, private ITreeObserver {
     Q_OBJECT
 public:
     explicit CatalogTreeModel(QObject* parent = nullptr);
+    ~CatalogTreeModel() override;
+    CatalogTreeModel(const CatalogTreeModel&) = delete;
+    CatalogTreeModel& operator=(const CatalogTreeModel&) = delete;
 
-    // tree may be nullptr (an empty model); it must outlive the model or be replaced first.
-    void setTree(const TTree* tree);
-    // The tree's nodes were added, removed, renamed or moved.
+    // Shows browse's tree and follows its changes. browse may be nullptr (an empty model); it must
+    // outlive the model or be replaced first.
+    void setBrowseModel(TBrowseModel* browse);
+    // Resets the model: for a change of the tree that was not announced to the observers.
     void refresh();
     // Item colours by object kind (used when colors.Enable is set).
     void setColors(const TColorOptions& colors);
@@ -42,7 +49,25 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    QModelIndex parentIndex(const TTreeNode* parent) const
+    {
+        return parent ? indexOf(parent) : QModelIndex();
+    }
+
+    void AboutToInsert(const TTreeRows& rows) override;
+    void Inserted(const TTreeRows& rows) override;
+    void AboutToRemove(const TTreeRows& rows) override;
+    void Removed(const TTreeRows& rows) override;
+    void AboutToMove(const TTreeRows& from, const TTreeNode* to, std::size_t toRow) override;
+    void Moved(const TTreeRows& from, const TTreeNode* to, std::size_t toRow) override;
+    void CaptionChanged(const TTreeNode* node) override;
+    void AboutToReset() override;
+    void Reset() override;
+
+    TBrowseModel* m_browse = nullptr;
     const TTree* m_tree = nullptr;
+    // A move Qt refused (it should never happen) is shown as a reset instead.
+    bool m_moveAsReset = false;
     TColorOptions m_colors;
     QFont m_font;
 };
