@@ -3,6 +3,7 @@
 
 #include "models/CatalogTreeModel.h"
 
+#include "GuiFixture.h"
 #include "browse/Editing.h"
 #include "core/browse/BrowseFixture.h"
 
@@ -158,7 +159,7 @@ TEST(CatalogTreeModel, FollowsEachEditWithoutLosingTheViewsState)
          }},
         {"attach scanned objects with subfolders",
          [](TBrowseFixture& f) {
-             PFileObject disk = test::MakeDisk(nullptr, "/mnt/a/", "A (/mnt/a)", dtRemovable, "1");
+             PFileObject disk = dexorin::test::MakeDisk(nullptr, "/mnt/a/", "A (/mnt/a)", dtRemovable, "1");
              Make(Make(disk, "sub", okFolder), "deep", okFolder);
              PFileObject folder = Make(nullptr, "Loose", okFolder);
              TBrowseChange change;
@@ -235,4 +236,34 @@ TEST(CatalogTreeModel, ListensOnlyToTheBrowseModelItShows)
     model.reset();
     AddGroup(second.Model, second.Model.RootNode(), answer("After"));
     EXPECT_EQ(second.Model.RootNode()->Children.size(), 4u);
+}
+
+namespace {
+class CatalogTreeWindow : public dexorin::gui::test::GuiFixture {};
+} // namespace
+
+// The window's tree follows edits of the catalog it opened: the new row appears and the selected
+// node, expanded around it, stays selected.
+TEST_F(CatalogTreeWindow, OpenedCatalogsEditsReachTheTreeWithoutAReset)
+{
+    TBrowseFixture f;
+    ASSERT_TRUE(f.Catalog.SaveToFile(Path("music.zkc"), *f.Root, f.Model.Tree.NodeCount()));
+    const auto w = Show();
+    ASSERT_TRUE(w->openCatalog(Path("music.zkc")));
+    auto* tree = dexorin::gui::test::Child<QTreeView>(w.get(), "tvFolders");
+    TBrowseModel& browse = w->browse();
+    const TTreeNode* rock = FindNodeByPath("My Catalog\\Music\\USB (/media/usb)\\Rock", '\\', browse.Tree);
+    ASSERT_NE(rock, nullptr);
+    w->selectNode(rock);
+    const QPersistentModelIndex music = tree->currentIndex().parent().parent();
+    QSignalSpy resets(tree->model(), &QAbstractItemModel::modelReset);
+
+    AddGroup(browse, browse.RootNode(), answer("Alpha"));
+
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(modelText(*tree->model()), treeText(browse.Tree.Roots));
+    EXPECT_EQ(CatalogTreeModel::nodeAt(tree->currentIndex()), rock);
+    EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent()));
+    EXPECT_EQ(music.row(), 1); // below the new group
+    EXPECT_TRUE(tree->isExpanded(music));
 }
