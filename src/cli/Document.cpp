@@ -138,6 +138,21 @@ TPicked TDocument::PickAt(const std::string& path) const
     Fail("nothing at '" + OneLine(path) + "' in the catalog");
 }
 
+TBrowseSelection SelectionOf(const TPicked& picked)
+{
+    TBrowseSelection s;
+    if (picked.Node) {
+        s.Focus = TFocus::Tree;
+        s.Node = picked.Node;
+    } else {
+        s.Focus = TFocus::Contents;
+        s.Node = picked.ParentNode;
+        s.FocusedItem = picked.Object;
+        s.SelectedItems = {picked.Object};
+    }
+    return s;
+}
+
 void TDocument::Save()
 {
     if (TFileStamp::Of(Catalog.FileName) != m_stamp)

@@ -29,6 +29,10 @@ struct TPicked {
     PFileObject Object = nullptr;
 };
 
+// The selection the desktop program would have for a picked object: its node in the tree, or its
+// row in the contents list of its container's node.
+[[nodiscard]] TBrowseSelection SelectionOf(const TPicked& picked);
+
 enum class TAccess {
     Read,  // browsing, searching, exporting: no password needed
     Write, // changes: a protected catalog needs its password

@@ -18,23 +18,6 @@ TPicked Pick(const TDocument& doc, const std::string& path)
     return doc.PickAt(path);
 }
 
-// The selection the desktop program would have for obj: the node in the tree, or the row of the
-// contents list.
-TBrowseSelection SelectionOf(const TPicked& p)
-{
-    TBrowseSelection s;
-    if (p.Node) {
-        s.Focus = TFocus::Tree;
-        s.Node = p.Node;
-    } else {
-        s.Focus = TFocus::Contents;
-        s.Node = p.ParentNode;
-        s.FocusedItem = p.Object;
-        s.SelectedItems = {p.Object};
-    }
-    return s;
-}
-
 TAskName Answer(const std::string& text)
 {
     return [text](std::string_view) { return std::optional<std::string>(text); };

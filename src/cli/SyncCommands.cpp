@@ -36,23 +36,6 @@ PFileObject Rescan(IVolumeTable& volumes, const std::string& path, const TScanOp
     return items.empty() ? nullptr : items.front().release();
 }
 
-// The selection that names one object: its node in the tree, or its row below its folder's node.
-TBrowseSelection SelectionFor(const TDocument& doc, const std::string& path)
-{
-    const TPicked picked = doc.PickAt(path);
-    TBrowseSelection s;
-    if (picked.Node) {
-        s.Focus = TFocus::Tree;
-        s.Node = picked.Node;
-    } else {
-        s.Focus = TFocus::Contents;
-        s.Node = picked.ParentNode;
-        s.FocusedItem = picked.Object;
-        s.SelectedItems = {picked.Object};
-    }
-    return s;
-}
-
 void RunSync(const TSyncArgs& args, const TContext& context)
 {
     auto doc = TDocument::Open(args.Path, TAccess::Write, context.Passwords);
@@ -75,7 +58,7 @@ void RunSync(const TSyncArgs& args, const TContext& context)
     for (const std::string& path : args.Objects) {
         // Each object is looked up after the previous ones were replaced: the tree has changed.
         TSyncResult result =
-            SynchronizeObjects(doc->Model, SelectionFor(*doc, path), *volumes, args.Options, callbacks);
+            SynchronizeObjects(doc->Model, SelectionOf(doc->PickAt(path)), *volumes, args.Options, callbacks);
         replaced += result.Replaced;
         deleted += result.Deleted;
         for (auto [to, from] : {std::pair{&changes.Added, &result.Changes.Added},
