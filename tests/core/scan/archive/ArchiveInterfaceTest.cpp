@@ -16,16 +16,7 @@ namespace {
 
 using test::ScratchDir;
 
-#define REQUIRE_TOOL(tool)                                                                                   \
-    if (!test::HaveTool(tool))                                                                               \
-    GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)"
-
-TScanOptions NoPlugins()
-{
-    TScanOptions options;
-    options.PluginsActive = false;
-    return options;
-}
+using test::NoPlugins;
 
 std::string Fixture(const char* name)
 {

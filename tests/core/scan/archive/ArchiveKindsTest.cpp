@@ -15,16 +15,7 @@
 namespace dexorin {
 namespace {
 
-#define REQUIRE_TOOL(tool)                                                                                   \
-    if (!test::HaveTool(tool))                                                                               \
-    GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)"
-
-TScanOptions NoPlugins()
-{
-    TScanOptions options;
-    options.PluginsActive = false;
-    return options;
-}
+using test::NoPlugins;
 
 struct Browsed {
     PFileObject file = nullptr;

@@ -3,6 +3,7 @@
 // compact text form of an entry tree to compare against.
 
 #include "catalog/FileObject.h"
+#include "scan/ScanTypes.h"
 
 #include <string>
 #include <string_view>
@@ -31,6 +32,18 @@ private:
 
 // Whether a program is found on PATH.
 [[nodiscard]] bool HaveTool(const std::string& name);
+// Skips the test when a program that makes its fixture is missing.
+#define REQUIRE_TOOL(tool)                                                                                   \
+    if (!::dexorin::test::HaveTool(tool))                                                                    \
+    GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)"
+
+// Scan options with every plug-in off, so only the built-in readers list archives.
+[[nodiscard]] inline TScanOptions NoPlugins()
+{
+    TScanOptions options;
+    options.PluginsActive = false;
+    return options;
+}
 // Runs argv (no shell) in folder; true when it exits with 0. Output goes nowhere.
 bool Run(const std::vector<std::string>& argv, const std::string& folder);
 

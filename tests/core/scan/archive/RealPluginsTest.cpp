@@ -14,10 +14,6 @@ namespace {
 
 using test::ScratchDir;
 
-#define REQUIRE_TOOL(tool)                                                                                   \
-    if (!test::HaveTool(tool))                                                                               \
-    GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)"
-
 // Links "<kind>/<name>/<name>.<kind>" of the package into folder, as a user installs plug-ins.
 std::string InstallPlugins(const ScratchDir& dir, const std::string& kind,
                            const std::vector<std::string>& names)

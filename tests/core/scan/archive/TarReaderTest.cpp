@@ -81,15 +81,6 @@ std::string EndBlocks()
     return std::string(1024, '\0');
 }
 
-bool NeedTool(const char* tool)
-{
-    if (test::HaveTool(tool)) return true;
-    return false;
-}
-
-#define REQUIRE_TOOL(tool)                                                                                   \
-    if (!NeedTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)"
-
 // A tree with a long name, a deep path, non-ASCII and comma names, and known dates and sizes:
 //   src/
 //     short.txt                       5 bytes, 2001-09-09 01:46:40
