@@ -1,5 +1,5 @@
 // GoogleTest with a QApplication. The tests never touch the user's settings: the configuration
-// and runtime folders, and the local sockets, live in a temporary folder for the whole run.
+// data and runtime folders, and the local sockets, live in a temporary folder for the whole run.
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
     // Local sockets live in the temporary folder: a copy of the program the user runs never
     // answers a test, and parallel test runs never meet.

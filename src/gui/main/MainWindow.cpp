@@ -56,6 +56,7 @@ MainWindow::MainWindow(StartOptions start, QWidget* parent) : QMainWindow(parent
     startCatalog();
     m_recent.Load(ini);
     buildRecentMenu();
+    setupShell();
 
     connect(qApp, &QApplication::focusChanged, this, [this] { scheduleCommandStates(); });
     scheduleCommandStates();

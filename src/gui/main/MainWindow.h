@@ -6,12 +6,14 @@
 //
 // The window is split by concern: MainWindow.cpp (start-up, catalog, selection),
 // MainWindowLayout.cpp (the widgets of the form MainWindow.ui), MainWindowActions.cpp (actions, menus,
-// popups), MainWindowStates.cpp (enabled states), MainWindowOptions.cpp (options and window layout).
+// popups), MainWindowStates.cpp (enabled states), MainWindowOptions.cpp (options and window layout),
+// MainWindowShell.cpp (Options, report, About, help), MainWindowTray.cpp (notification-area icon).
 
 #include "browse/BrowseModel.h"
 #include "browse/CommandStates.h"
 #include "browse/History.h"
 #include "catalog/Catalog.h"
+#include "settings/Columns.h"
 #include "settings/MessageTable.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RecentCatalogs.h"
@@ -21,9 +23,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QLabel;
 class QListWidget;
+class QSystemTrayIcon;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
@@ -95,6 +99,18 @@ public:
     // After the Options dialog: takes the options and shows the window as they say (panels,
     // fonts, colours, hints), then applies the language they name and reloads the messages.
     void changeOptions(const TProgramOptions& options);
+
+    // MainWindowShell.cpp: Options, Generate Report, About, help, completion sounds
+    void showOptions();
+    void showReport();
+    void showAbout();
+    // Opens the help manual in the desktop's browser; false when it is not installed.
+    bool openHelp();
+    // Plays the sound the options give for name ("Snd_Scan", "Snd_Sync", "Snd_Open", "Snd_Save").
+    void playSound(std::string_view name);
+    // MainWindowTray.cpp: the notification-area icon while SendToTray is set and the desktop has a
+    // tray; nullptr otherwise.
+    [[nodiscard]] QSystemTrayIcon* trayIcon() const { return m_tray; }
 
 Q_SIGNALS:
     // A command whose work lives outside the window ran: name is the action ("actRename"),
@@ -219,6 +235,15 @@ private:
             *Execute, *Sep4, *Rename, *Remove, *Properties, *Sep5, *AddBookmark;
     } m_pop{};
     TPopupStates m_popupStates;
+
+    // MainWindowShell.cpp
+    void setupShell();
+    void runShellCommand(const QString& name);
+    [[nodiscard]] TColumnSet reportColumns() const;
+    // MainWindowTray.cpp
+    void applyTray();
+    void changeEvent(QEvent* event) override;
+    QSystemTrayIcon* m_tray = nullptr;
 };
 
 } // namespace dexorin::gui

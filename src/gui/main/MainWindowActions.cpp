@@ -247,10 +247,7 @@ void MainWindow::buildMenus()
     help->addSeparator();
     QAction* about = help->addAction(actionIcon("help-about"), QStringLiteral("&About..."));
     about->setObjectName(QStringLiteral("mmiHelpAbout"));
-    connect(about, &QAction::triggered, this, [this] {
-        QMessageBox::about(this, QString::fromLatin1(kApplicationTitle),
-                           QStringLiteral("Dexorin 1.20\nA disk cataloguer for Linux desktops."));
-    });
+    connect(about, &QAction::triggered, this, &MainWindow::showAbout);
 
     // The operations popup shared by the tree and the two lists, in its fixed order.
     m_popup = new QMenu(this);

@@ -1,0 +1,19 @@
+#pragma once
+// The product's addresses, set when the program is built (DEXORIN_HOMEPAGE_URL,
+// DEXORIN_SUPPORT_ADDRESS, DEXORIN_PLUGINS_URL), and the desktop's way of opening them.
+
+#include <QString>
+#include <functional>
+
+namespace dexorin::gui {
+
+[[nodiscard]] QString homePageAddress();
+[[nodiscard]] QString supportAddress(); // a mail address
+[[nodiscard]] QString pluginsAddress(); // the page listing packer and content plug-ins
+
+// Opens an address (a web page, a "mailto:" or a local file URL) with the desktop's program for
+// it, without waiting. Tests replace the opener to see what would be opened.
+void openAddress(const QString& address);
+void setAddressOpener(std::function<void(const QString&)> opener); // empty: the desktop's
+
+} // namespace dexorin::gui
