@@ -11,6 +11,11 @@
 #include <QApplication>
 #include <QTimer>
 #include <QTreeView>
+#include <cstdio>
+
+#ifndef DEXORIN_VERSION
+#define DEXORIN_VERSION "1.20"
+#endif
 
 namespace dexorin::gui {
 
@@ -48,8 +53,26 @@ StartOptions parseCommandLine(const QStringList& arguments)
     return start;
 }
 
+std::optional<QString> informationRequested(const QStringList& arguments)
+{
+    const QString first = arguments.value(0);
+    if (first == QLatin1String("--version"))
+        return QStringLiteral("dexorin %1\n").arg(QStringLiteral(DEXORIN_VERSION));
+    if (first != QLatin1String("--help") && first != QLatin1String("-h")) return std::nullopt;
+    return QStringLiteral("Usage: dexorin [CATALOG] [/l LANGUAGE-FILE]\n"
+                          "The Dexorin desktop program: opens CATALOG (.zkc or .zke) when one is given.\n"
+                          "  /l FILE     use this language file for this run\n"
+                          "  --version   print the version and exit\n"
+                          "  --help      print this help and exit\n"
+                          "The command-line tool is dexorin-cli (dexorin-cli --help).\n");
+}
+
 int runProgram(QApplication&)
 {
+    if (const auto text = informationRequested(QApplication::arguments().mid(1))) {
+        std::fputs(text->toLocal8Bit().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     QApplication::setApplicationName(QStringLiteral("Dexorin"));
     QApplication::setWindowIcon(programIcon());
     QApplication::setStyle(new HintDelayStyle);
