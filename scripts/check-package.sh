@@ -24,7 +24,7 @@ if dpkg-query -W -f='${Status}' dexorin 2>/dev/null | grep -q 'install ok instal
 fi
 
 rm -f "$build"/dexorin_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && cpack -G DEB >/dev/null 2>&1) || { echo "cpack failed" >&2; (cd "$build" && cpack -G DEB); exit 1; }
 deb=$(ls "$build"/dexorin_*.deb)
 echo "Built $deb"
 
