@@ -49,12 +49,15 @@ catalog=$work/sample.zkc
 "$bin/dexorin-cli" scan "$catalog" "$media/Music" --group Home >/dev/null
 "$bin/dexorin-cli" scan "$catalog" "$media/Photos" --group Home >/dev/null
 
-shot() { # <picture> [catalog] [tree path to select]
-    local picture=$1 path=${2:-} node=${3:-}
+shot() { # <picture> [catalog] [tree path to select] [action whose dialog is pictured]
+    local picture=$1 path=${2:-} node=${3:-} dialog=${4:-}
     rm -rf "$XDG_CONFIG_HOME"
-    DEXORIN_SCREENSHOT=$out/$picture DEXORIN_SCREENSHOT_NODE=$node \
+    DEXORIN_SCREENSHOT=$out/$picture DEXORIN_SCREENSHOT_NODE=$node DEXORIN_SCREENSHOT_DIALOG=$dialog \
         timeout 30 "$bin/dexorin" ${path:+"$path"}
     echo "$out/$picture"
 }
 shot main-empty.png
 shot main-catalog.png "$catalog" 'My Catalog\Home\Music'
+shot options.png "" "" actOptions
+shot report.png "$catalog" 'My Catalog\Home\Music' mmiToolsReport
+shot about.png "" "" mmiHelpAbout

@@ -8,6 +8,7 @@
 #include "settings/LanguageFile.h"
 #include "settings/SettingsFile.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
 #include <QTreeView>
@@ -34,9 +35,22 @@ void scheduleScreenshot(MainWindow& window)
                 window.selectNode(found);
                 window.findChild<QTreeView*>(QStringLiteral("tvFolders"))->expandAll();
             }
-        QTimer::singleShot(500, &window, [&window, file] {
-            window.grab().save(file);
-            QApplication::quit();
+        // DEXORIN_SCREENSHOT_DIALOG=<action name> pictures the dialog that action opens instead.
+        const QString dialog = qEnvironmentVariable("DEXORIN_SCREENSHOT_DIALOG");
+        QTimer::singleShot(500, &window, [&window, file, dialog] {
+            if (dialog.isEmpty()) {
+                window.grab().save(file);
+                QApplication::quit();
+                return;
+            }
+            QTimer::singleShot(1000, &window, [file] {
+                if (QWidget* shown = QApplication::activeModalWidget()) {
+                    shown->grab().save(file);
+                    shown->close();
+                }
+                QApplication::quit();
+            });
+            if (auto* action = window.findChild<QAction*>(dialog)) action->trigger();
         });
     });
 }
