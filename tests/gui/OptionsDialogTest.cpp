@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -349,39 +350,74 @@ TEST_F(OptionsDialogTest, AssociationFollowsTheBoxOnlyWhenItChanged)
     EXPECT_FALSE(QFile::exists(entry));
 }
 
-// The English file names every control of the dialog, and applying it changes no text.
+// Every text a language can change in a dialog: captions, labels, group titles, list and tree items.
+QStringList DialogTexts(const QDialog* d)
+{
+    QStringList texts{d->windowTitle()};
+    for (const QObject* o : d->findChildren<QObject*>()) {
+        if (auto* b = qobject_cast<const QAbstractButton*>(o)) texts << b->text();
+        if (auto* l = qobject_cast<const QLabel*>(o)) texts << l->text();
+        if (auto* g = qobject_cast<const QGroupBox*>(o)) texts << g->title();
+        if (auto* c = qobject_cast<const QComboBox*>(o))
+            for (int i = 0; i < c->count(); ++i)
+                texts << c->itemText(i);
+        if (auto* l = qobject_cast<const QListWidget*>(o))
+            for (int i = 0; i < l->count(); ++i)
+                texts << l->item(i)->text();
+        if (auto* t = qobject_cast<const QTreeWidget*>(o))
+            for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(t)); *it; ++it)
+                texts << (*it)->text(0);
+    }
+    return texts;
+}
+
+// The English file names only controls the dialogs have (each once), and applying it to a dialog
+// already in English changes no text.
 TEST_F(OptionsDialogTest, EnglishLanguageSectionsMatchTheDialogs)
 {
     const TLanguageFile english =
         TLanguageFile::Open(ProgramFolder() + "Languages/DEXOR_ENG.lng", ProgramFolder());
     const auto w = Show();
     const QRegularExpression suffix("(_Hint|_Item\\d+|_Tab\\d+|_Section\\d+|_Prefix)$");
+    const auto check = [&](QDialog* d) {
+        const auto keys = english.Ini().Keys(d->objectName().toStdString());
+        EXPECT_FALSE(keys.empty()) << d->objectName().toStdString();
+        for (const std::string& key : keys) {
+            if (key == "Caption") continue;
+            EXPECT_EQ(d->findChildren<QObject*>(QString::fromStdString(key).remove(suffix)).size(), 1) << key;
+        }
+        const QStringList before = DialogTexts(d);
+        applyLanguage(d, english);
+        EXPECT_EQ(DialogTexts(d), before);
+    };
+    RunOptions(*w, check, "bbCancel");
+    WhenShown("frmReport", [&](QDialog* d) {
+        check(d);
+        Click(d, "btnClose");
+    });
+    w->showReport();
+}
+
+// OK gives the window the fonts and colours chosen in the dialog.
+TEST_F(OptionsDialogTest, OkAppliesChosenFontsAndColours)
+{
+    const auto w = Show();
+    pickers().Font = [](QWidget*, const QFont&) { return std::optional<QFont>(QFont("Serif", 23)); };
+    pickers().Color = [](QWidget*, const QColor&) { return std::optional<QColor>(QColor(0, 0, 255)); };
     RunOptions(
         *w,
-        [&](QDialog* d) {
-            const auto keys = english.Ini().Keys("frmOptions");
-            EXPECT_FALSE(keys.empty());
-            for (const std::string& key : keys) {
-                if (key == "Caption") continue;
-                EXPECT_EQ(d->findChildren<QObject*>(QString::fromStdString(key).remove(suffix)).size(), 1)
-                    << key;
-            }
-            QStringList before;
-            for (const QAbstractButton* b : d->findChildren<QAbstractButton*>())
-                before << b->text();
-            for (const QTreeWidgetItem* item : d->findChild<QTreeWidget*>("tvOptions")
-                                                   ->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
-                before << item->text(0);
-            applyLanguage(d, english);
-            QStringList after;
-            for (const QAbstractButton* b : d->findChildren<QAbstractButton*>())
-                after << b->text();
-            for (const QTreeWidgetItem* item : d->findChild<QTreeWidget*>("tvOptions")
-                                                   ->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
-                after << item->text(0);
-            EXPECT_EQ(after, before);
+        [](QDialog* d) {
+            In<QPushButton>(d, "btnTreeFont")->click();
+            In<QCheckBox>(d, "chbColorEnable")->setChecked(true);
+            In<QListWidget>(d, "lbColors")->setCurrentRow(3);
+            In<QPushButton>(d, "btnChangeColor")->click();
         },
-        "bbCancel");
+        "bbOk");
+    EXPECT_EQ(w->options().TreeFont.Name, "Serif");
+    EXPECT_EQ(w->options().TreeFont.Size, 23);
+    EXPECT_EQ(Child<QTreeView>(w.get(), "tvFolders")->font().pointSize(), 23);
+    EXPECT_TRUE(w->options().Colors.Enable);
+    EXPECT_EQ(w->options().Colors.Folder, 0xFF0000) << "blue as 0x00BBGGRR";
 }
 
 } // namespace

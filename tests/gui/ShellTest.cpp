@@ -127,6 +127,19 @@ TEST_F(Shell, ReportSizeBoxIsValidatedOnlyWhenItsLimitIsOn)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("big.htm"))));
 }
 
+// A report that cannot be written says why, in the core's words.
+TEST_F(Shell, ReportErrorsShowTheReason)
+{
+    const auto w = ShowCatalog();
+    pickers().SaveFile = [&](QWidget*, const QString&, const QString&) {
+        return QString::fromStdString(Path("missing-folder/r.htm"));
+    };
+    WhenShown("frmReport", [](QDialog* d) { Click(d, "btnExport"); });
+    w->showReport();
+    ASSERT_EQ(m_prompter.Errors.size(), 1);
+    EXPECT_TRUE(m_prompter.Errors[0].contains("missing-folder")) << m_prompter.Errors[0].toStdString();
+}
+
 // Without a tray (as offscreen), SendToTray gives no icon and minimising keeps the window.
 TEST_F(Shell, WithoutATrayMinimisingDoesNotHide)
 {

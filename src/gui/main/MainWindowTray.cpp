@@ -7,6 +7,7 @@
 #include "main/MainWindow.h"
 #include "platform/Icons.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -38,7 +39,10 @@ void MainWindow::applyTray()
         m_tray->hide();
         restoreAndRaise();
     });
-    connect(exit, &QAction::triggered, this, [this] { close(); });
+    // A hidden window that closes is not the last visible one: the program ends explicitly.
+    connect(exit, &QAction::triggered, this, [this] {
+        if (close()) QCoreApplication::quit();
+    });
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason != QSystemTrayIcon::DoubleClick) return;
         m_tray->hide();
