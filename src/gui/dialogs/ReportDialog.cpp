@@ -7,12 +7,35 @@
 #include "ui_ReportDialog.h"
 #include "util/Dates.h"
 
+#include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 
 namespace dexorin::gui {
 
 namespace {
 constexpr int kColumnRole = Qt::UserRole + 1; // the column's index in the set; -1 for headings
+
+// Headings of the column list: bold on the list's base colour with a grey line beneath.
+class ColumnListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(kColumnRole).toInt() >= 0) return QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->fillRect(option.rect, option.palette.base());
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(option.rect.adjusted(2, 0, -2, -1), Qt::AlignLeft | Qt::AlignVCenter,
+                          index.data().toString());
+        painter->setPen(QColor(Qt::gray));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
 
 double localDate(const QDateTime& moment)
 {
@@ -73,12 +96,13 @@ ReportDialog::ReportDialog(ReportContext context, QWidget* parent)
 
 ReportDialog::~ReportDialog() = default;
 
-// Headings are bold on the list's base colour and cannot be checked.
+// Headings cannot be checked.
 void ReportDialog::fillColumns()
 {
     static const TMessageTable english;
     const TMessageTable& messages = m_context.Messages ? *m_context.Messages : english;
     QListWidget* list = m_ui->lbColumns;
+    list->setItemDelegate(new ColumnListDelegate(list));
     for (const TReportColumnRow& row : ReportColumnRows(m_context.Columns, messages)) {
         auto* item = new QListWidgetItem(toQ(row.Text), list);
         if (row.Heading) {
@@ -86,7 +110,6 @@ void ReportDialog::fillColumns()
             bold.setBold(true);
             item->setFont(bold);
             item->setFlags(Qt::ItemIsEnabled);
-            item->setBackground(list->palette().base());
             item->setData(kColumnRole, -1);
         } else {
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
