@@ -104,6 +104,7 @@ OptionsDialog::OptionsDialog(const TProgramOptions& options, const OptionsContex
         if (box->currentIndex() < 0) box->setCurrentIndex(0);
     for (int group = 0; group < fgCount; ++group)
         showFont(group);
+    fixSize();
     showPage(0);
     m_ui->tvOptions->setFocus();
 }
@@ -130,6 +131,21 @@ void OptionsDialog::buildTree()
         m_ui->nbPages->setCurrentIndex(int(index));
         m_ui->lbCaption->setText(QStringLiteral(".::") + node->text(0) + QStringLiteral("::."));
     });
+}
+
+// One size for every page: the largest any page asks for (wrapped texts make pages differ).
+void OptionsDialog::fixSize()
+{
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    QSize size;
+    for (int page = 0; page < m_ui->nbPages->count(); ++page) {
+        m_ui->nbPages->setCurrentIndex(page);
+        layout()->invalidate();
+        QSize hint = layout()->totalSizeHint();
+        if (layout()->hasHeightForWidth()) hint.setHeight(layout()->totalHeightForWidth(hint.width()));
+        size = size.expandedTo(hint);
+    }
+    setFixedSize(size);
 }
 
 void OptionsDialog::showPage(int index)

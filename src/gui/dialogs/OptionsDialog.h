@@ -61,6 +61,7 @@ private:
     enum FontGroup { fgTree, fgFiles, fgResults, fgDialogs, fgCount };
 
     void buildTree();
+    void fixSize();
     void connectControls();
     void fill();
     void fillListPage(const TListViewOptions& look, QCheckBox* showIcons, QCheckBox* boldName,
