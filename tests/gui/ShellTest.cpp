@@ -53,6 +53,7 @@ protected:
     void TearDown() override
     {
         setPrompter(nullptr);
+        setSoundOutput(nullptr);
         pickers() = defaultPickers();
         setAddressOpener({});
     }
@@ -201,7 +202,12 @@ TEST_F(Shell, CompletionSoundsPlayOnlyExistingFiles)
     EXPECT_FALSE(playCompletionSound(options, "Snd_Save"));
     EXPECT_FALSE(playCompletionSound(options, "Snd_Open"));
     EXPECT_EQ(sounds.Played, QStringList{wav});
-    setSoundOutput(nullptr);
+
+    // Opening a catalog plays the "Opening" sound.
+    sounds.Played.clear();
+    WriteSettings("[General]\nSnd_Open=" + wav.toStdString() + "\n");
+    const auto w = ShowCatalog();
+    EXPECT_EQ(sounds.Played, QStringList{wav});
 }
 
 // Register and remove under temporary folders: only our two files and our default lines change.

@@ -174,6 +174,7 @@ bool MainWindow::openCatalog(const std::string& path)
     }
     m_recent.Add(path);
     buildRecentMenu();
+    playSound("Snd_Open");
     return true;
 }
 
