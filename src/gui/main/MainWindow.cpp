@@ -54,6 +54,7 @@ MainWindow::MainWindow(StartOptions start, QWidget* parent) : QMainWindow(parent
                                               : LanguageFilePath(m_start.ProgramFolder, m_options.Language));
     fillSearchScopes();
     startCatalog();
+    buildColumnSets(&ini);
     m_recent.Load(ini);
     buildRecentMenu();
 
@@ -102,6 +103,7 @@ void MainWindow::startCatalog()
     AttachNewRoot(m_browse);
     m_catalog.Modified = false;
     m_treeModel->setBrowseModel(&m_browse);
+    buildColumnSets(nullptr);
     updateTitle();
 }
 
@@ -165,6 +167,7 @@ bool MainWindow::openCatalog(const std::string& path)
     // A protected catalog opens read-only until its password is given.
     m_readOnly = ok && m_catalog.Protected;
     m_treeModel->setBrowseModel(&m_browse);
+    buildColumnSets(nullptr); // the catalog's plug-in columns
     selectNode(m_browse.RootNode());
     updateTitle();
     if (!ok) {
@@ -212,6 +215,9 @@ void MainWindow::treeSelectionChanged()
 {
     const TTreeNode* node = selectedNode();
     m_contentsModel->setContainer(node ? node->Data : nullptr);
+    if (m_contentsModel->rowCount() > 0)
+        m_files->selectionModel()->setCurrentIndex(
+            m_contentsModel->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_address->setText(QStringLiteral("  ") + toQ(TreePath(node)));
     m_comments->setPlainText(node && node->Data ? toQ(node->Data->Comment()) : QString());
     showListing();

@@ -23,7 +23,7 @@
 #include <string>
 
 class QLabel;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
@@ -41,6 +41,7 @@ class frmMain;
 namespace dexorin::gui {
 
 class AddressLabel;
+class BookmarksModel;
 class CatalogTreeModel;
 class ContentsModel;
 class HintFilter;
@@ -139,6 +140,45 @@ private:
     void runCommand(QAction* action, int context);
     void goToNode(const std::optional<std::string>& path);
 
+    // MainWindowLists.cpp: the contents list (listing, selection commands, activation) and the
+    // navigation commands (history, To The Root, Level Up).
+public:
+    // The commands of the lists, the navigation and the bookmarks; false for any other action.
+    bool runListCommand(QAction* action, int context);
+    [[nodiscard]] ContentsModel* contentsModel() const { return m_contentsModel; }
+
+private:
+    [[nodiscard]] QTreeView* visibleList() const;
+    void selectAllRows();
+    void selectNoRows();
+    void invertSelection();
+    void activateRow(const QModelIndex& row);
+    void focusContentsRow(const TFileObject* object);
+    void setupListSignals(QTreeView* list, ObjectListModel* model);
+
+    // HeaderMenus.cpp: the column menus of the two headers, Select Columns, the stored layouts.
+    struct ColumnMenu;
+    void buildHeaderMenus();
+    ColumnMenu buildColumnMenu(QTreeView* list, ObjectListModel* model, bool results);
+    void rebuildPluginMenu(ColumnMenu& menu, ObjectListModel* model);
+    void checkColumnMenu(const ColumnMenu& menu, const ObjectListModel* model);
+    // Builds both column sets for the open catalog; layout gives the stored layouts (nullptr: the
+    // layouts the lists have now).
+    void buildColumnSets(const TIniFile* layout);
+    void showColumns(QTreeView* list, const ObjectListModel* model);
+    void selectColumns(QTreeView* list, ObjectListModel* model);
+    void writeColumnLayouts(TIniFile& ini) const;
+
+    // BookmarksPage.cpp
+    void setupBookmarksPage();
+    [[nodiscard]] int selectedBookmark() const;
+    // focus: where the container to bookmark is chosen (see BookmarkTarget).
+    void addBookmark(TFocus focus);
+    void goToBookmark();
+    void renameBookmark();
+    void removeBookmark();
+    void bookmarksChanged(const TBrowseChange& change);
+
     // MainWindowStates.cpp
     [[nodiscard]] TFocus focusedList() const;
     [[nodiscard]] TCommandInput commandInput() const;
@@ -185,7 +225,7 @@ private:
     QTreeView* m_tree = nullptr;       // tvFolders
     QTreeView* m_files = nullptr;      // lbFiles
     QTreeView* m_results = nullptr;    // lbResults
-    QListWidget* m_bookmarks = nullptr;
+    QListView* m_bookmarks = nullptr;  // lvBookmarks
     QPlainTextEdit* m_comments = nullptr;
     QLabel* m_statusHint = nullptr;
     QLabel* m_statusSummary = nullptr;
@@ -219,6 +259,15 @@ private:
             *Execute, *Sep4, *Rename, *Remove, *Properties, *Sep5, *AddBookmark;
     } m_pop{};
     TPopupStates m_popupStates;
+
+    // MainWindowLists.cpp, HeaderMenus.cpp, BookmarksPage.cpp
+    BookmarksModel* m_bookmarksModel = nullptr;
+    struct ColumnMenu {
+        QMenu* Menu = nullptr;
+        QAction* PluginsSeparator = nullptr; // the plug-in sub-menus follow it
+        QList<QMenu*> InfoMenus;             // Audio, Video, Executables, Images
+    } m_filesColumns, m_resultsColumns;
+    QMenu* m_bookmarkPopup = nullptr;
 };
 
 } // namespace dexorin::gui

@@ -1,0 +1,181 @@
+// The object lists' behaviour in the main window: header clicks, the selection commands on the
+// visible list, Enter and double-click, and the navigation commands (Back, Forward, To The Root,
+// Level Up) with the bookmark commands.
+
+#include "browse/CatalogTree.h"
+#include "main/MainWindow.h"
+#include "models/CatalogTreeModel.h"
+#include "models/ObjectListModels.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace dexorin::gui {
+
+namespace {
+// Enter on a list acts as a double-click on its current row. Alt+Enter (Properties) and the
+// other shortcuts pass.
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QTreeView* list, std::function<void(const QModelIndex&)> activate)
+        : QObject(list), m_list(list), m_activate(std::move(activate))
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_list && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (m_list->currentIndex().isValid()) m_activate(m_list->currentIndex());
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeView* m_list;
+    std::function<void(const QModelIndex&)> m_activate;
+};
+} // namespace
+
+void MainWindow::setupListSignals(QTreeView* list, ObjectListModel* model)
+{
+    QHeaderView* header = list->header();
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setStretchLastSection(false);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::sectionClicked, model, &ObjectListModel::clickHeader);
+    connect(header, &QHeaderView::sectionResized, model,
+            [model](int section, int, int width) { model->setSectionWidth(section, width); });
+    connect(model, &ObjectListModel::columnsChanged, this, [this, list, model] { showColumns(list, model); });
+    if (list == m_files) {
+        connect(list, &QAbstractItemView::doubleClicked, this, &MainWindow::activateRow);
+        list->installEventFilter(new EnterFilter(list, [this](const QModelIndex& row) { activateRow(row); }));
+    }
+}
+
+// The header shows the model's visible columns: their widths and the sort arrow.
+void MainWindow::showColumns(QTreeView* list, const ObjectListModel* model)
+{
+    QHeaderView* header = list->header();
+    const QSignalBlocker quiet(header); // the widths come from the model: nothing to store back
+    for (int section = 0; section < model->columnCount(); ++section)
+        header->resizeSection(section, model->columnAt(section)->Width);
+    const int sorted = model->sortSection();
+    header->setSortIndicator(sorted, model->sortKey().Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header->viewport()->update();
+}
+
+bool MainWindow::runListCommand(QAction* action, int)
+{
+    auto& a = m_act;
+    if (action == a.ToTheRoot) {
+        selectNode(m_browse.RootNode());
+    } else if (action == a.LevelUp) {
+        const TLevelUpTarget up = LevelUp(selectedNode());
+        if (!up.Select) return true;
+        selectNode(up.Select);
+        focusContentsRow(up.Focus);
+    } else if (action == a.Back) {
+        goToNode(m_history.GoBack());
+    } else if (action == a.Forward) {
+        goToNode(m_history.GoForward());
+    } else if (action == a.SelectAll) {
+        selectAllRows();
+    } else if (action == a.SelectNone) {
+        selectNoRows();
+    } else if (action == a.InvertSelection) {
+        invertSelection();
+    } else if (action == a.AddBookmark) {
+        addBookmark(focusedList());
+    } else if (action == a.BookmarksRename) {
+        renameBookmark();
+    } else if (action == a.BookmarksRemove) {
+        removeBookmark();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The selection commands act on the list of the visible right-hand page.
+QTreeView* MainWindow::visibleList() const
+{
+    return m_listPages->currentIndex() == 1 ? m_results : m_files;
+}
+
+void MainWindow::selectAllRows()
+{
+    QTreeView* list = visibleList();
+    const QModelIndex current = list->currentIndex();
+    list->selectAll();
+    if (current.isValid()) list->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+}
+
+// One row stays selected: the current one.
+void MainWindow::selectNoRows()
+{
+    QTreeView* list = visibleList();
+    const QModelIndex current = list->currentIndex();
+    list->selectionModel()->clearSelection();
+    if (current.isValid())
+        list->selectionModel()->setCurrentIndex(current,
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void MainWindow::invertSelection()
+{
+    QTreeView* list = visibleList();
+    const QAbstractItemModel* model = list->model();
+    const int rows = model->rowCount();
+    if (rows == 0) return;
+    const QItemSelection all(model->index(0, 0), model->index(rows - 1, model->columnCount() - 1));
+    list->selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+}
+
+// Double-click or Enter on a contents row: a container opens in the tree; a file does what the
+// list's double-click option says (open it, show it in the file manager, or its properties).
+void MainWindow::activateRow(const QModelIndex& row)
+{
+    const PFileObject o = m_contentsModel->objectAt(row.row());
+    if (!o) return;
+    if (o->Kind != okFile) {
+        if (TTreeNode* child = ChildNodeOf(selectedNode(), o)) selectNode(child);
+        return;
+    }
+    switch (m_options.FileList.DBClickAction) {
+    case 0:
+        runCommand(m_act.Execute, acContents);
+        break;
+    case 1:
+        runCommand(m_act.OpeninExplorer, acContents);
+        break;
+    case 2:
+        runCommand(m_act.Properties, acContents);
+        break;
+    default:
+        break;
+    }
+}
+
+// Makes object's row the only selected and the current row of the contents list, and gives the
+// list the focus (Level Up highlights the container just left).
+void MainWindow::focusContentsRow(const TFileObject* object)
+{
+    const int row = m_contentsModel->rowOf(object);
+    if (row < 0) return;
+    m_files->selectionModel()->setCurrentIndex(
+        m_contentsModel->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_files->scrollTo(m_files->currentIndex());
+    if (m_files->isEnabled()) m_files->setFocus();
+}
+
+} // namespace dexorin::gui
