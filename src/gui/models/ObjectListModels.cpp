@@ -291,6 +291,7 @@ void ContentsModel::setBrowseModel(TBrowseModel* browse)
 
 void ContentsModel::setContainer(PFileObject container)
 {
+    m_refreshPending = false;
     beginResetModel();
     m_container = container;
     (void)applySort(sortKey());
@@ -299,6 +300,7 @@ void ContentsModel::setContainer(PFileObject container)
 
 void ContentsModel::refresh()
 {
+    m_refreshPending = false;
     relist();
 }
 
@@ -356,20 +358,36 @@ void ContentsModel::AboutToRemove(const TTreeRows& rows)
     if (m_container && listsUnder(rows)) setContainer(nullptr);
 }
 
+// The tree tells of a change among the container's sub-containers while the operation is still
+// under way (its Children may not have changed yet), and an operation may tell of several: the
+// rows are listed again once, after it. Listing the container anew before then (as the window
+// does after an edit) makes that unnecessary.
+void ContentsModel::scheduleRefresh(const TTreeNode* parent)
+{
+    if (!m_container || !parent || parent->Data != m_container || m_refreshPending) return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_refreshPending) refresh();
+        },
+        Qt::QueuedConnection);
+}
+
 void ContentsModel::Removed(const TTreeRows& rows)
 {
-    if (m_container && rows.Parent && rows.Parent->Data == m_container) refresh();
+    scheduleRefresh(rows.Parent);
 }
 
 void ContentsModel::Inserted(const TTreeRows& rows)
 {
-    if (m_container && rows.Parent && rows.Parent->Data == m_container) refresh();
+    scheduleRefresh(rows.Parent);
 }
 
 void ContentsModel::Moved(const TTreeRows& from, const TTreeNode* to, std::size_t)
 {
-    const bool here = (from.Parent && from.Parent->Data == m_container) || (to && to->Data == m_container);
-    if (m_container && here) refresh();
+    scheduleRefresh(from.Parent);
+    scheduleRefresh(to);
 }
 
 void ContentsModel::AboutToReset()

@@ -128,7 +128,8 @@ public:
 
     // Follows browse's tree so that a listed container never outlives its place in the tree:
     // removing it (or the whole tree) empties the list before the nodes go, and a change among
-    // its sub-containers lists it again. browse may be nullptr; it must outlive the model.
+    // its sub-containers lists it again soon after (queued). browse may be nullptr; it must
+    // outlive the model.
     void setBrowseModel(TBrowseModel* browse);
     // container may be nullptr (an empty list). Its Children must not change without a refresh().
     void setContainer(PFileObject container);
@@ -146,6 +147,7 @@ protected:
 
 private:
     [[nodiscard]] bool listsUnder(const TTreeRows& rows) const;
+    void scheduleRefresh(const TTreeNode* parent);
     void AboutToRemove(const TTreeRows& rows) override;
     void Removed(const TTreeRows& rows) override;
     void Inserted(const TTreeRows& rows) override;
@@ -154,6 +156,7 @@ private:
 
     TBrowseModel* m_browse = nullptr;
     PFileObject m_container = nullptr;
+    bool m_refreshPending = false;
 };
 
 // The rows of the last search: each found object with the tree path it was found in.
