@@ -72,6 +72,7 @@ public:
     [[nodiscard]] const std::string& currentLanguage() const { return m_language; }
     [[nodiscard]] TBrowseModel& browse() { return m_browse; }
     [[nodiscard]] ResultsModel* resultsModel() const { return m_resultsModel; }
+    [[nodiscard]] ContentsModel* contentsModel() const { return m_contentsModel; }
     [[nodiscard]] bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
 
@@ -142,12 +143,8 @@ private:
 
     // MainWindowLists.cpp: the contents list (listing, selection commands, activation) and the
     // navigation commands (history, To The Root, Level Up).
-public:
     // The commands of the lists, the navigation and the bookmarks; false for any other action.
     bool runListCommand(QAction* action, int context);
-    [[nodiscard]] ContentsModel* contentsModel() const { return m_contentsModel; }
-
-private:
     [[nodiscard]] QTreeView* visibleList() const;
     void selectAllRows();
     void selectNoRows();

@@ -183,9 +183,7 @@ QVariant ObjectListModel::headerData(int section, Qt::Orientation orientation, i
 {
     const TMySection* c = columnAt(section);
     if (orientation != Qt::Horizontal || !c) return {};
-    if (role == Qt::DisplayRole) return toQ(c->Caption);
-    if (role == Qt::InitialSortOrderRole) return Qt::AscendingOrder;
-    return {};
+    return role == Qt::DisplayRole ? QVariant(toQ(c->Caption)) : QVariant();
 }
 
 void ObjectListModel::retitle()
@@ -266,9 +264,9 @@ void ObjectListModel::fetchIcons()
         m_icons.insert(extension,
                        extension.isEmpty() ? QIcon() : fileTypeIcon(QLatin1String("x") + extension, QIcon()));
     m_pendingIcons.clear();
-    const int name = 0; // Name is always the first column
+    // Name, the column with the icons, is always the first.
     if (rowCount() > 0 && columnCount() > 0)
-        Q_EMIT dataChanged(index(0, name), index(rowCount() - 1, name), {Qt::DecorationRole});
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
 }
 
 // --- ContentsModel
