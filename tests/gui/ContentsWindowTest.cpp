@@ -191,3 +191,29 @@ TEST_F(ContentsWindow, BookmarkQuestionsAndADropOfContentsRows)
     EXPECT_EQ(answers.Asked.last(), "yesno:Do you really want to delete bookmark \"stick\" from catalog?");
     EXPECT_EQ(page->model()->rowCount(), 0);
 }
+
+TEST_F(ContentsWindow, AnEditListsAgainKeepingTheSelectionAndAPressBelowTheRowsKeepsOne)
+{
+    const auto w = Open();
+    auto* files = Child<QTreeView>(w.get(), "lbFiles");
+    Go(*w, kUsb); // Rock, Live.zip, notes.txt
+    QItemSelectionModel* selection = files->selectionModel();
+    selection->setCurrentIndex(files->model()->index(2, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->select(files->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    TBrowseChange change;
+    const TTreeNode* rock = FindNodeByPath(kRock, '\\', w->browse().Tree);
+    ASSERT_TRUE(RemoveFromCatalog(w->browse(), rock->Data, w->selectedNode(), change));
+    w->catalogChanged();
+
+    ASSERT_EQ(files->model()->rowCount(), 2);
+    EXPECT_EQ(selection->selectedRows().size(), 2);
+    EXPECT_EQ(CurrentRow(*w), "notes.txt");
+    EXPECT_EQ(Child<QLabel>(w.get(), "sbSummary")->text(), "Listed Objects: 2 (120.00 Bytes)");
+
+    files->resize(files->width(), 300);
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, QPoint(5, files->viewport()->height() - 5));
+    ASSERT_EQ(selection->selectedRows().size(), 1);
+    EXPECT_EQ(selection->selectedRows().at(0).row(), files->currentIndex().row());
+}

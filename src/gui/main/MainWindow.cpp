@@ -185,6 +185,9 @@ void MainWindow::catalogChanged()
     // The tree model has followed the tree's changes; the nodes' looks (icons, colours) may have
     // changed with their objects' fields, so the visible rows are drawn again.
     m_tree->viewport()->update();
+    // The same node stays selected: its contents are listed again, rows that remain keep their
+    // selection. Another node lists itself when selected.
+    if (selected && selected->Data == m_contentsModel->container()) relistContents();
     selectNode(selected ? selected : m_browse.RootNode());
     m_resultsModel->setResults(m_resultsModel->results());
     scheduleCommandStates();

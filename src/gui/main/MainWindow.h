@@ -151,6 +151,8 @@ private:
     void invertSelection();
     void activateRow(const QModelIndex& row);
     void focusContentsRow(const TFileObject* object);
+    // Lists the contents again after an edit; the rows still there keep selection and focus.
+    void relistContents();
     void setupListSignals(QTreeView* list, ObjectListModel* model);
 
     // HeaderMenus.cpp: the column menus of the two headers, Select Columns, the stored layouts.

@@ -10,19 +10,25 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTreeView>
+#include <unordered_set>
 
 namespace dexorin::gui {
 
 namespace {
-// Enter on a list acts as a double-click on its current row. Alt+Enter (Properties) and the
-// other shortcuts pass.
-class EnterFilter : public QObject {
+// Enter on the contents list acts as a double-click on its current row (Alt+Enter, Properties,
+// and the other shortcuts pass). A plain left press below the rows keeps the current row
+// selected instead of leaving nothing selected.
+class ContentsFilter : public QObject {
 public:
-    EnterFilter(QTreeView* list, std::function<void(const QModelIndex&)> activate)
+    ContentsFilter(QTreeView* list, std::function<void(const QModelIndex&)> activate)
         : QObject(list), m_list(list), m_activate(std::move(activate))
-    {}
+    {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -32,6 +38,17 @@ protected:
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
             if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
                 if (m_list->currentIndex().isValid()) m_activate(m_list->currentIndex());
+                return true;
+            }
+        }
+        if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            const QModelIndex current = m_list->currentIndex();
+            if (press->button() == Qt::LeftButton && press->modifiers() == Qt::NoModifier &&
+                current.isValid() && !m_list->indexAt(press->position().toPoint()).isValid()) {
+                m_list->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
+                                                              QItemSelectionModel::Rows);
+                m_list->setFocus(Qt::MouseFocusReason);
                 return true;
             }
         }
@@ -58,7 +75,7 @@ void MainWindow::setupListSignals(QTreeView* list, ObjectListModel* model)
     connect(model, &ObjectListModel::columnsChanged, this, [this, list, model] { showColumns(list, model); });
     if (list == m_files) {
         connect(list, &QAbstractItemView::doubleClicked, this, &MainWindow::activateRow);
-        list->installEventFilter(new EnterFilter(list, [this](const QModelIndex& row) { activateRow(row); }));
+        new ContentsFilter(list, [this](const QModelIndex& row) { activateRow(row); });
     }
 }
 
@@ -164,6 +181,34 @@ void MainWindow::activateRow(const QModelIndex& row)
     default:
         break;
     }
+}
+
+void MainWindow::relistContents()
+{
+    QItemSelectionModel* selection = m_files->selectionModel();
+    std::unordered_set<const TFileObject*> selected;
+    for (const QModelIndex& row : selection->selectedRows())
+        selected.insert(m_contentsModel->objectAt(row.row()));
+    const TFileObject* current = m_contentsModel->objectAt(m_files->currentIndex().row());
+    m_contentsModel->refresh();
+    // One range per run of selected rows.
+    QItemSelection rows;
+    int currentRow = 0, runStart = -1;
+    const int count = m_contentsModel->rowCount();
+    for (int row = 0; row <= count; ++row) {
+        const TFileObject* o = row < count ? m_contentsModel->objectAt(row) : nullptr;
+        if (o && o == current) currentRow = row;
+        const bool in = o && selected.count(o);
+        if (in && runStart < 0) runStart = row;
+        if (!in && runStart >= 0) {
+            rows.select(m_contentsModel->index(runStart, 0), m_contentsModel->index(row - 1, 0));
+            runStart = -1;
+        }
+    }
+    if (m_contentsModel->rowCount() > 0)
+        selection->setCurrentIndex(m_contentsModel->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    showListing();
 }
 
 // Makes object's row the only selected and the current row of the contents list, and gives the

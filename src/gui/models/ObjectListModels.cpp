@@ -11,7 +11,7 @@
 #include "util/Format.h"
 
 #include <QApplication>
-#include <numeric>
+#include <algorithm>
 
 namespace dexorin::gui {
 
@@ -55,16 +55,19 @@ QString extensionKey(std::string_view name)
     return dot == std::string_view::npos ? QString() : toQ(name.substr(dot)).toLower();
 }
 
-// For each old row its new row, from the old and new row-to-source maps.
-std::vector<std::uint32_t> rowMoves(const std::vector<std::uint32_t>& before,
-                                    const std::vector<std::uint32_t>& after)
+// Sorts rows in place by key; for each row as it was, its row now.
+std::vector<std::uint32_t> sortRows(TObjectList& rows, const std::vector<std::string_view>* paths,
+                                    const TMySortType& key, std::vector<std::size_t>* orderOut = nullptr)
 {
-    std::vector<std::uint32_t> rowOfSource(after.size());
-    for (std::size_t row = 0; row < after.size(); ++row)
-        rowOfSource[after[row]] = std::uint32_t(row);
-    std::vector<std::uint32_t> moves(before.size());
-    for (std::size_t row = 0; row < before.size(); ++row)
-        moves[row] = before[row] < rowOfSource.size() ? rowOfSource[before[row]] : std::uint32_t(row);
+    const std::vector<std::size_t> order = SortOrder(rows, paths, key);
+    TObjectList sorted(rows.size());
+    std::vector<std::uint32_t> moves(rows.size());
+    for (std::size_t row = 0; row < order.size(); ++row) {
+        sorted[row] = rows[order[row]];
+        moves[order[row]] = std::uint32_t(row);
+    }
+    rows.swap(sorted);
+    if (orderOut) *orderOut = order;
     return moves;
 }
 } // namespace
@@ -146,13 +149,6 @@ void ObjectListModel::setSectionWidth(int section, int width)
     m_columns[m_visible[std::size_t(section)]].Width = BoundedColumnWidth(width);
 }
 
-void ObjectListModel::relist()
-{
-    beginResetModel();
-    (void)applySort(m_sortKey);
-    endResetModel();
-}
-
 void ObjectListModel::resort()
 {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -169,9 +165,7 @@ void ObjectListModel::resort()
 
 PFileObject ObjectListModel::objectAt(int row) const
 {
-    if (row < 0 || row >= rowCount()) return nullptr;
-    const std::size_t position = sourceOf(row);
-    return position < sourceCount() ? sourceObject(position) : nullptr;
+    return row >= 0 && row < rowCount() ? rowObject(std::size_t(row)) : nullptr;
 }
 
 int ObjectListModel::columnCount(const QModelIndex& parent) const
@@ -203,7 +197,7 @@ QVariant ObjectListModel::display(const TFileObject& o, const TMySection& c, int
     case kColumnExt:
         return toQ(splitCaption(o).Extension);
     case kColumnPath:
-        return sourcePath(sourceOf(row));
+        return rowPath(std::size_t(row));
     case kColumnSize:
         if (o.Kind == okGroup) return QStringLiteral("<GROUP>");
         return toQ(m_look.FormatSize ? SizeText(m_look.SizeFormat, o.Size) : FormatThousands(o.Size));
@@ -292,53 +286,43 @@ void ContentsModel::setContainer(PFileObject container)
     m_refreshPending = false;
     beginResetModel();
     m_container = container;
+    takeChildren();
     (void)applySort(sortKey());
     endResetModel();
 }
 
 void ContentsModel::refresh()
 {
-    m_refreshPending = false;
-    relist();
+    setContainer(m_container);
+}
+
+void ContentsModel::takeChildren()
+{
+    if (m_container && m_container->Children)
+        m_rows = *m_container->Children;
+    else
+        m_rows.clear();
 }
 
 int ContentsModel::rowOf(const TFileObject* object) const
 {
-    for (int row = 0; row < rowCount(); ++row)
-        if (objectAt(row) == object) return row;
-    return -1;
+    const auto it = std::find(m_rows.begin(), m_rows.end(), object);
+    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }
 
 int ContentsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_order.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-std::size_t ContentsModel::sourceCount() const
-{
-    return m_container ? m_container->ChildCount() : 0;
-}
-
-PFileObject ContentsModel::sourceObject(std::size_t position) const
-{
-    return (*m_container->Children)[position];
-}
-
-QString ContentsModel::sourcePath(std::size_t) const
+QString ContentsModel::rowPath(std::size_t) const
 {
     return toQ(m_container ? m_container->Path() : std::string_view());
 }
 
 std::vector<std::uint32_t> ContentsModel::applySort(const TMySortType& key)
 {
-    std::vector<std::uint32_t> order;
-    if (m_container && m_container->Children) {
-        const std::vector<std::size_t> sorted = SortOrder(*m_container->Children, nullptr, key);
-        order.assign(sorted.begin(), sorted.end());
-    }
-    std::vector<std::uint32_t> moves = rowMoves(m_order, order);
-    m_order = std::move(order);
-    return moves;
+    return sortRows(m_rows, nullptr, key);
 }
 
 // True when the rows' nodes hold the listed container or one of its ancestors.
@@ -407,35 +391,28 @@ void ResultsModel::setResults(TSearchResults results)
     endResetModel();
 }
 
-PFileObject ResultsModel::sourceObject(std::size_t position) const
-{
-    return m_results.Object(position);
-}
-
 int ResultsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_results.size());
 }
 
-QString ResultsModel::sourcePath(std::size_t position) const
+QString ResultsModel::rowPath(std::size_t row) const
 {
-    return position < m_results.size() ? toQ(m_results.PathOf(position)) : QString();
+    return toQ(m_results.PathOf(row));
 }
 
 std::vector<std::uint32_t> ResultsModel::applySort(const TMySortType& key)
 {
-    const TObjectList objects = m_results.Objects();
+    TObjectList objects = m_results.Objects();
     std::vector<std::string> paths(m_results.size());
     std::vector<std::string_view> views(m_results.size());
     for (std::size_t i = 0; i < m_results.size(); ++i)
         views[i] = paths[i] = m_results.PathOf(i);
-    const std::vector<std::size_t> order = SortOrder(objects, &views, key);
+    std::vector<std::size_t> order;
+    std::vector<std::uint32_t> moves = sortRows(objects, &views, key, &order);
     std::vector<TSearchResult> sorted(order.size());
-    std::vector<std::uint32_t> moves(order.size());
-    for (std::size_t row = 0; row < order.size(); ++row) {
+    for (std::size_t row = 0; row < order.size(); ++row)
         sorted[row] = m_results.Items[order[row]];
-        moves[order[row]] = std::uint32_t(row);
-    }
     m_results.Items.swap(sorted);
     return moves;
 }

@@ -7,9 +7,10 @@
 // on the same objects across a sort (persistent indexes follow their objects). File-type icons
 // are looked up once per extension, after the rows that need them were first shown.
 //
-// The contents model keeps its own row order (4 bytes a row) and never reorders the catalog's
-// Children; the results model sorts its result list itself, so a row number is always a position
-// in results().
+// Each model sorts its own list of rows, so a row number is always a position in it. The contents
+// model keeps the listed objects in a vector of its own (8 bytes a row) and never reorders the
+// catalog's Children: its rows stay on their objects while the catalog changes under them, until
+// the container is listed again. The results model sorts results() itself.
 
 #include "browse/BrowseModel.h"
 #include "settings/Columns.h"
@@ -79,23 +80,14 @@ Q_SIGNALS:
     void columnsChanged();
 
 protected:
-    [[nodiscard]] virtual std::size_t sourceCount() const = 0;
-    [[nodiscard]] virtual PFileObject sourceObject(std::size_t position) const = 0;
-    [[nodiscard]] virtual QString sourcePath(std::size_t position) const = 0;
+    // The object and the Path text of a row within rowCount().
+    [[nodiscard]] virtual PFileObject rowObject(std::size_t row) const = 0;
+    [[nodiscard]] virtual QString rowPath(std::size_t row) const = 0;
     // Sorts the rows by key and gives, for each row as it was, its row now.
     virtual std::vector<std::uint32_t> applySort(const TMySortType& key) = 0;
-    [[nodiscard]] std::size_t sourceOf(int row) const
-    {
-        return m_order.empty() ? std::size_t(row) : m_order[std::size_t(row)];
-    }
 
-    // The rows were replaced: sort them and reset the views.
-    void relist();
     // Sorts the rows again as a layout change, so views keep selection and current row.
     void resort();
-
-    // Row to position in the source; empty while the two are the same.
-    std::vector<std::uint32_t> m_order;
 
 private:
     void rebuildVisible();
@@ -140,12 +132,12 @@ public:
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
 
 protected:
-    [[nodiscard]] std::size_t sourceCount() const override;
-    [[nodiscard]] PFileObject sourceObject(std::size_t position) const override;
-    [[nodiscard]] QString sourcePath(std::size_t position) const override;
+    [[nodiscard]] PFileObject rowObject(std::size_t row) const override { return m_rows[row]; }
+    [[nodiscard]] QString rowPath(std::size_t row) const override;
     std::vector<std::uint32_t> applySort(const TMySortType& key) override;
 
 private:
+    void takeChildren();
     [[nodiscard]] bool listsUnder(const TTreeRows& rows) const;
     void scheduleRefresh(const TTreeNode* parent);
     void AboutToRemove(const TTreeRows& rows) override;
@@ -156,6 +148,7 @@ private:
 
     TBrowseModel* m_browse = nullptr;
     PFileObject m_container = nullptr;
+    TObjectList m_rows; // the container's children as listed, in row order
     bool m_refreshPending = false;
 };
 
@@ -171,9 +164,8 @@ public:
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
 
 protected:
-    [[nodiscard]] std::size_t sourceCount() const override { return m_results.size(); }
-    [[nodiscard]] PFileObject sourceObject(std::size_t position) const override;
-    [[nodiscard]] QString sourcePath(std::size_t position) const override;
+    [[nodiscard]] PFileObject rowObject(std::size_t row) const override { return m_results.Object(row); }
+    [[nodiscard]] QString rowPath(std::size_t row) const override;
     std::vector<std::uint32_t> applySort(const TMySortType& key) override;
 
 private:
