@@ -5,7 +5,8 @@
 //   listing a folder of 100,000 files sorted by name, then sorting it by size by a header click
 //   (both painted) / the core's SortOrder of those rows by the same key;
 //   resident bytes per object of the open window beyond the core's load of the same catalog.
-// Runs offscreen. Usage: bench_gui_open [objects] [folder for the file]
+// Times are processor times, best of five. Runs offscreen. Usage: bench_gui_open [objects] [folder for the
+// file]
 #include "browse/CatalogTree.h"
 #include "browse/list/ListSort.h"
 #include "catalog/Catalog.h"
@@ -15,23 +16,26 @@
 #include <QHeaderView>
 #include <QTreeView>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
 
 using namespace dexorin;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr std::size_t kBigFolder = 100'000;
+constexpr int kRuns = 5;
 
-double Seconds(Clock::time_point since)
+// Processor time of this process: on a shared machine it is steadier than the wall clock.
+double CpuSeconds()
 {
-    return std::chrono::duration<double>(Clock::now() - since).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 template <typename F>
@@ -39,9 +43,9 @@ double Best(int runs, F&& f)
 {
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
-        const auto t = Clock::now();
+        const double t = CpuSeconds();
         f();
-        best = std::min(best, Seconds(t));
+        best = std::min(best, CpuSeconds() - t);
     }
     return best;
 }
@@ -174,11 +178,11 @@ int main(int argc, char** argv)
     }
     FreeObjectTree(root);
 
-    const double load = Best(3, [&] {
+    const double load = Best(kRuns, [&] {
         TCatalog c;
         (void)c.LoadFromFile(path);
     });
-    const double loadTree = Best(3, [&] {
+    const double loadTree = Best(kRuns, [&] {
         TCatalog c;
         TBrowseModel browse(c);
         (void)c.LoadFromFile(path);
@@ -188,7 +192,7 @@ int main(int argc, char** argv)
     gui::MainWindow w(Start(dir));
     w.show();
     QCoreApplication::processEvents();
-    const double open = Best(3, [&] {
+    const double open = Best(kRuns, [&] {
         (void)w.openCatalog(path);
         Paint(w);
     });
@@ -203,20 +207,20 @@ int main(int argc, char** argv)
         return 1;
     }
     const TObjectList& rows = *big->Data->Children;
-    const double coreName = Best(3, [&] { (void)SortOrder(rows, nullptr, {kColumnName, false}); });
-    const double coreSize = Best(3, [&] { (void)SortOrder(rows, nullptr, {kColumnSize, false}); });
+    const double coreName = Best(kRuns, [&] { (void)SortOrder(rows, nullptr, {kColumnName, false}); });
+    const double coreSize = Best(kRuns, [&] { (void)SortOrder(rows, nullptr, {kColumnSize, false}); });
     QHeaderView* header = w.findChild<QTreeView*>(QStringLiteral("lbFiles"))->header();
     double listName = 1e9, sortSize = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         w.selectNode(w.browse().RootNode());
-        auto t = Clock::now();
+        double t = CpuSeconds();
         w.selectNode(big);
         Paint(w);
-        listName = std::min(listName, Seconds(t));
-        t = Clock::now();
+        listName = std::min(listName, CpuSeconds() - t);
+        t = CpuSeconds();
         Q_EMIT header->sectionClicked(2); // Size
         Paint(w);
-        sortSize = std::min(sortSize, Seconds(t));
+        sortSize = std::min(sortSize, CpuSeconds() - t);
         Q_EMIT header->sectionClicked(0); // back to Name for the next run
     }
 
@@ -228,12 +232,12 @@ int main(int argc, char** argv)
     std::printf("open in window  %.3f s  = %.2fx the core's file load (%.3f s), %.2fx load and tree (%.3f s)"
                 "   goal <= 1.3x\n",
                 open, open / load, load, open / loadTree, loadTree);
-    std::printf("list by name    %.3f s  = %.2fx the core's SortOrder by name (%.3f s)   goal <= 2x\n", listName,
-                listName / coreName, coreName);
-    std::printf("sort by size    %.3f s  = %.2fx the core's SortOrder by size (%.3f s)   goal <= 2x\n", sortSize,
-                sortSize / coreSize, coreSize);
-    std::printf("memory          %.1f bytes per object beyond the core's (%ld vs %ld bytes)   goal <= 16\n", beyond,
-                windowBytes, coreBytes);
+    std::printf("list by name    %.3f s  = %.2fx the core's SortOrder by name (%.3f s)   goal <= 2x\n",
+                listName, listName / coreName, coreName);
+    std::printf("sort by size    %.3f s  = %.2fx the core's SortOrder by size (%.3f s)   goal <= 2x\n",
+                sortSize, sortSize / coreSize, coreSize);
+    std::printf("memory          %.1f bytes per object beyond the core's (%ld vs %ld bytes)   goal <= 16\n",
+                beyond, windowBytes, coreBytes);
     unlink(path.c_str());
     unlink((dir + "/bench-gui.ini").c_str());
     return 0;
