@@ -71,8 +71,10 @@ MainWindow::~MainWindow()
                            static_cast<QObject*>(m_resultsModel)})
         disconnect(model, nullptr, this, nullptr);
     m_stateTimer.stop();
-    // The tree model outlives m_browse (it is a child object): it must stop listening first.
+    // The tree and contents models outlive m_browse (they are child objects): they must stop
+    // listening first.
     m_treeModel->setBrowseModel(nullptr);
+    m_contentsModel->setBrowseModel(nullptr);
     delete takeCentralWidget();
 }
 
