@@ -2,12 +2,14 @@
 // applies) and the layout kept across a restart.
 
 #include "GuiFixture.h"
+#include "core/browse/BrowseFixture.h"
 #include "settings/IniFile.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -113,4 +115,43 @@ TEST_F(ColumnsWindow, LayoutSurvivesARestart)
     EXPECT_EQ(headerText(files), "Name:200,Ext:60,Size:250,Date:120,Attributes:80");
     EXPECT_EQ(files->header()->sortIndicatorSection(), 2);
     EXPECT_EQ(files->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+// Each content plug-in of the catalog with fields gets a sub-menu after the fixed items; a
+// field named "-" is a separator there, and a plug-in without fields adds nothing.
+TEST_F(ColumnsWindow, PluginSubMenusFollowTheOpenCatalog)
+{
+    dexorin::test::TBrowseFixture f;
+    TPluginEntry media{"media.wdx", "", kPluginRecordType, 0, {}};
+    media.Fields = {{"Bitrate",
+                     "media.wdx\x11"
+                     "Bitrate",
+                     2,
+                     0,
+                     {}},
+                    {"-", "media.wdx\x11-", 2, 1, {}},
+                    {"Codec",
+                     "media.wdx\x11"
+                     "Codec",
+                     8,
+                     2,
+                     {}}};
+    f.Catalog.PluginList = {media, TPluginEntry{"empty.wdx", "", kPluginRecordType, 0, {}}};
+    ASSERT_TRUE(f.Catalog.SaveToFile(Path("plugins.zkc"), *f.Root, f.Model.Tree.NodeCount()));
+    const auto w = Show();
+    ASSERT_TRUE(w->openCatalog(Path("plugins.zkc")));
+
+    auto* menu = Child<QMenu>(w.get(), "pmFilesColumns");
+    const QList<QAction*> items = menu->actions();
+    const qsizetype plugins = items.indexOf(Child<QAction>(w.get(), "N7")) + 1;
+    ASSERT_EQ(items.size(), plugins + 1);
+    QMenu* sub = items.at(plugins)->menu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->title(), "MEDIA");
+    ASSERT_EQ(sub->actions().size(), 3);
+    EXPECT_TRUE(sub->actions().at(1)->isSeparator());
+
+    sub->actions().at(2)->trigger(); // Codec
+    auto* files = Child<QTreeView>(w.get(), "lbFiles");
+    EXPECT_EQ(headerText(files), "Name:200,Ext:60,Size:120,Date:120,Attributes:80,Codec:80");
 }
