@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
@@ -164,7 +165,7 @@ int main(int argc, char** argv)
     if (argc == 4 && (std::string(argv[1]) == "--core" || std::string(argv[1]) == "--window"))
         return MeasureMemory(std::string(argv[1]) == "--window", argv[2], argv[3]);
     const std::size_t objects = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1'000'000;
-    const std::string dir = argc > 2 ? argv[2] : "/tmp";
+    const std::string dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string();
     const std::string path = dir + "/bench-gui.zkc";
 
     std::size_t containers = 0;
