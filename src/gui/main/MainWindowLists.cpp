@@ -82,8 +82,9 @@ void MainWindow::setupListSignals(QTreeView* list, ObjectListModel* model)
 // The header shows the model's visible columns: their widths and the sort arrow.
 void MainWindow::showColumns(QTreeView* list, const ObjectListModel* model)
 {
+    // Each width set here comes back through sectionResized and is stored again unchanged; the
+    // view must hear of it to place its columns.
     QHeaderView* header = list->header();
-    const QSignalBlocker quiet(header); // the widths come from the model: nothing to store back
     for (int section = 0; section < model->columnCount(); ++section)
         header->resizeSection(section, model->columnAt(section)->Width);
     const int sorted = model->sortSection();
