@@ -192,7 +192,7 @@ TEST_F(ContentsWindow, BookmarkQuestionsAndADropOfContentsRows)
     EXPECT_EQ(page->model()->rowCount(), 0);
 }
 
-TEST_F(ContentsWindow, AnEditListsAgainKeepingTheSelectionAndAPressBelowTheRowsKeepsOne)
+TEST_F(ContentsWindow, EditsAndColumnChangesKeepTheSelectionAndAPressBelowTheRowsKeepsOne)
 {
     const auto w = Open();
     auto* files = Child<QTreeView>(w.get(), "lbFiles");
@@ -211,6 +211,12 @@ TEST_F(ContentsWindow, AnEditListsAgainKeepingTheSelectionAndAPressBelowTheRowsK
     EXPECT_EQ(selection->selectedRows().size(), 2);
     EXPECT_EQ(CurrentRow(*w), "notes.txt");
     EXPECT_EQ(Child<QLabel>(w.get(), "sbSummary")->text(), "Listed Objects: 2 (120.00 Bytes)");
+
+    // Hiding a column keeps the selection too.
+    Child<QAction>(w.get(), "pmiPluginsExt")->trigger();
+    EXPECT_EQ(files->model()->columnCount(), 4);
+    EXPECT_EQ(selection->selectedRows().size(), 2);
+    EXPECT_EQ(CurrentRow(*w), "notes.txt");
 
     files->resize(files->width(), 300);
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, QPoint(5, files->viewport()->height() - 5));

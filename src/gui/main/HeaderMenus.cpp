@@ -73,17 +73,18 @@ constexpr SubMenuName kSubMenus[] = {
     {"Images", "Images", "Images"},
 };
 
-// A checkable item that shows or hides the column tag of model.
-QAction* columnItem(QMenu* menu, ObjectListModel* model, const QString& name, const QString& caption, int tag,
-                    bool checked)
+using ToggleColumn = std::function<void(int tag, bool shown)>;
+
+// A checkable item that shows or hides the column tag.
+QAction* columnItem(QMenu* menu, const ToggleColumn& toggle, const QString& name, const QString& caption,
+                    int tag, bool checked)
 {
     QAction* item = menu->addAction(caption);
     if (!name.isEmpty()) item->setObjectName(name);
     item->setCheckable(true);
     item->setChecked(checked);
     item->setProperty(kTagProperty, tag);
-    QObject::connect(item, &QAction::triggered, model,
-                     [model, tag](bool on) { model->toggleColumn(tag, on); });
+    QObject::connect(item, &QAction::triggered, menu, [toggle, tag](bool on) { toggle(tag, on); });
     return item;
 }
 
@@ -100,6 +101,14 @@ QList<QAction*> columnItems(const QMenu* menu)
 }
 } // namespace
 
+// Showing or hiding a column keeps the list's selection.
+std::function<void(int, bool)> MainWindow::toggleOf(QTreeView* list, ObjectListModel* model)
+{
+    return [this, list, model](int tag, bool shown) {
+        keepSelection(list, [model, tag, shown] { model->toggleColumn(tag, shown); });
+    };
+}
+
 void MainWindow::buildHeaderMenus()
 {
     m_filesColumns = buildColumnMenu(m_files, m_contentsModel, false);
@@ -109,6 +118,7 @@ void MainWindow::buildHeaderMenus()
 MainWindow::ColumnMenu MainWindow::buildColumnMenu(QTreeView* list, ObjectListModel* model, bool results)
 {
     const QString prefix = results ? QStringLiteral("pmiResults") : QStringLiteral("pmiPlugins");
+    const ToggleColumn toggle = toggleOf(list, model);
     ColumnMenu m;
     m.Menu = new QMenu(this);
     m.Menu->setObjectName(results ? QStringLiteral("pmResultsColumns") : QStringLiteral("pmFilesColumns"));
@@ -123,7 +133,7 @@ MainWindow::ColumnMenu MainWindow::buildColumnMenu(QTreeView* list, ObjectListMo
         {"Date", "Date", kColumnDate}, {results ? "Attrs" : "Attributes", "Attributes", kColumnAttributes}};
     for (const BuiltIn& b : builtIns) {
         if (b.Tag == kColumnPath && !results) continue;
-        QAction* item = columnItem(m.Menu, model, prefix + QLatin1String(b.Name),
+        QAction* item = columnItem(m.Menu, toggle, prefix + QLatin1String(b.Name),
                                    QString::fromLatin1(b.Caption), b.Tag, true);
         // Name is always shown: its item stays checked.
         if (b.Tag == kColumnName)
@@ -137,7 +147,7 @@ MainWindow::ColumnMenu MainWindow::buildColumnMenu(QTreeView* list, ObjectListMo
             if (info[i].Group != sub.Group) continue;
             const InfoItemName& n = kInfoItemNames[i];
             const char* name = results && n.Results ? n.Results : n.Contents;
-            columnItem(group, model, prefix + QLatin1String(name), toQ(info[i].Caption),
+            columnItem(group, toggle, prefix + QLatin1String(name), toQ(info[i].Caption),
                        InfoColumnId(int(i) + 1), false);
         }
         m.InfoMenus.append(group);
@@ -157,7 +167,7 @@ MainWindow::ColumnMenu MainWindow::buildColumnMenu(QTreeView* list, ObjectListMo
 
 // The plug-in sub-menus after the fixed items: one per content plug-in of the catalog with
 // fields, captioned with its file name without the extension in capitals.
-void MainWindow::rebuildPluginMenu(ColumnMenu& menu, ObjectListModel* model)
+void MainWindow::rebuildPluginMenu(ColumnMenu& menu, QTreeView* list, ObjectListModel* model)
 {
     const QList<QAction*> actions = menu.Menu->actions();
     for (qsizetype i = actions.indexOf(menu.PluginsSeparator) + 1; i < actions.size(); ++i) {
@@ -173,7 +183,7 @@ void MainWindow::rebuildPluginMenu(ColumnMenu& menu, ObjectListModel* model)
             if (field.Name == "-")
                 sub->addSeparator();
             else
-                columnItem(sub, model, {}, toQ(field.Name), field.Id, false);
+                columnItem(sub, toggleOf(list, model), {}, toQ(field.Name), field.Id, false);
         }
     }
 }
@@ -195,13 +205,14 @@ void MainWindow::buildColumnSets(const TIniFile* layout)
     if (!m_filesColumns.Menu) return;
     struct List {
         TColumnList Kind;
+        QTreeView* List;
         ObjectListModel* Model;
         ColumnMenu* Menu;
     };
     TIniFile current;
     if (!layout) writeColumnLayouts(current);
-    for (const List& l : {List{TColumnList::Contents, m_contentsModel, &m_filesColumns},
-                          List{TColumnList::Results, m_resultsModel, &m_resultsColumns}}) {
+    for (const List& l : {List{TColumnList::Contents, m_files, m_contentsModel, &m_filesColumns},
+                          List{TColumnList::Results, m_results, m_resultsModel, &m_resultsColumns}}) {
         // The information columns are captioned as their (translated) menu items.
         std::vector<std::string> captions;
         for (QMenu* group : std::as_const(l.Menu->InfoMenus))
@@ -211,7 +222,7 @@ void MainWindow::buildColumnSets(const TIniFile* layout)
         TMySortType key;
         ApplyColumnLayout(set, layout ? *layout : current, LayoutSection(l.Kind), key);
         l.Model->setColumns(std::move(set), key);
-        rebuildPluginMenu(*l.Menu, l.Model);
+        rebuildPluginMenu(*l.Menu, l.List, l.Model);
         checkColumnMenu(*l.Menu, l.Model);
     }
 }
@@ -229,7 +240,7 @@ void MainWindow::selectColumns(QTreeView* list, ObjectListModel* model)
     SelectColumnsDialog dialog(model->columns(), m_messages, this);
     applyLanguage(&dialog, TLanguageFile::Open(m_language, m_start.ProgramFolder));
     if (dialog.exec() != QDialog::Accepted) return;
-    model->setColumns(dialog.result(), model->sortKey());
+    keepSelection(list, [&] { model->setColumns(dialog.result(), model->sortKey()); });
     checkColumnMenu(list == m_files ? m_filesColumns : m_resultsColumns, model);
 }
 

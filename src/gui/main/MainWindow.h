@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,13 +154,17 @@ private:
     void focusContentsRow(const TFileObject* object);
     // Lists the contents again after an edit; the rows still there keep selection and focus.
     void relistContents();
+    // Runs change (which may reset list's model) and selects again the objects that were
+    // selected and current, where they still are. O(rows).
+    void keepSelection(QTreeView* list, const std::function<void()>& change);
     void setupListSignals(QTreeView* list, ObjectListModel* model);
 
     // HeaderMenus.cpp: the column menus of the two headers, Select Columns, the stored layouts.
     struct ColumnMenu;
     void buildHeaderMenus();
     ColumnMenu buildColumnMenu(QTreeView* list, ObjectListModel* model, bool results);
-    void rebuildPluginMenu(ColumnMenu& menu, ObjectListModel* model);
+    void rebuildPluginMenu(ColumnMenu& menu, QTreeView* list, ObjectListModel* model);
+    [[nodiscard]] std::function<void(int tag, bool shown)> toggleOf(QTreeView* list, ObjectListModel* model);
     void checkColumnMenu(const ColumnMenu& menu, const ObjectListModel* model);
     // Builds both column sets for the open catalog; layout gives the stored layouts (nullptr: the
     // layouts the lists have now).

@@ -186,30 +186,36 @@ void MainWindow::activateRow(const QModelIndex& row)
 
 void MainWindow::relistContents()
 {
-    QItemSelectionModel* selection = m_files->selectionModel();
+    keepSelection(m_files, [this] { m_contentsModel->refresh(); });
+    showListing();
+}
+
+void MainWindow::keepSelection(QTreeView* list, const std::function<void()>& change)
+{
+    auto* model = static_cast<ObjectListModel*>(list->model());
+    QItemSelectionModel* selection = list->selectionModel();
     std::unordered_set<const TFileObject*> selected;
     for (const QModelIndex& row : selection->selectedRows())
-        selected.insert(m_contentsModel->objectAt(row.row()));
-    const TFileObject* current = m_contentsModel->objectAt(m_files->currentIndex().row());
-    m_contentsModel->refresh();
+        selected.insert(model->objectAt(row.row()));
+    const TFileObject* current = model->objectAt(list->currentIndex().row());
+    change();
     // One range per run of selected rows.
     QItemSelection rows;
     int currentRow = 0, runStart = -1;
-    const int count = m_contentsModel->rowCount();
+    const int count = model->rowCount();
     for (int row = 0; row <= count; ++row) {
-        const TFileObject* o = row < count ? m_contentsModel->objectAt(row) : nullptr;
+        const TFileObject* o = row < count ? model->objectAt(row) : nullptr;
         if (o && o == current) currentRow = row;
         const bool in = o && selected.count(o);
         if (in && runStart < 0) runStart = row;
         if (!in && runStart >= 0) {
-            rows.select(m_contentsModel->index(runStart, 0), m_contentsModel->index(row - 1, 0));
+            rows.select(model->index(runStart, 0), model->index(row - 1, 0));
             runStart = -1;
         }
     }
-    if (m_contentsModel->rowCount() > 0)
-        selection->setCurrentIndex(m_contentsModel->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    if (count > 0 && model->columnCount() > 0)
+        selection->setCurrentIndex(model->index(currentRow, 0), QItemSelectionModel::NoUpdate);
     selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    showListing();
 }
 
 // Makes object's row the only selected and the current row of the contents list, and gives the
