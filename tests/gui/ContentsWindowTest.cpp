@@ -148,6 +148,12 @@ TEST_F(ContentsWindow, BookmarkQuestionsAndADropOfContentsRows)
     EXPECT_EQ(page->model()->index(0, 0).data().toString(), "fav");
     EXPECT_EQ(page->model()->index(0, 0).data(Qt::ToolTipRole).toString(), kRock);
 
+    // A name with "=" cannot be kept in the "name=path" list: refused.
+    answers.Name = "a=b";
+    Run(*w, "actAddBookmark");
+    EXPECT_TRUE(answers.Asked.last().startsWith("error:"));
+    EXPECT_EQ(page->model()->index(0, 0).data().toString(), "fav");
+
     // The same place again asks to rename; No keeps the old name.
     answers.Name = "new";
     answers.Yes = false;

@@ -135,8 +135,14 @@ namespace {
 TBookmarkQuestions bookmarkQuestions(QWidget* parent, const TMessageTable& messages)
 {
     TBookmarkQuestions ask;
+    // The list keeps "name=path" lines: a name with "=" would split in the wrong place and lose
+    // the bookmark, so it is refused like a Cancel.
     ask.AskName = [parent](std::string_view initial) -> std::optional<std::string> {
         const std::optional<QString> name = prompter().askName(parent, toQ(initial));
+        if (name && name->contains(QLatin1Char('='))) {
+            prompter().showError(parent, QStringLiteral("A bookmark name cannot contain \"=\"."));
+            return std::nullopt;
+        }
         return name ? std::optional<std::string>(toStd(*name)) : std::nullopt;
     };
     ask.ConfirmRename = [parent, &messages](std::string_view oldName, std::string_view newName) {
