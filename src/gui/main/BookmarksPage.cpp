@@ -36,11 +36,11 @@ bool fromContents(const QMimeData* mime)
 class BookmarkPageFilter : public QObject {
 public:
     BookmarkPageFilter(QListView* page, BookmarksModel* model, std::function<void()> dropped)
-        : QObject(page), m_page(page), m_model(model), m_dropped(std::move(dropped))
+        : QObject(page), m_model(model), m_dropped(std::move(dropped))
     {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::DragEnter:
@@ -61,7 +61,7 @@ protected:
         }
         case QEvent::Leave:
             m_model->setHoveredRow(-1);
-            m_page->viewport()->unsetCursor();
+            static_cast<QWidget*>(watched)->unsetCursor(); // the page's viewport
             return false;
         default:
             return false;
@@ -69,7 +69,6 @@ protected:
     }
 
 private:
-    QListView* m_page;
     BookmarksModel* m_model;
     std::function<void()> m_dropped;
 };

@@ -24,10 +24,10 @@ namespace {
 class ContentsFilter : public QObject {
 public:
     ContentsFilter(QTreeView* list, std::function<void(const QModelIndex&)> activate)
-        : QObject(list), m_list(list), m_activate(std::move(activate))
+        : QObject(list), m_list(list), m_viewport(list->viewport()), m_activate(std::move(activate))
     {
         list->installEventFilter(this);
-        list->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
     }
 
 protected:
@@ -41,7 +41,8 @@ protected:
                 return true;
             }
         }
-        if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // The viewport is compared as a pointer: it also sends events while the list is destroyed.
+        if (watched == m_viewport && event->type() == QEvent::MouseButtonPress) {
             const auto* press = static_cast<QMouseEvent*>(event);
             const QModelIndex current = m_list->currentIndex();
             if (press->button() == Qt::LeftButton && press->modifiers() == Qt::NoModifier &&
@@ -57,6 +58,7 @@ protected:
 
 private:
     QTreeView* m_list;
+    QObject* m_viewport;
     std::function<void(const QModelIndex&)> m_activate;
 };
 } // namespace
