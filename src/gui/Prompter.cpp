@@ -1,5 +1,6 @@
 #include "Prompter.h"
 
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace dexorin::gui {
@@ -20,6 +21,14 @@ public:
 
 Prompter* g_replacement = nullptr;
 } // namespace
+
+std::optional<QString> Prompter::askName(QWidget* parent, const QString& initial)
+{
+    bool ok = false;
+    const QString name = QInputDialog::getText(parent, QString::fromLatin1(kApplicationTitle),
+                                               QStringLiteral("New name:"), QLineEdit::Normal, initial, &ok);
+    return ok ? std::optional<QString>(name) : std::nullopt;
+}
 
 Prompter& prompter()
 {

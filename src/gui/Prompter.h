@@ -3,6 +3,7 @@
 // instead of a person. Message boxes carry the program's title.
 
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -15,6 +16,9 @@ public:
     virtual void showError(QWidget* parent, const QString& text) = 0;
     // A yes/no question; true for yes.
     virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+    // A name asked for, the field starting with initial: the text confirmed with OK (possibly
+    // empty), nullopt for Cancel. The default shows a plain input dialog.
+    virtual std::optional<QString> askName(QWidget* parent, const QString& initial);
 };
 
 // The prompter in use: message boxes unless setPrompter chose another.

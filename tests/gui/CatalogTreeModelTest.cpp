@@ -4,6 +4,7 @@
 #include "models/CatalogTreeModel.h"
 
 #include "GuiFixture.h"
+#include "ModelTester.h"
 #include "browse/Editing.h"
 #include "core/browse/BrowseFixture.h"
 
@@ -20,37 +21,11 @@
 
 using namespace dexorin;
 using namespace dexorin::gui;
+using dexorin::gui::test::TesterFailures;
 using dexorin::test::Make;
 using dexorin::test::TBrowseFixture;
 
 namespace {
-
-// Collects what QAbstractItemModelTester reports, so a broken signal fails the test instead of
-// only printing a warning.
-class TesterFailures {
-public:
-    TesterFailures() { s_previous = qInstallMessageHandler(&collect); }
-    ~TesterFailures()
-    {
-        qInstallMessageHandler(s_previous);
-        s_messages.clear();
-    }
-    TesterFailures(const TesterFailures&) = delete;
-    TesterFailures& operator=(const TesterFailures&) = delete;
-
-    [[nodiscard]] static const std::vector<std::string>& messages() { return s_messages; }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (message.contains(QLatin1String("FAIL!")))
-            s_messages.push_back(message.toStdString());
-        else if (s_previous)
-            s_previous(type, context, message);
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline std::vector<std::string> s_messages;
-};
 
 void collectNodes(const TTreeNode* node, std::vector<const TTreeNode*>& out)
 {

@@ -125,8 +125,7 @@ TEST_F(Menus, RecentCatalogs)
         bool show;
         const char* entries;
     } cases[] = {
-        {true,
-         "actNew actOpen - actSave actSaveAs - actCatalogInfo - &1 a.zkc &2 b.zkc - mmiFileExit"},
+        {true, "actNew actOpen - actSave actSaveAs - actCatalogInfo - &1 a.zkc &2 b.zkc - mmiFileExit"},
         {false, "actNew actOpen - actSave actSaveAs - actCatalogInfo - mmiFileExit"},
     };
     for (const auto& c : cases) {
@@ -138,7 +137,6 @@ TEST_F(Menus, RecentCatalogs)
             EXPECT_EQ(Entries(Child<QMenu>(w.get(), "mmiFile")), c.entries);
             w->close();
         }
-        EXPECT_EQ(TIniFile::FromText(ReadFileText(SettingsPath())).ReadString("Recent", "1", ""),
-                  "b.zkc");
+        EXPECT_EQ(TIniFile::FromText(ReadFileText(SettingsPath())).ReadString("Recent", "1", ""), "b.zkc");
     }
 }

@@ -113,9 +113,15 @@ TBrowseChange RenameBookmark(TBrowseModel& model, std::size_t row, const TBookma
     if (!name) return change;
     change.MarkModified(model.Catalog);
     if (name->empty()) return change;
-    TTreeNode* node = FindNodeByPath(BookmarkPath(list[row]), '\\', model.Tree);
+    const std::string path = BookmarkPath(list[row]);
+    TTreeNode* node = FindNodeByPath(path, '\\', model.Tree);
     EraseRow(list, row);
-    if (node) PointNameAt(model, *name, node);
+    // A bookmark whose place was renamed or moved keeps its path under the new name: reopening
+    // the catalog finds its node again.
+    if (node)
+        PointNameAt(model, *name, node);
+    else
+        SetBookmark(list, *name, path);
     change.BookmarksChanged = true;
     return change;
 }

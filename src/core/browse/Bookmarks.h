@@ -47,7 +47,7 @@ struct TBookmarkQuestions {
 // bookmark is renamed after a confirmation; a name already used elsewhere moves to this node.
 TBrowseChange AddBookmark(TBrowseModel& model, TTreeNode* node, const TBookmarkQuestions& ask);
 // Renames the bookmark of row; the renamed entry moves to the end of the list. A bookmark whose
-// node can no longer be found by its path disappears from the list until the catalog is reopened.
+// node can no longer be found by its path keeps that path under the new name.
 TBrowseChange RenameBookmark(TBrowseModel& model, std::size_t row, const TBookmarkQuestions& ask);
 // Deletes the bookmark of row after a confirmation and clears its object's Bookmark field.
 TBrowseChange RemoveBookmark(TBrowseModel& model, std::size_t row, const TBookmarkQuestions& ask);

@@ -54,6 +54,7 @@ MainWindow::MainWindow(StartOptions start, QWidget* parent) : QMainWindow(parent
                                               : LanguageFilePath(m_start.ProgramFolder, m_options.Language));
     fillSearchScopes();
     startCatalog();
+    buildColumnSets(&ini);
     m_recent.Load(ini);
     buildRecentMenu();
     setupShell();
@@ -71,8 +72,10 @@ MainWindow::~MainWindow()
                            static_cast<QObject*>(m_resultsModel)})
         disconnect(model, nullptr, this, nullptr);
     m_stateTimer.stop();
-    // The tree model outlives m_browse (it is a child object): it must stop listening first.
+    // The tree and contents models outlive m_browse (they are child objects): they must stop
+    // listening first.
     m_treeModel->setBrowseModel(nullptr);
+    m_contentsModel->setBrowseModel(nullptr);
     delete takeCentralWidget();
 }
 
@@ -103,6 +106,7 @@ void MainWindow::startCatalog()
     AttachNewRoot(m_browse);
     m_catalog.Modified = false;
     m_treeModel->setBrowseModel(&m_browse);
+    buildColumnSets(nullptr);
     updateTitle();
 }
 
@@ -166,6 +170,7 @@ bool MainWindow::openCatalog(const std::string& path)
     // A protected catalog opens read-only until its password is given.
     m_readOnly = ok && m_catalog.Protected;
     m_treeModel->setBrowseModel(&m_browse);
+    buildColumnSets(nullptr); // the catalog's plug-in columns
     selectNode(m_browse.RootNode());
     updateTitle();
     if (!ok) {
@@ -184,6 +189,9 @@ void MainWindow::catalogChanged()
     // The tree model has followed the tree's changes; the nodes' looks (icons, colours) may have
     // changed with their objects' fields, so the visible rows are drawn again.
     m_tree->viewport()->update();
+    // The same node stays selected: its contents are listed again, rows that remain keep their
+    // selection. Another node lists itself when selected.
+    if (selected && selected->Data == m_contentsModel->container()) relistContents();
     selectNode(selected ? selected : m_browse.RootNode());
     m_resultsModel->setResults(m_resultsModel->results());
     scheduleCommandStates();
@@ -214,6 +222,9 @@ void MainWindow::treeSelectionChanged()
 {
     const TTreeNode* node = selectedNode();
     m_contentsModel->setContainer(node ? node->Data : nullptr);
+    if (m_contentsModel->rowCount() > 0)
+        m_files->selectionModel()->setCurrentIndex(
+            m_contentsModel->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_address->setText(QStringLiteral("  ") + toQ(TreePath(node)));
     m_comments->setPlainText(node && node->Data ? toQ(node->Data->Comment()) : QString());
     showListing();

@@ -20,6 +20,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 class QLabel;
 class QListWidget;
 class QSystemTrayIcon;
+class QListView;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
@@ -45,6 +47,7 @@ class frmMain;
 namespace dexorin::gui {
 
 class AddressLabel;
+class BookmarksModel;
 class CatalogTreeModel;
 class ContentsModel;
 class HintFilter;
@@ -75,6 +78,7 @@ public:
     [[nodiscard]] const std::string& currentLanguage() const { return m_language; }
     [[nodiscard]] TBrowseModel& browse() { return m_browse; }
     [[nodiscard]] ResultsModel* resultsModel() const { return m_resultsModel; }
+    [[nodiscard]] ContentsModel* contentsModel() const { return m_contentsModel; }
     [[nodiscard]] bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
 
@@ -155,6 +159,47 @@ private:
     void runCommand(QAction* action, int context);
     void goToNode(const std::optional<std::string>& path);
 
+    // MainWindowLists.cpp: the contents list (listing, selection commands, activation) and the
+    // navigation commands (history, To The Root, Level Up).
+    // The commands of the lists, the navigation and the bookmarks; false for any other action.
+    bool runListCommand(QAction* action, int context);
+    [[nodiscard]] QTreeView* visibleList() const;
+    void selectAllRows();
+    void selectNoRows();
+    void invertSelection();
+    void activateRow(const QModelIndex& row);
+    void focusContentsRow(const TFileObject* object);
+    // Lists the contents again after an edit; the rows still there keep selection and focus.
+    void relistContents();
+    // Runs change (which may reset list's model) and selects again the objects that were
+    // selected and current, where they still are. O(rows).
+    void keepSelection(QTreeView* list, const std::function<void()>& change);
+    void setupListSignals(QTreeView* list, ObjectListModel* model);
+
+    // HeaderMenus.cpp: the column menus of the two headers, Select Columns, the stored layouts.
+    struct ColumnMenu;
+    void buildHeaderMenus();
+    ColumnMenu buildColumnMenu(QTreeView* list, ObjectListModel* model, bool results);
+    void rebuildPluginMenu(ColumnMenu& menu, QTreeView* list, ObjectListModel* model);
+    [[nodiscard]] std::function<void(int tag, bool shown)> toggleOf(QTreeView* list, ObjectListModel* model);
+    void checkColumnMenu(const ColumnMenu& menu, const ObjectListModel* model);
+    // Builds both column sets for the open catalog; layout gives the stored layouts (nullptr: the
+    // layouts the lists have now).
+    void buildColumnSets(const TIniFile* layout);
+    void showColumns(QTreeView* list, const ObjectListModel* model);
+    void selectColumns(QTreeView* list, ObjectListModel* model);
+    void writeColumnLayouts(TIniFile& ini) const;
+
+    // BookmarksPage.cpp
+    void setupBookmarksPage();
+    [[nodiscard]] int selectedBookmark() const;
+    // focus: where the container to bookmark is chosen (see BookmarkTarget).
+    void addBookmark(TFocus focus);
+    void goToBookmark();
+    void renameBookmark();
+    void removeBookmark();
+    void bookmarksChanged(const TBrowseChange& change);
+
     // MainWindowStates.cpp
     [[nodiscard]] TFocus focusedList() const;
     [[nodiscard]] TCommandInput commandInput() const;
@@ -201,7 +246,7 @@ private:
     QTreeView* m_tree = nullptr;       // tvFolders
     QTreeView* m_files = nullptr;      // lbFiles
     QTreeView* m_results = nullptr;    // lbResults
-    QListWidget* m_bookmarks = nullptr;
+    QListView* m_bookmarks = nullptr;  // lvBookmarks
     QPlainTextEdit* m_comments = nullptr;
     QLabel* m_statusHint = nullptr;
     QLabel* m_statusSummary = nullptr;
@@ -244,6 +289,15 @@ private:
     void applyTray();
     void changeEvent(QEvent* event) override;
     QSystemTrayIcon* m_tray = nullptr;
+
+    // MainWindowLists.cpp, HeaderMenus.cpp, BookmarksPage.cpp
+    BookmarksModel* m_bookmarksModel = nullptr;
+    struct ColumnMenu {
+        QMenu* Menu = nullptr;
+        QAction* PluginsSeparator = nullptr; // the plug-in sub-menus follow it
+        QList<QMenu*> InfoMenus;             // Audio, Video, Executables, Images
+    } m_filesColumns, m_resultsColumns;
+    QMenu* m_bookmarkPopup = nullptr;
 };
 
 } // namespace dexorin::gui

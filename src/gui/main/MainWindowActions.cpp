@@ -317,12 +317,18 @@ void MainWindow::buildRecentMenu()
     }
 }
 
+// Entries are chosen by position, so two paths that differ only in case stay apart; an "&" in a
+// path is doubled so that it shows as itself instead of marking a shortcut.
 void MainWindow::fillHistoryMenu(QMenu* menu, bool back)
 {
     menu->clear();
-    for (const THistoryMenuEntry& e : back ? m_history.BackMenu() : m_history.ForwardMenu()) {
+    const std::vector<THistoryMenuEntry> entries = back ? m_history.BackMenu() : m_history.ForwardMenu();
+    if (m_history.Entries().empty()) return;
+    for (const THistoryMenuEntry& e : entries) {
         const std::size_t position = e.Position;
-        menu->addAction(toQ(e.Caption), this, [this, position] { goToNode(m_history.EntryAt(position)); });
+        QString caption = toQ(e.Caption);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        menu->addAction(caption, this, [this, position] { goToNode(m_history.EntryAt(position)); });
     }
     menu->addSeparator();
     menu->addAction(toQ(m_messages.Message("STR_CLEARHISTORY")), this, [this] {
@@ -332,6 +338,8 @@ void MainWindow::fillHistoryMenu(QMenu* menu, bool back)
     });
 }
 
+// Selects the node at a tree path when it is still found; the selection records the path in the
+// history again and lists the node with its first row selected.
 void MainWindow::goToNode(const std::optional<std::string>& path)
 {
     if (!path) return;
@@ -355,17 +363,9 @@ void MainWindow::runCommand(QAction* action, int context)
         const QString path = QFileDialog::getOpenFileName(this, QString(), toQ(m_options.DefaultPath),
                                                           QStringLiteral("Dexorin catalogs (*.zkc *.zke)"));
         if (!path.isEmpty()) openCatalog(toStd(path));
-    } else if (action == a.ToTheRoot) {
-        selectNode(m_browse.RootNode());
-    } else if (action == a.LevelUp) {
-        const TLevelUpTarget up = LevelUp(selectedNode());
-        if (up.Select) selectNode(up.Select);
-    } else if (action == a.Back) {
-        goToNode(m_history.GoBack());
-    } else if (action == a.Forward) {
-        goToNode(m_history.GoForward());
     } else if (action == a.HelpHomePage) {
         QDesktopServices::openUrl(QUrl(toQ(m_messages.Message("STR_HOMEPAGE"))));
+    } else if (runListCommand(action, context)) {
     } else {
         Q_EMIT commandRequested(action->objectName(), context);
     }

@@ -64,8 +64,7 @@ void MainWindow::buildLayout()
     setupSearchPage();
     setupLists();
     fillToolBar(m_ui->tbBookmarks, {m_act.BookmarksRename, m_act.BookmarksRemove});
-    m_bookmarks->setProperty(kRuntimeItems, true);
-    connect(m_bookmarks, &QListWidget::itemSelectionChanged, this, &MainWindow::scheduleCommandStates);
+    setupBookmarksPage();
     connect(m_leftPages, &QTabWidget::currentChanged, this, &MainWindow::scheduleCommandStates);
 
     // Screen readers name the views that have no label of their own.
@@ -105,26 +104,27 @@ void MainWindow::setupSearchPage()
 
 void MainWindow::setupLists()
 {
-    for (QTreeView* list : {m_files, m_results}) {
-        list->setItemDelegate(new ListDelegate(list));
-        list->header()->setProperty(kRuntimeItems, true);
-        connect(list, &QWidget::customContextMenuRequested, this,
-                [this, list](const QPoint& pos) { showOperationsPopup(list, pos); });
-    }
     m_files->header()->setObjectName(QStringLiteral("hcFiles"));
     m_results->header()->setObjectName(QStringLiteral("hcResults"));
     m_files->setModel(m_contentsModel);
     m_results->setModel(m_resultsModel);
+    m_contentsModel->setBrowseModel(&m_browse);
     for (QTreeView* list : {m_files, m_results}) {
+        auto* model = static_cast<ObjectListModel*>(list->model());
+        list->setItemDelegate(new ListDelegate(list));
+        list->header()->setProperty(kRuntimeItems, true);
+        list->setTextElideMode(Qt::ElideNone); // the delegate fits texts with ".."
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [this, list](const QPoint& pos) { showOperationsPopup(list, pos); });
         connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 &MainWindow::scheduleCommandStates);
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &MainWindow::scheduleCommandStates);
-        connect(list->model(), &QAbstractItemModel::modelReset, this, &MainWindow::scheduleCommandStates);
-        list->header()->resizeSection(0, 160); // name
-        list->header()->resizeSection(1, 85);  // size
-        list->header()->resizeSection(2, 140); // date
+        connect(model, &QAbstractItemModel::modelReset, this, &MainWindow::scheduleCommandStates);
+        setupListSignals(list, model);
+        showColumns(list, model);
     }
+    buildHeaderMenus();
     fillToolBar(m_ui->tbFiles, {m_act.LevelUp, nullptr, m_filesButtons.Rename, m_filesButtons.Remove, nullptr,
                                 m_filesButtons.Properties});
     fillToolBar(m_ui->tbResults, {m_act.LocateInCatalog, nullptr, m_resultsButtons.Rename,

@@ -106,6 +106,7 @@ void MainWindow::applyListOptions(QTreeView* list, ObjectListModel* model, const
                          storedColor(look.StripeColor, app).value_or(app.color(QPalette::AlternateBase)));
     list->setPalette(palette);
     list->setIconSize(look.ShowIcons ? QSize(16, 16) : QSize(0, 0));
+    model->setLook(look, list->font());
     auto* delegate = static_cast<ListDelegate*>(list->itemDelegate());
     delegate->setGridColor(look.DrawGrid ? storedColor(look.GridColor, app) : std::nullopt);
     list->viewport()->update();
@@ -170,6 +171,7 @@ void MainWindow::saveSettings()
     (void)UpdateSettingsFile(m_start.SettingsPath, [&](TIniFile& ini) {
         m_recent.Save(ini);
         SaveProgramOptions(ini, m_options, m_catalog.FileName, layout);
+        writeColumnLayouts(ini);
     });
 }
 

@@ -7,7 +7,7 @@
 #include "models/ObjectListModels.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeView>
@@ -50,7 +50,7 @@ TCommandInput MainWindow::commandInput() const
     in.ReadOnly = m_readOnly;
     in.HistoryIndex = m_history.Index();
     in.HistoryCount = m_history.Entries().size();
-    in.BookmarkSelected = !m_bookmarks->selectedItems().isEmpty();
+    in.BookmarkSelected = m_bookmarks->selectionModel()->hasSelection();
     return in;
 }
 

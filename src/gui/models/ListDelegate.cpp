@@ -4,6 +4,35 @@
 
 namespace dexorin::gui {
 
+QString ListDelegate::fitted(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    const QString dots = QStringLiteral("..");
+    // Binary search for the longest prefix that fits with the dots: widths grow with the length.
+    qsizetype low = 1, high = text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (metrics.horizontalAdvance(text.left(mid) + dots) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return text.left(low) + dots;
+}
+
+void ListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->text.isEmpty()) return;
+    // The room the style leaves for the text: the cell less its margins and the icon.
+    const int margins = 8;
+    const int icon = option->features.testFlag(QStyleOptionViewItem::HasDecoration)
+                         ? option->decorationSize.width() + 4
+                         : 0;
+    option->textElideMode = Qt::ElideNone;
+    option->text = fitted(option->text, option->fontMetrics, option->rect.width() - margins - icon);
+}
+
 void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const
 {

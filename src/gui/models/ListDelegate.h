@@ -1,5 +1,6 @@
 #pragma once
-// Rows of the object lists: the style's drawing, plus grid lines in the colour of the options.
+// Rows of the object lists: the style's drawing with texts fitted by cutting them and appending
+// "..", plus grid lines in the colour of the options.
 
 #include <QStyledItemDelegate>
 #include <optional>
@@ -16,6 +17,13 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+
+    // text cut to width: while it is wider, its last character goes, until the text with ".."
+    // appended fits or one character is left; then ".." is appended.
+    [[nodiscard]] static QString fitted(const QString& text, const QFontMetrics& metrics, int width);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     std::optional<QColor> m_grid;

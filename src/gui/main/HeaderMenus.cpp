@@ -1,0 +1,247 @@
+// The column menus of the two list headers (show and hide columns, information sub-menus, one
+// sub-menu per content plug-in of the catalog, "Columns..."), the Select Columns dialog, and the
+// stored layouts of both lists.
+
+#include "LanguageApplier.h"
+#include "QtText.h"
+#include "dialogs/SelectColumnsDialog.h"
+#include "main/MainWindow.h"
+#include "models/ObjectListModels.h"
+#include "settings/ColumnLayout.h"
+#include "settings/IniFile.h"
+#include "settings/LanguageFile.h"
+#include "util/Format.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QTreeView>
+
+namespace dexorin::gui {
+
+namespace {
+constexpr char kTagProperty[] = "dexorinColumnTag";
+
+// The item names of the information columns after "pmiPlugins" / "pmiResults", in code order.
+struct InfoItemName {
+    const char* Contents;
+    const char* Results; // nullptr: as Contents
+};
+constexpr InfoItemName kInfoItemNames[] = {
+    {"AudioChnMode", nullptr},
+    {"AudioSampleRate", nullptr},
+    {"AudioDuration", nullptr},
+    {"AudioBitrate", nullptr},
+    {"AudioTitle", nullptr},
+    {"AudioArtist", nullptr},
+    {"AudioAlbum", nullptr},
+    {"AudioYear", nullptr},
+    {"AudioGenre", nullptr},
+    {"AudioUserComments", "AudioComments"},
+    {"VideoDuration", nullptr},
+    {"VideoVideoCodec", nullptr},
+    {"VideoBitrate", nullptr},
+    {"VideoWidth", nullptr},
+    {"VideoHeight", nullptr},
+    {"VideoAudioCodec", nullptr},
+    {"ModulesCompanyName", nullptr},
+    {"ModulesDescription", nullptr},
+    {"ModulesVersion", nullptr},
+    {"ModulesProductName", nullptr},
+    {"ModulesProductVersion", nullptr},
+    {"ModulesUserComments", "ModulesComments"},
+    {"ImagesWidth", nullptr},
+    {"ImagesHeight", nullptr},
+    {"ImagesDescription", nullptr},
+    {"ImagesCameraMaker", nullptr},
+    {"ImagesCameraModel", nullptr},
+    {"ImagesDateTime", nullptr},
+    {"ImagesUserComments", "ImagesComments"},
+    {"ImagesSoftware", nullptr},
+    {"ImagesAuthor", nullptr},
+};
+static_assert(std::size(kInfoItemNames) == 31);
+
+struct SubMenuName {
+    const char* Group; // the group of InfoColumns()
+    const char* Name;  // after the prefix
+    const char* Caption;
+};
+constexpr SubMenuName kSubMenus[] = {
+    {"Audio", "Audio", "Audio"},
+    {"Video", "Video", "Video"},
+    {"Executables", "Modules", "Executables"},
+    {"Images", "Images", "Images"},
+};
+
+using ToggleColumn = std::function<void(int tag, bool shown)>;
+
+// A checkable item that shows or hides the column tag.
+QAction* columnItem(QMenu* menu, const ToggleColumn& toggle, const QString& name, const QString& caption,
+                    int tag, bool checked)
+{
+    QAction* item = menu->addAction(caption);
+    if (!name.isEmpty()) item->setObjectName(name);
+    item->setCheckable(true);
+    item->setChecked(checked);
+    item->setProperty(kTagProperty, tag);
+    QObject::connect(item, &QAction::triggered, menu, [toggle, tag](bool on) { toggle(tag, on); });
+    return item;
+}
+
+QList<QAction*> columnItems(const QMenu* menu)
+{
+    QList<QAction*> items;
+    for (QAction* a : menu->actions()) {
+        if (a->menu())
+            items += columnItems(a->menu());
+        else if (a->property(kTagProperty).isValid())
+            items.append(a);
+    }
+    return items;
+}
+} // namespace
+
+// Showing or hiding a column keeps the list's selection.
+std::function<void(int, bool)> MainWindow::toggleOf(QTreeView* list, ObjectListModel* model)
+{
+    return [this, list, model](int tag, bool shown) {
+        keepSelection(list, [model, tag, shown] { model->toggleColumn(tag, shown); });
+    };
+}
+
+void MainWindow::buildHeaderMenus()
+{
+    m_filesColumns = buildColumnMenu(m_files, m_contentsModel, false);
+    m_resultsColumns = buildColumnMenu(m_results, m_resultsModel, true);
+}
+
+MainWindow::ColumnMenu MainWindow::buildColumnMenu(QTreeView* list, ObjectListModel* model, bool results)
+{
+    const QString prefix = results ? QStringLiteral("pmiResults") : QStringLiteral("pmiPlugins");
+    const ToggleColumn toggle = toggleOf(list, model);
+    ColumnMenu m;
+    m.Menu = new QMenu(this);
+    m.Menu->setObjectName(results ? QStringLiteral("pmResultsColumns") : QStringLiteral("pmFilesColumns"));
+    struct BuiltIn {
+        const char* Name;
+        const char* Caption;
+        int Tag;
+    };
+    const BuiltIn builtIns[] = {
+        {"Name", "Name", kColumnName}, {"Ext", "Ext", kColumnExt},
+        {"Path", "Path", kColumnPath}, {"Size", "Size", kColumnSize},
+        {"Date", "Date", kColumnDate}, {results ? "Attrs" : "Attributes", "Attributes", kColumnAttributes}};
+    for (const BuiltIn& b : builtIns) {
+        if (b.Tag == kColumnPath && !results) continue;
+        QAction* item = columnItem(m.Menu, toggle, prefix + QLatin1String(b.Name),
+                                   QString::fromLatin1(b.Caption), b.Tag, true);
+        // Name is always shown: its item stays checked.
+        if (b.Tag == kColumnName)
+            connect(item, &QAction::triggered, item, [item] { item->setChecked(true); });
+    }
+    const auto info = InfoColumns();
+    for (const SubMenuName& sub : kSubMenus) {
+        QMenu* group = m.Menu->addMenu(QString::fromLatin1(sub.Caption));
+        group->setObjectName(prefix + QLatin1String(sub.Name));
+        for (std::size_t i = 0; i < info.size(); ++i) {
+            if (info[i].Group != sub.Group) continue;
+            const InfoItemName& n = kInfoItemNames[i];
+            const char* name = results && n.Results ? n.Results : n.Contents;
+            columnItem(group, toggle, prefix + QLatin1String(name), toQ(info[i].Caption),
+                       InfoColumnId(int(i) + 1), false);
+        }
+        m.InfoMenus.append(group);
+    }
+    m.Menu->addSeparator()->setObjectName(results ? QStringLiteral("MenuItem41") : QStringLiteral("N8"));
+    QAction* columns = m.Menu->addAction(QStringLiteral("Columns..."));
+    columns->setObjectName(prefix + QLatin1String("Columns"));
+    connect(columns, &QAction::triggered, this, [this, list, model] { selectColumns(list, model); });
+    m.PluginsSeparator = m.Menu->addSeparator();
+    m.PluginsSeparator->setObjectName(results ? QStringLiteral("MenuItem43") : QStringLiteral("N7"));
+
+    QMenu* menu = m.Menu;
+    connect(list->header(), &QWidget::customContextMenuRequested, menu,
+            [menu, list](const QPoint& pos) { menu->popup(list->header()->mapToGlobal(pos)); });
+    return m;
+}
+
+// The plug-in sub-menus after the fixed items: one per content plug-in of the catalog with
+// fields, captioned with its file name without the extension in capitals.
+void MainWindow::rebuildPluginMenu(ColumnMenu& menu, QTreeView* list, ObjectListModel* model)
+{
+    const QList<QAction*> actions = menu.Menu->actions();
+    for (qsizetype i = actions.indexOf(menu.PluginsSeparator) + 1; i < actions.size(); ++i) {
+        menu.Menu->removeAction(actions[i]);
+        if (actions[i]->menu()) actions[i]->menu()->deleteLater();
+        actions[i]->deleteLater();
+    }
+    for (const TPluginEntry& plugin : m_catalog.PluginList) {
+        if (plugin.Fields.empty()) continue;
+        QMenu* sub = menu.Menu->addMenu(toQ(UpperAscii(SplitFileName(plugin.Name).Base)));
+        for (const TPluginEntry& field : plugin.Fields) {
+            if (field.Name.empty()) continue;
+            if (field.Name == "-")
+                sub->addSeparator();
+            else
+                columnItem(sub, toggleOf(list, model), {}, toQ(field.Name), field.Id, false);
+        }
+    }
+}
+
+// Each item is checked exactly when its column is shown.
+void MainWindow::checkColumnMenu(const ColumnMenu& menu, const ObjectListModel* model)
+{
+    for (QAction* item : columnItems(menu.Menu)) {
+        const int tag = item->property(kTagProperty).toInt();
+        bool shown = false;
+        for (const TMySection& c : model->columns())
+            if (c.ColumnId == tag) shown = c.Visible;
+        item->setChecked(shown);
+    }
+}
+
+void MainWindow::buildColumnSets(const TIniFile* layout)
+{
+    if (!m_filesColumns.Menu) return;
+    struct List {
+        TColumnList Kind;
+        QTreeView* List;
+        ObjectListModel* Model;
+        ColumnMenu* Menu;
+    };
+    TIniFile current;
+    if (!layout) writeColumnLayouts(current);
+    for (const List& l : {List{TColumnList::Contents, m_files, m_contentsModel, &m_filesColumns},
+                          List{TColumnList::Results, m_results, m_resultsModel, &m_resultsColumns}}) {
+        // The information columns are captioned as their (translated) menu items.
+        std::vector<std::string> captions;
+        for (QMenu* group : std::as_const(l.Menu->InfoMenus))
+            for (QAction* item : group->actions())
+                captions.push_back(toStd(item->text()));
+        TColumnSet set = BuildColumnSet(l.Kind, m_messages, m_catalog.PluginList, &captions);
+        TMySortType key;
+        ApplyColumnLayout(set, layout ? *layout : current, LayoutSection(l.Kind), key);
+        l.Model->setColumns(std::move(set), key);
+        rebuildPluginMenu(*l.Menu, l.List, l.Model);
+        checkColumnMenu(*l.Menu, l.Model);
+    }
+}
+
+void MainWindow::writeColumnLayouts(TIniFile& ini) const
+{
+    WriteColumnLayout(m_contentsModel->columns(), ini, LayoutSection(TColumnList::Contents),
+                      m_contentsModel->sortKey().Descending);
+    WriteColumnLayout(m_resultsModel->columns(), ini, LayoutSection(TColumnList::Results),
+                      m_resultsModel->sortKey().Descending);
+}
+
+void MainWindow::selectColumns(QTreeView* list, ObjectListModel* model)
+{
+    SelectColumnsDialog dialog(model->columns(), m_messages, this);
+    applyLanguage(&dialog, TLanguageFile::Open(m_language, m_start.ProgramFolder));
+    if (dialog.exec() != QDialog::Accepted) return;
+    keepSelection(list, [&] { model->setColumns(dialog.result(), model->sortKey()); });
+    checkColumnMenu(list == m_files ? m_filesColumns : m_resultsColumns, model);
+}
+
+} // namespace dexorin::gui
