@@ -115,11 +115,7 @@ void MainWindow::showOptions()
 // The search results list's columns as it shows them: its set with the stored layout.
 TColumnSet MainWindow::reportColumns() const
 {
-    TColumnSet columns = BuildColumnSet(TColumnList::Results, m_messages, m_catalog.PluginList);
-    TMySortType sort;
-    ApplyStoredLayout(columns, ReadSettingsFile(m_start.SettingsPath), LayoutSection(TColumnList::Results),
-                      sort);
-    return columns;
+    return m_resultsModel->columns();
 }
 
 void MainWindow::showReport()
@@ -136,6 +132,8 @@ void MainWindow::showReport()
     if (QFileInfo(output).suffix().isEmpty()) output += QStringLiteral(".htm");
 
     TReportRequest request = dialog.request();
+    // The columns chosen for the report become the columns the results list shows.
+    m_resultsModel->setColumns(request.Columns, m_resultsModel->sortKey());
     request.OutputPath = toStd(output);
     request.FileListSize = {m_options.FileList.FormatSize, m_options.FileList.SizeFormat};
     request.SearchListSize = {m_options.SearchList.FormatSize, m_options.SearchList.SizeFormat};
