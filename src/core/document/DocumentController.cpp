@@ -30,6 +30,14 @@ bool IsRegularFile(const std::string& path)
 }
 } // namespace
 
+std::string WithFilterExtension(const std::string& path, std::string_view filter)
+{
+    const std::size_t open = filter.find("(*.");
+    if (open == std::string_view::npos || fs::path(path).has_extension()) return path;
+    const std::size_t end = filter.find_first_of(";) ", open + 2);
+    return path + std::string(filter.substr(open + 2, end - open - 2));
+}
+
 std::string BackupPath(const std::string& path)
 {
     return fs::path(path).replace_extension(".bak").string();

@@ -128,6 +128,14 @@ private:
     TFileStamp m_stamp; // the file as it was loaded or last saved
 };
 
+// The file dialogs' filters, title and patterns ("reDiduved (*.zkc)").
+inline constexpr const char* kOpenFilters[] = {"All Supported Types (*.zkc;*.zke)",
+                                               "reDiduved Encrypted (*.zke)", "reDiduved (*.zkc)"};
+inline constexpr const char* kSaveFilters[] = {"reDiduved (*.zkc)", "reDiduved Encrypted (*.zke)"};
+// A name chosen in the save dialog without an extension receives the extension of the chosen
+// filter ("(*.zke)" gives ".zke"); a name that has one keeps it.
+[[nodiscard]] std::string WithFilterExtension(const std::string& path, std::string_view filter);
+
 // Where the backup copy of a catalog file goes: the same path with the extension ".bak".
 [[nodiscard]] std::string BackupPath(const std::string& path);
 // Copies path to its backup through a temporary file, replacing an older copy. Does nothing when

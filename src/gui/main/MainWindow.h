@@ -12,6 +12,7 @@
 #include "browse/CommandStates.h"
 #include "browse/History.h"
 #include "catalog/Catalog.h"
+#include "document/DocumentController.h"
 #include "settings/MessageTable.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RecentCatalogs.h"
@@ -96,6 +97,9 @@ public:
     // fonts, colours, hints), then applies the language they name and reloads the messages.
     void changeOptions(const TProgramOptions& options);
 
+    // MainWindowDocument.cpp: the open catalog as a document (New, Open, Save, recent, closing).
+    [[nodiscard]] TDocumentController& document() { return *m_document; }
+
 Q_SIGNALS:
     // A command whose work lives outside the window ran: name is the action ("actRename"),
     // context the place it acts on (1 tree, 2 contents, 3 search results).
@@ -138,6 +142,18 @@ private:
     void showOperationsPopup(QWidget* view, const QPoint& pos);
     void runCommand(QAction* action, int context);
     void goToNode(const std::optional<std::string>& path);
+
+    // MainWindowDocument.cpp
+    class DocumentUi;
+    void createDocument();
+    bool runDocumentCommand(QAction* action, int context);
+    void openRecent(const std::string& path);
+    void showCatalogInformation();
+    [[nodiscard]] QString shortenedPath(const QString& path) const;
+
+    // MainWindowEditing.cpp
+    bool runEditingCommand(QAction* action, int context);
+    void setupDragAndDrop();
 
     // MainWindowStates.cpp
     [[nodiscard]] TFocus focusedList() const;
@@ -219,6 +235,10 @@ private:
             *Execute, *Sep4, *Rename, *Remove, *Properties, *Sep5, *AddBookmark;
     } m_pop{};
     TPopupStates m_popupStates;
+
+    // MainWindowDocument.cpp (declared last: they go first, before what they refer to)
+    std::unique_ptr<TDocumentUi> m_documentUi;
+    std::unique_ptr<TDocumentController> m_document;
 };
 
 } // namespace dexorin::gui

@@ -298,5 +298,22 @@ TEST(DocumentController, FileChangedOrHeldByAnotherProgramIsNotOverwritten)
     EXPECT_FALSE(other.Lock(path, TFileLock::Exclusive));
 }
 
+TEST(DocumentController, BareNameReceivesTheExtensionOfTheChosenFilter)
+{
+    struct Case {
+        const char* Typed;
+        const char* Filter;
+        const char* Saved;
+    } cases[] = {
+        {"dir/cat", "reDiduved (*.zkc)", "dir/cat.zkc"},
+        {"dir/cat", "reDiduved Encrypted (*.zke)", "dir/cat.zke"},
+        {"dir/cat.zkc", "reDiduved Encrypted (*.zke)", "dir/cat.zkc"},
+        {"dir.d/cat", "reDiduved (*.zkc)", "dir.d/cat.zkc"},
+        {"dir/cat", "", "dir/cat"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithFilterExtension(c.Typed, c.Filter), c.Saved) << c.Typed << " " << c.Filter;
+}
+
 } // namespace
 } // namespace dexorin
