@@ -22,6 +22,17 @@ public:
 };
 
 Prompter* g_replacement = nullptr;
+
+// Qt separates the patterns of a filter by blanks: "(*.zkc;*.zke)" becomes "(*.zkc *.zke)".
+QStringList qtFilters(QStringList filters)
+{
+    for (QString& filter : filters) {
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        if (open >= 0)
+            filter = filter.left(open) + filter.mid(open).replace(QLatin1Char(';'), QLatin1Char(' '));
+    }
+    return filters;
+}
 } // namespace
 
 Prompter& prompter()
@@ -51,7 +62,7 @@ void Prompter::showWarning(QWidget* parent, const QString& text)
 QString Prompter::openFileName(QWidget* parent, const QString& folder, const QStringList& filters)
 {
     QFileDialog dialog(parent, QString(), folder);
-    dialog.setNameFilters(filters);
+    dialog.setNameFilters(qtFilters(filters));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
@@ -63,11 +74,11 @@ QString Prompter::saveFileName(QWidget* parent, const QString& folder, const QSt
                                QString* selected)
 {
     QFileDialog dialog(parent, QString(), folder);
-    dialog.setNameFilters(filters);
+    dialog.setNameFilters(qtFilters(filters));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    if (selected) *selected = dialog.selectedNameFilter();
+    if (selected) *selected = filters.value(qtFilters(filters).indexOf(dialog.selectedNameFilter()));
     return dialog.selectedFiles().first();
 }
 

@@ -42,6 +42,7 @@ MainWindow::MainWindow(StartOptions start, QWidget* parent) : QMainWindow(parent
     qApp->installEventFilter(new EditKeyGuard(this));
     createActions();
     buildLayout();
+    setupDragAndDrop();
     buildMenus();
     buildMainToolBar();
 

@@ -152,8 +152,13 @@ private:
     [[nodiscard]] QString shortenedPath(const QString& path) const;
 
     // MainWindowEditing.cpp
+    class DragDrop;
     bool runEditingCommand(QAction* action, int context);
     void setupDragAndDrop();
+    [[nodiscard]] TBrowseSelection editingSelection() const;
+    [[nodiscard]] std::optional<std::string> askNewName(const std::string& initial);
+    void applyChange(const TBrowseChange& change);
+    void showProperties(int context);
 
     // MainWindowStates.cpp
     [[nodiscard]] TFocus focusedList() const;

@@ -1,0 +1,309 @@
+// The window's catalog documents and editing: the password prompt and read-only mode, the name
+// dialog's preselection, Catalog Information's checks, and drops the tree must refuse.
+
+#include "GuiFixture.h"
+#include "Prompter.h"
+#include "browse/Editing.h"
+#include "core/browse/BrowseFixture.h"
+#include "dialogs/CatalogInfoDialog.h"
+#include "dialogs/NameDialog.h"
+#include "models/CatalogTreeModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDragMoveEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTreeView>
+#include <deque>
+
+using namespace dexorin;
+using namespace dexorin::gui;
+using namespace dexorin::gui::test;
+
+namespace {
+// Answers every question from queues and records what was shown.
+class FakePrompter : public Prompter {
+public:
+    void showError(QWidget*, const QString& text) override { Shown << text; }
+    void showWarning(QWidget*, const QString& text) override { Shown << text; }
+    bool askYesNo(QWidget*, const QString& text) override
+    {
+        Shown << text;
+        return YesNo;
+    }
+    Answer askYesNoCancel(QWidget*, const QString& text) override
+    {
+        Shown << text;
+        return SaveAnswer;
+    }
+    QString openFileName(QWidget*, const QString&, const QStringList&) override { return OpenFile; }
+    QString saveFileName(QWidget*, const QString&, const QStringList& filters, QString* selected) override
+    {
+        if (selected) *selected = filters.value(SaveFilter);
+        return SaveFile;
+    }
+    bool askName(QWidget*, const QString& label, QString& text, bool password,
+                 QPair<int, int> selection) override
+    {
+        Asked.push_back({label, text, password, selection});
+        if (Names.empty()) return false;
+        const std::optional<QString> answer = Names.front();
+        Names.pop_front();
+        if (answer) text = *answer;
+        return answer.has_value();
+    }
+
+    struct Question {
+        QString Label, Text;
+        bool Password;
+        QPair<int, int> Selection;
+    };
+    QStringList Shown;
+    std::vector<Question> Asked;
+    std::deque<std::optional<QString>> Names;
+    bool YesNo = true;
+    Answer SaveAnswer = Answer::Cancel;
+    QString OpenFile, SaveFile;
+    int SaveFilter = 0;
+};
+
+class DocumentWindow : public GuiFixture {
+protected:
+    void SetUp() override { setPrompter(&m_prompter); }
+    void TearDown() override { setPrompter(nullptr); }
+
+    // The browse fixture catalog, protected with password when one is given.
+    std::string SaveFixture(const char* name, const char* password = nullptr)
+    {
+        dexorin::test::TBrowseFixture f;
+        if (password) {
+            EXPECT_TRUE(f.Catalog.SetProtection(true, password));
+        }
+        EXPECT_TRUE(f.Catalog.SaveToFile(Path(name), *f.Root, f.Model.Tree.NodeCount()));
+        return Path(name);
+    }
+
+    static bool Enabled(const MainWindow* w, const char* name)
+    {
+        QAction* action = Child<QAction>(w, name);
+        return action && action->isEnabled();
+    }
+
+    FakePrompter m_prompter;
+};
+
+TEST_F(DocumentWindow, PasswordPromptDecidesReadOnlyMode)
+{
+    const std::string path = SaveFixture("locked.zkc", "Secret");
+    const struct {
+        std::optional<QString> typed;
+        bool readOnly;
+        QStringList shown;
+    } cases[] = {
+        {QStringLiteral("Secret"), false, {}},
+        {QStringLiteral("SECRET"), true, {QStringLiteral("Invalid password!")}},
+        {std::nullopt, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.value_or(QStringLiteral("(cancelled)")).toStdString());
+        m_prompter = {};
+        m_prompter.Names = {c.typed};
+        const auto w = Show();
+        ASSERT_TRUE(w->openCatalog(path));
+        ASSERT_EQ(m_prompter.Asked.size(), 1u);
+        EXPECT_EQ(m_prompter.Asked[0].Label, "Enter a password for full access to this catalog:");
+        EXPECT_TRUE(m_prompter.Asked[0].Password);
+        EXPECT_TRUE(m_prompter.Asked[0].Text.isEmpty());
+        EXPECT_EQ(m_prompter.Shown, c.shown);
+        EXPECT_EQ(w->readOnly(), c.readOnly);
+        EXPECT_EQ(w->windowTitle().toStdString(), "Dexorin 1.20 - [" + path + "]");
+    }
+}
+
+TEST_F(DocumentWindow, PasswordFieldHidesWhatIsTyped)
+{
+    NameDialog dialog;
+    auto* field = Child<QLineEdit>(&dialog, "edNewName");
+    EXPECT_EQ(field->echoMode(), QLineEdit::Normal);
+    dialog.setPassword(true);
+    dialog.setLabel(QStringLiteral("Enter a password for full access to this catalog:"));
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.windowTitle(), "Dexorin");
+}
+
+TEST_F(DocumentWindow, ReadOnlyModeWithholdsEveryChange)
+{
+    const std::string path = SaveFixture("locked.zkc", "Secret");
+    m_prompter.Names = {std::nullopt};
+    const auto w = Show();
+    ASSERT_TRUE(w->openCatalog(path));
+    ASSERT_TRUE(w->readOnly());
+    auto* tree = Child<QTreeView>(w.get(), "tvFolders");
+    // A group selected in the tree: every change is off, Save too while modified (bookmarks).
+    w->selectNode(FindNodeByPath("My Catalog\\Music", '\\', w->browse().Tree));
+    tree->setFocus();
+    w->browse().Catalog.Modified = true;
+    w->updateCommandStates();
+    for (const char* name : {"actSave", "actAddGroup", "actAddVolume", "actAddFolder", "actAddFile",
+                             "actSync", "actRename", "actRemove", "tbtnTreeRename", "tbtnTreeRemove"})
+        EXPECT_FALSE(Enabled(w.get(), name)) << name;
+    for (const char* name : {"actSaveAs", "actCatalogInfo", "actProperties", "actOpen", "actNew"})
+        EXPECT_TRUE(Enabled(w.get(), name)) << name;
+    // Triggered anyway (a key that reaches a stale entry), nothing changes and nothing is asked.
+    const std::size_t nodes = w->browse().Tree.NodeCount();
+    for (const char* name : {"actAddGroup", "actRename", "actRemove"}) {
+        QAction* action = Child<QAction>(w.get(), name);
+        action->setEnabled(true);
+        action->trigger();
+    }
+    EXPECT_EQ(w->browse().Tree.NodeCount(), nodes);
+    EXPECT_EQ(m_prompter.Asked.size(), 1u); // the password only
+
+    // Catalog Information shows without the Protection page and changes nothing.
+    TCatalog& catalog = w->browse().Catalog;
+    const std::string author = catalog.Author;
+    CatalogInfoDialog info(catalog, true, w->messages());
+    auto* pages = Child<QTabWidget>(&info, "pcCatalogInfo");
+    EXPECT_EQ(pages->count(), 1);
+    EXPECT_TRUE(Child<QLineEdit>(&info, "edAuthor")->isReadOnly());
+    Child<QLineEdit>(&info, "edAuthor")->setText(QStringLiteral("someone else"));
+    info.accept();
+    EXPECT_EQ(catalog.Author, author);
+    EXPECT_TRUE(catalog.Protected);
+
+    // Save offers Save As; New gives a fully editable catalog.
+    m_prompter.SaveFile = QString::fromStdString(Path("copy"));
+    m_prompter.SaveFilter = 1; // reDiduved Encrypted (*.zke)
+    Child<QAction>(w.get(), "actSave")->setEnabled(true);
+    Child<QAction>(w.get(), "actSave")->trigger();
+    EXPECT_EQ(catalog.FileName, Path("copy.zke"));
+    EXPECT_TRUE(w->readOnly());
+    Child<QAction>(w.get(), "actNew")->trigger();
+    EXPECT_FALSE(w->readOnly());
+    EXPECT_EQ(w->windowTitle(), "Dexorin 1.20");
+}
+
+TEST_F(DocumentWindow, NameDialogPreselectsTheNameBeforeItsExtension)
+{
+    const struct {
+        QString text;
+        bool selectNameOnly;
+        QPair<int, int> selection;
+    } cases[] = {
+        {QStringLiteral("song.mp3"), true, {0, 4}},        {QStringLiteral("song.mp3"), false, {0, 8}},
+        {QStringLiteral("archive.tar.gz"), true, {0, 11}}, {QStringLiteral("noext"), true, {0, 5}},
+        {QStringLiteral("ünïcödé.txt"), true, {0, 7}}, // characters, not bytes
+        {QStringLiteral(".hidden"), true, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + (c.selectNameOnly ? " name only" : ""));
+        WriteSettings(c.selectNameOnly ? "[General]\nSelectNameOnly=1\n" : "[General]\nSelectNameOnly=0\n");
+        m_prompter = {};
+        m_prompter.Names = {std::nullopt};
+        const auto w = Show();
+        TTreeNode* root = w->browse().RootNode();
+        (void)AddGroup(w->browse(), root, [&](std::string_view) { return c.text.toStdString(); });
+        w->selectNode(root->Children.front().get());
+        Child<QTreeView>(w.get(), "tvFolders")->setFocus();
+        w->updateCommandStates();
+        Child<QAction>(w.get(), "actRename")->trigger();
+        ASSERT_EQ(m_prompter.Asked.size(), 1u);
+        EXPECT_EQ(m_prompter.Asked[0].Text, c.text);
+        EXPECT_EQ(m_prompter.Asked[0].Selection, c.selection);
+    }
+    // The dialog selects what it was given once it shows, with the field focused.
+    NameDialog dialog;
+    dialog.setText(QStringLiteral("song.mp3"), 0, 4);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(Child<QLineEdit>(&dialog, "edNewName")->selectedText(), "song");
+}
+
+TEST_F(DocumentWindow, CatalogInformationChecksThePasswordBeforeOk)
+{
+    const struct {
+        const char* name;
+        bool protect;
+        QString password, confirmation;
+        bool accepted;
+    } cases[] = {
+        {"empty password", true, "", "", false},
+        {"confirmation differs", true, "abc", "abd", false},
+        {"too long to store whole", true, QString(190, QLatin1Char('x')), QString(190, QLatin1Char('x')),
+         false},
+        {"longest that fits", true, QString(189, QLatin1Char('x')), QString(189, QLatin1Char('x')), true},
+        {"unprotected needs none", false, "", "", true},
+    };
+    TMessageTable messages;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompter = {};
+        TCatalog catalog;
+        catalog.New();
+        catalog.Modified = false;
+        CatalogInfoDialog dialog(catalog, false, messages);
+        auto* box = Child<QCheckBox>(&dialog, "chbReadOnly");
+        auto* password = Child<QLineEdit>(&dialog, "edPassword");
+        EXPECT_FALSE(password->isEnabled());
+        box->setChecked(c.protect);
+        EXPECT_EQ(password->isEnabled(), c.protect);
+        password->setText(c.password);
+        Child<QLineEdit>(&dialog, "edConfirmation")->setText(c.confirmation);
+        Child<QLineEdit>(&dialog, "edAuthor")->setText(QStringLiteral("Ann"));
+        dialog.show();
+        dialog.accept();
+        EXPECT_EQ(dialog.isVisible(), !c.accepted);
+        EXPECT_EQ(m_prompter.Shown.size(), c.accepted ? 0 : 1);
+        if (!c.accepted) {
+            EXPECT_TRUE(m_prompter.Shown[0].startsWith("Invalid password or password confirmation!"));
+        }
+        EXPECT_EQ(catalog.Modified, c.accepted);
+        EXPECT_EQ(catalog.Protected, c.accepted && c.protect);
+        EXPECT_EQ(catalog.Author == "Ann", c.accepted);
+        if (catalog.Protected) {
+            EXPECT_EQ(catalog.Password.size(), 189u);
+        }
+    }
+}
+
+TEST_F(DocumentWindow, TreeRefusesAGroupDroppedOnItsOwnDescendant)
+{
+    const auto w = Show();
+    TBrowseModel& browse = w->browse();
+    const auto named = [](const char* name) {
+        return [name](std::string_view) { return std::string(name); };
+    };
+    TTreeNode* outer = AddGroup(browse, browse.RootNode(), named("Outer")).Select;
+    TTreeNode* inner = AddGroup(browse, outer, named("Inner")).Select;
+    TTreeNode* other = AddGroup(browse, browse.RootNode(), named("Other")).Select;
+    auto* tree = Child<QTreeView>(w.get(), "tvFolders");
+    tree->expandAll();
+    w->selectNode(outer);
+
+    QMimeData mime;
+    mime.setData(QStringLiteral("application/x-dexorin-rows"), "tree");
+    // A drag enters before it moves or drops; Qt hands the drop to the widget that took the enter.
+    const auto dragOnto = [&](TTreeNode* target, QEvent::Type type) {
+        auto* model = qobject_cast<CatalogTreeModel*>(tree->model());
+        const QPoint at = tree->visualRect(model->indexOf(target)).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &enter);
+        if (type != QEvent::Drop || !enter.isAccepted()) return enter.isAccepted();
+        QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &drop);
+        return drop.isAccepted();
+    };
+    EXPECT_FALSE(dragOnto(inner, QEvent::DragMove));
+    EXPECT_FALSE(dragOnto(outer, QEvent::DragMove));
+    EXPECT_FALSE(dragOnto(inner, QEvent::Drop));
+    EXPECT_EQ(outer->Parent, browse.RootNode());
+    EXPECT_TRUE(dragOnto(other, QEvent::DragMove));
+    EXPECT_TRUE(dragOnto(other, QEvent::Drop));
+    EXPECT_EQ(outer->Parent, other);
+    EXPECT_EQ(w->selectedNode(), other);
+    EXPECT_TRUE(browse.Catalog.Modified);
+}
+
+} // namespace
