@@ -7,6 +7,7 @@
 #include "core/browse/BrowseFixture.h"
 #include "dialogs/CatalogInfoDialog.h"
 #include "dialogs/NameDialog.h"
+#include "dialogs/PropertiesDialog.h"
 #include "models/CatalogTreeModel.h"
 
 #include <QAction>
@@ -14,7 +15,9 @@
 #include <QDragMoveEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <deque>
 
@@ -304,6 +307,56 @@ TEST_F(DocumentWindow, TreeRefusesAGroupDroppedOnItsOwnDescendant)
     EXPECT_EQ(outer->Parent, other);
     EXPECT_EQ(w->selectedNode(), other);
     EXPECT_TRUE(browse.Catalog.Modified);
+}
+
+TEST_F(DocumentWindow, PropertiesShowThePagesOfTheObjectAndWithholdEditsInReadOnlyMode)
+{
+    const std::string path = SaveFixture("locked.zkc", "Secret");
+    m_prompter.Names = {std::nullopt};
+    const auto w = Show();
+    ASSERT_TRUE(w->openCatalog(path));
+    ASSERT_TRUE(w->readOnly());
+    dexorin::test::TBrowseFixture f;
+    const TMessageTable messages;
+    const auto pagesOf = [&](PFileObject object, bool readOnly, bool* captionReadOnly) {
+        TBrowseSelection sel;
+        sel.Node = f.Node(object);
+        const TPropertiesView view =
+            DescribeProperties(PropertiesSubject(f.Model, acTree, sel, {}), messages, readOnly, {});
+        PropertiesDialog dialog(view, QIcon());
+        *captionReadOnly = Child<QLineEdit>(&dialog, "edName")->isReadOnly();
+        QStringList pages;
+        auto* tabs = Child<QTabWidget>(&dialog, "pcProperties");
+        for (int i = 0; i < tabs->count(); ++i)
+            pages << tabs->widget(i)->objectName();
+        return pages.join(' ');
+    };
+    bool readOnlyCaption = false;
+    EXPECT_EQ(pagesOf(f.Root, false, &readOnlyCaption), "tsGeneral");
+    EXPECT_TRUE(readOnlyCaption);
+    EXPECT_EQ(pagesOf(f.Music, false, &readOnlyCaption), "tsGeneral");
+    EXPECT_FALSE(readOnlyCaption);
+    EXPECT_EQ(pagesOf(f.Music, true, &readOnlyCaption), "tsGeneral");
+    EXPECT_TRUE(readOnlyCaption);
+    EXPECT_EQ(pagesOf(f.Usb, false, &readOnlyCaption), "tsGeneral tsVolumeInfo");
+    EXPECT_EQ(pagesOf(f.Rock, false, &readOnlyCaption), "tsGeneral tsFileInfo tsVolumeInfo tsSummary");
+
+    // In the window, read-only mode leaves the caption and comment of a group as they were.
+    PFileObject music = FindNodeByPath("My Catalog\\Music", '\\', w->browse().Tree)->Data;
+    w->selectNode(FindNodeOfObject(w->browse().Tree, music));
+    Child<QTreeView>(w.get(), "tvFolders")->setFocus();
+    w->updateCommandStates();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<PropertiesDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(Child<QLineEdit>(dialog, "edName")->isReadOnly());
+        EXPECT_TRUE(Child<QPlainTextEdit>(dialog, "mmComments")->isReadOnly());
+        Child<QLineEdit>(dialog, "edName")->setText(QStringLiteral("Changed"));
+        dialog->accept();
+    });
+    Child<QAction>(w.get(), "actProperties")->trigger();
+    EXPECT_EQ(ObjectCaption(*music), "Music");
+    EXPECT_FALSE(w->browse().Catalog.Modified);
 }
 
 } // namespace

@@ -149,6 +149,7 @@ TPropertiesView DescribeProperties(const TPropertiesSubject& s, const TMessageTa
 {
     TPropertiesView v;
     v.Location = s.Location;
+    v.CommentReadOnly = readOnly;
     if (!s.Object) {
         v.Title = messages.Message("STR_PROPERTIESSINGLE");
         v.Caption = Fill(messages.Message("STR_SELOBJECTS"), std::to_string(s.Objects.size()));
@@ -189,6 +190,7 @@ TBrowseChange ApplyProperties(TBrowseModel& model, const TPropertiesSubject& s, 
                               const TPropertiesEdit& edit)
 {
     TBrowseChange change;
+    if (shown.CommentReadOnly) return change;
     if (!s.Object) {
         if (!edit.CommentEdited) return change;
         for (PFileObject o : s.Objects)

@@ -50,9 +50,10 @@ struct TPropertiesView {
     bool CaptionReadOnly = false;
     std::string Location;
     std::string Comment;
-    bool FileInfo = false;   // the "File Info" page is shown
-    bool VolumeInfo = false; // the "Volume Info" page is shown
-    bool Summary = false;    // the "Summary" page is shown
+    bool CommentReadOnly = false; // read-only mode changes nothing
+    bool FileInfo = false;        // the "File Info" page is shown
+    bool VolumeInfo = false;      // the "Volume Info" page is shown
+    bool Summary = false;         // the "Summary" page is shown
     // File Info
     std::string Path, Type, Size, Modified;
     std::uint16_t Attributes = 0;

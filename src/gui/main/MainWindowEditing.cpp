@@ -10,16 +10,21 @@
 #include "QtText.h"
 #include "browse/CatalogTree.h"
 #include "browse/Editing.h"
+#include "dialogs/PropertiesDialog.h"
+#include "document/Properties.h"
 #include "main/MainWindow.h"
 #include "models/CatalogTreeModel.h"
 #include "models/ObjectListModels.h"
+#include "platform/Icons.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -239,9 +244,35 @@ bool MainWindow::runEditingCommand(QAction* action, int context)
     return true;
 }
 
+namespace {
+// The desktop's name for a file's type, by its name.
+std::string fileTypeName(std::string_view name)
+{
+    static const QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForFile(toQ(name), QMimeDatabase::MatchExtension);
+    return type.isDefault() ? std::string() : toStd(type.comment());
+}
+
+QIcon propertiesIcon(const TPropertiesSubject& s)
+{
+    if (!s.Object) return actionIcon("edit-select-all");
+    if (s.Object->IsContainer() && s.Object->Kind != okArchive) return nodeIcon(NodeImage(*s.Object));
+    return fileTypeIcon(toQ(s.Object->Name()), fileIcon());
+}
+} // namespace
+
 void MainWindow::showProperties(int context)
 {
-    Q_EMIT commandRequested(QStringLiteral("actProperties"), context);
+    const TPropertiesSubject subject =
+        PropertiesSubject(m_browse, TActionContext(context), editingSelection(), m_resultsModel->results());
+    if (!subject.Object && subject.Objects.empty()) return;
+    const TPropertiesView view = DescribeProperties(subject, m_messages, m_readOnly, fileTypeName);
+    PropertiesDialog dialog(view, propertiesIcon(subject), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    applyChange(ApplyProperties(m_browse, subject, view, dialog.edit()));
+    // The comments panel shows the selected node's comment.
+    const TTreeNode* node = selectedNode();
+    m_comments->setPlainText(node && node->Data ? toQ(node->Data->Comment()) : QString());
 }
 
 } // namespace dexorin::gui
