@@ -2,6 +2,7 @@
 // dialog's preselection, Catalog Information's checks, and drops the tree must refuse.
 
 #include "GuiFixture.h"
+#include "LanguageApplier.h"
 #include "Prompter.h"
 #include "browse/Editing.h"
 #include "core/browse/BrowseFixture.h"
@@ -10,12 +11,16 @@
 #include "dialogs/PropertiesDialog.h"
 #include "models/CatalogTreeModel.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QDragMoveEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -357,6 +362,53 @@ TEST_F(DocumentWindow, PropertiesShowThePagesOfTheObjectAndWithholdEditsInReadOn
     Child<QAction>(w.get(), "actProperties")->trigger();
     EXPECT_EQ(ObjectCaption(*music), "Music");
     EXPECT_FALSE(w->browse().Catalog.Modified);
+}
+
+// The dialogs' sections of the English language file name controls that exist, once each, and
+// applying the file leaves every text as built in.
+TEST_F(DocumentWindow, DialogSectionsOfTheEnglishFileMatchTheDialogs)
+{
+    const TLanguageFile english =
+        TLanguageFile::Open(ProgramFolder() + "Languages/DEXOR_ENG.lng", ProgramFolder());
+    TCatalog catalog;
+    catalog.New();
+    const TMessageTable messages;
+    TPropertiesView everything;
+    everything.FileInfo = everything.VolumeInfo = everything.Summary = true;
+    everything.Title = "Properties";
+    NameDialog name;
+    CatalogInfoDialog info(catalog, false, messages);
+    PropertiesDialog properties(everything, QIcon());
+    const QRegularExpression suffix(QStringLiteral("_Tab\\d+$"));
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&name, &info, &properties}) {
+        const std::string section = dialog->objectName().toStdString();
+        SCOPED_TRACE(section);
+        const std::vector<std::string> keys = english.Ini().Keys(section);
+        EXPECT_FALSE(keys.empty());
+        const auto texts = [&] {
+            QStringList all{dialog->windowTitle()};
+            for (const std::string& key : keys) {
+                const QString object = QString::fromStdString(key).remove(suffix);
+                for (const QObject* o : dialog->findChildren<QObject*>(object)) {
+                    if (auto* l = qobject_cast<const QLabel*>(o)) all << l->text();
+                    if (auto* b = qobject_cast<const QAbstractButton*>(o)) all << b->text();
+                    if (auto* g = qobject_cast<const QGroupBox*>(o)) all << g->title();
+                    if (auto* t = qobject_cast<const QTabWidget*>(o))
+                        for (int i = 0; i < t->count(); ++i)
+                            all << t->tabText(i);
+                }
+            }
+            return all;
+        };
+        for (const std::string& key : keys) {
+            if (key == "Caption") continue;
+            const QString object = QString::fromStdString(key).remove(suffix);
+            EXPECT_EQ(dialog->findChildren<QObject*>(object).size(), 1) << key;
+        }
+        const QStringList builtIn = texts();
+        applyLanguage(dialog, english);
+        EXPECT_EQ(texts(), builtIn);
+    }
 }
 
 } // namespace

@@ -147,6 +147,7 @@ void MainWindow::setReadOnly(bool readOnly)
 
 bool MainWindow::openCatalog(const std::string& path)
 {
+    m_document->Options.CreateBackup = m_options.CreateBackup;
     return m_document->OpenCatalog(path);
 }
 
