@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDragMoveEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -362,6 +363,44 @@ TEST_F(DocumentWindow, PropertiesShowThePagesOfTheObjectAndWithholdEditsInReadOn
     Child<QAction>(w.get(), "actProperties")->trigger();
     EXPECT_EQ(ObjectCaption(*music), "Music");
     EXPECT_FALSE(w->browse().Catalog.Modified);
+}
+
+TEST_F(DocumentWindow, ContentsRowDroppedOnAGroupRowMovesIntoIt)
+{
+    const auto w = Show();
+    ASSERT_TRUE(w->openCatalog(SaveFixture("music.zkc")));
+    auto* files = Child<QTreeView>(w.get(), "lbFiles");
+    w->selectNode(w->browse().RootNode());
+    w->updateCommandStates();
+    const auto rowOf = [&](const char* caption) {
+        for (int row = 0; row < files->model()->rowCount(); ++row)
+            if (files->model()->index(row, 0).data().toString() == caption)
+                return files->model()->index(row, 0);
+        ADD_FAILURE() << caption;
+        return QModelIndex();
+    };
+    QMimeData mime;
+    mime.setData(QStringLiteral("application/x-dexorin-rows"), "contents");
+    const auto dropOn = [&](const QModelIndex& target) {
+        const QPoint at = files->visualRect(target).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(files->viewport(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(files->viewport(), &drop);
+        return drop.isAccepted();
+    };
+    const QModelIndex disk = rowOf("Win (D:)");
+    files->selectionModel()->setCurrentIndex(disk,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Onto itself (not a group) is refused; onto the group row it moves there.
+    EXPECT_FALSE(dropOn(disk));
+    EXPECT_TRUE(dropOn(rowOf("Music")));
+    const TTreeNode* music = FindNodeByPath("My Catalog\\Music", '\\', w->browse().Tree);
+    ASSERT_NE(music, nullptr);
+    EXPECT_NE(FindNodeByPath("My Catalog\\Music\\Win (D:)", '\\', w->browse().Tree), nullptr);
+    EXPECT_EQ(files->model()->rowCount(), 1);
+    EXPECT_TRUE(w->browse().Catalog.Modified);
 }
 
 // The dialogs' sections of the English language file name controls that exist, once each, and
