@@ -19,6 +19,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -401,6 +402,50 @@ TEST_F(DocumentWindow, ContentsRowDroppedOnAGroupRowMovesIntoIt)
     EXPECT_NE(FindNodeByPath("My Catalog\\Music\\Win (D:)", '\\', w->browse().Tree), nullptr);
     EXPECT_EQ(files->model()->rowCount(), 1);
     EXPECT_TRUE(w->browse().Catalog.Modified);
+}
+
+TEST_F(DocumentWindow, RecentEntryOfAMissingFileSaysSoAndLeavesTheMenu)
+{
+    const std::string kept = SaveFixture("kept.zkc");
+    const std::string gone = Path("gone.zkc");
+    WriteSettings("[Recent]\n0=" + kept + "\n1=" + gone + "\n");
+    const auto w = Show();
+    const auto entries = [&] {
+        QList<QAction*> found;
+        for (QAction* a : Child<QMenu>(w.get(), "mmiFile")->actions())
+            if (a->statusTip().startsWith(QString::fromStdString(Path(""))) && !a->isSeparator()) found << a;
+        return found;
+    };
+    ASSERT_EQ(entries().size(), 2);
+    EXPECT_EQ(entries()[1]->toolTip().toStdString(), gone);
+    entries()[1]->trigger();
+    ASSERT_EQ(m_prompter.Shown.size(), 1);
+    EXPECT_TRUE(m_prompter.Shown[0].startsWith("File \"")) << m_prompter.Shown[0].toStdString();
+    EXPECT_TRUE(m_prompter.Shown[0].endsWith("gone.zkc\" was not found."))
+        << m_prompter.Shown[0].toStdString();
+    ASSERT_EQ(entries().size(), 1);
+    entries()[0]->trigger();
+    EXPECT_EQ(w->windowTitle().toStdString(), "Dexorin 1.20 - [" + kept + "]");
+    EXPECT_TRUE(entries().isEmpty()) << "the open catalog is not listed";
+}
+
+TEST_F(DocumentWindow, ClosingAModifiedCatalogAsksAndCancelKeepsTheWindow)
+{
+    const auto w = Show();
+    (void)AddGroup(w->browse(), w->browse().RootNode(), [](std::string_view) { return std::string("G"); });
+    m_prompter.SaveAnswer = Prompter::Answer::Cancel;
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    // Yes with a save that fails (the folder is missing) keeps it open too.
+    m_prompter.SaveAnswer = Prompter::Answer::Yes;
+    m_prompter.SaveFile = QString::fromStdString(Path("missing/cat.zkc"));
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->browse().Catalog.Modified);
+    EXPECT_TRUE(m_prompter.Shown.last().startsWith("Unable to save this file!"));
+    m_prompter.SaveFile = QString::fromStdString(Path("cat"));
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(w->browse().Catalog.FileName, Path("cat.zkc"));
+    EXPECT_EQ(m_prompter.Shown.count("Current catalog has been modified. Do you want to save changes?"), 3);
 }
 
 // The dialogs' sections of the English language file name controls that exist, once each, and
