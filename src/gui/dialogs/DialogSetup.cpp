@@ -3,6 +3,7 @@
 #include "LanguageApplier.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 namespace dexorin::gui {
 
@@ -12,6 +13,12 @@ TLanguageFile& current()
     static TLanguageFile language;
     return language;
 }
+
+std::optional<QFont>& currentFont()
+{
+    static std::optional<QFont> font;
+    return font;
+}
 } // namespace
 
 void setDialogLanguage(const TLanguageFile& language)
@@ -19,9 +26,14 @@ void setDialogLanguage(const TLanguageFile& language)
     current() = language;
 }
 
+void setDialogFont(const QFont& font)
+{
+    currentFont() = font;
+}
+
 void prepareDialog(QWidget* dialog)
 {
-    applyLanguage(dialog, current());
+    applyLanguage(dialog, current(), currentFont() ? &*currentFont() : nullptr);
 }
 
 QString withValue(QString message, const QString& value)

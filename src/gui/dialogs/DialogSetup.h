@@ -1,11 +1,12 @@
 #pragma once
 // What every dialog of the program does before it is shown: it takes the language file the main
-// window uses (its section is the dialog's object name). And the one way a value is put into a
-// message text: the first "%s" or "%d" is replaced, so a text from a language file is never used
-// as a format string.
+// window uses (its section is the dialog's object name) and the options' dialog font. And the one way a value
+// is put into a message text: the first "%s" or "%d" is replaced, so a text from a language file is never
+// used as a format string.
 
 #include "settings/LanguageFile.h"
 
+#include <QFont>
 #include <QString>
 
 class QWidget;
@@ -14,7 +15,9 @@ namespace dexorin::gui {
 
 // The language file dialogs take from now on (the main window sets it whenever it applies one).
 void setDialogLanguage(const TLanguageFile& language);
-// Applies the current language file to dialog.
+// The "Dialogs" font of the options, which dialogs take from now on.
+void setDialogFont(const QFont& font);
+// Applies the current language file and the dialog font to dialog.
 void prepareDialog(QWidget* dialog);
 
 // message with its first "%s" or "%d" replaced by value (message as it is when it has none).
