@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <deque>
+#include <set>
 
 using namespace dexorin;
 using namespace dexorin::gui;
@@ -446,6 +447,42 @@ TEST_F(DocumentWindow, ClosingAModifiedCatalogAsksAndCancelKeepsTheWindow)
     EXPECT_TRUE(w->close());
     EXPECT_EQ(w->browse().Catalog.FileName, Path("cat.zkc"));
     EXPECT_EQ(m_prompter.Shown.count("Current catalog has been modified. Do you want to save changes?"), 3);
+}
+
+// The load runs without the event loop: the progress window paints each stage at once, and no
+// other event (a timer here) is handled from the first stage to the last.
+TEST_F(DocumentWindow, ProgressWindowPaintsTheStagesOfALoad)
+{
+    const std::string path = SaveFixture("music.zkc");
+    const auto w = Show();
+    struct StagePainter : QObject {
+        QStringList Painted;
+        std::set<int> TicksWhilePainting;
+        const int* Ticks = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->objectName() == "lblStage") {
+                const QString text = static_cast<QLabel*>(o)->text();
+                if (text.isEmpty()) return false;
+                if (Painted.isEmpty() || Painted.last() != text) Painted << text;
+                TicksWhilePainting.insert(*Ticks);
+            }
+            return false;
+        }
+    } painter;
+    qApp->installEventFilter(&painter);
+    int ticks = 0;
+    painter.Ticks = &ticks;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(0);
+    ASSERT_TRUE(w->openCatalog(path));
+    qApp->removeEventFilter(&painter);
+    EXPECT_EQ(painter.TicksWhilePainting.size(), 1u);
+    EXPECT_TRUE(painter.Painted.contains("Loading the file...")) << painter.Painted.join('|').toStdString();
+    EXPECT_EQ(painter.Painted.last(), "Building objects tree...")
+        << painter.Painted.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QApplication::activeWindow(), w.get()) << "the progress window never takes the activation";
 }
 
 // The dialogs' sections of the English language file name controls that exist, once each, and

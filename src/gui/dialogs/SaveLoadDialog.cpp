@@ -3,7 +3,10 @@
 #include "dialogs/DialogSetup.h"
 #include "ui_SaveLoadDialog.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QScreen>
+#include <QWindow>
 
 namespace dexorin::gui {
 
@@ -25,6 +28,13 @@ void SaveLoadDialog::showNow()
     if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
+    // Nothing can be painted before the window system has put the window on the screen, so that
+    // much is waited for, as any window opening does; the work itself then runs without the
+    // event loop and the window paints each change at once.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     repaint();
 }
 
