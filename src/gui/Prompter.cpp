@@ -1,6 +1,8 @@
 #include "Prompter.h"
 
-#include <QInputDialog>
+#include "dialogs/NameDialog.h"
+
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace dexorin::gui {
@@ -20,20 +22,76 @@ public:
 };
 
 Prompter* g_replacement = nullptr;
-} // namespace
 
-std::optional<QString> Prompter::askName(QWidget* parent, const QString& initial)
+// Qt separates the patterns of a filter by blanks: "(*.zkc;*.zke)" becomes "(*.zkc *.zke)".
+QStringList qtFilters(QStringList filters)
 {
-    bool ok = false;
-    const QString name = QInputDialog::getText(parent, QString::fromLatin1(kApplicationTitle),
-                                               QStringLiteral("New name:"), QLineEdit::Normal, initial, &ok);
-    return ok ? std::optional<QString>(name) : std::nullopt;
+    for (QString& filter : filters) {
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        if (open >= 0)
+            filter = filter.left(open) + filter.mid(open).replace(QLatin1Char(';'), QLatin1Char(' '));
+    }
+    return filters;
 }
+} // namespace
 
 Prompter& prompter()
 {
     static MessageBoxes boxes;
     return g_replacement ? *g_replacement : boxes;
+}
+
+Prompter::Answer Prompter::askYesNoCancel(QWidget* parent, const QString& text)
+{
+    switch (QMessageBox::question(parent, QString::fromLatin1(kApplicationTitle), text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+void Prompter::showWarning(QWidget* parent, const QString& text)
+{
+    QMessageBox::warning(parent, QString::fromLatin1(kApplicationTitle), text);
+}
+
+QString Prompter::openFileName(QWidget* parent, const QString& folder, const QStringList& filters)
+{
+    QFileDialog dialog(parent, QString(), folder);
+    dialog.setNameFilters(qtFilters(filters));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().first()
+               : QString();
+}
+
+QString Prompter::saveFileName(QWidget* parent, const QString& folder, const QStringList& filters,
+                               QString* selected)
+{
+    QFileDialog dialog(parent, QString(), folder);
+    dialog.setNameFilters(qtFilters(filters));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (selected) *selected = filters.value(qtFilters(filters).indexOf(dialog.selectedNameFilter()));
+    return dialog.selectedFiles().first();
+}
+
+bool Prompter::askName(QWidget* parent, const QString& label, QString& text, bool password,
+                       QPair<int, int> selection)
+{
+    NameDialog dialog(parent);
+    dialog.setLabel(label);
+    dialog.setPassword(password);
+    dialog.setText(text, selection.first, selection.second);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    text = dialog.text();
+    return true;
 }
 
 void setPrompter(Prompter* replacement)

@@ -2,8 +2,9 @@
 // Every message box and question of the program goes through the prompter, so tests answer them
 // instead of a person. Message boxes carry the program's title.
 
+#include <QPair>
 #include <QString>
-#include <optional>
+#include <QStringList>
 
 class QWidget;
 
@@ -16,9 +17,22 @@ public:
     virtual void showError(QWidget* parent, const QString& text) = 0;
     // A yes/no question; true for yes.
     virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
-    // A name asked for, the field starting with initial: the text confirmed with OK (possibly
-    // empty), nullopt for Cancel. The default shows a plain input dialog.
-    virtual std::optional<QString> askName(QWidget* parent, const QString& initial);
+
+    // --- catalog documents and editing (MainWindowDocument.cpp, MainWindowEditing.cpp) ---
+    enum class Answer { Yes, No, Cancel };
+    // A question with Yes, No and Cancel; closing the box is Cancel.
+    virtual Answer askYesNoCancel(QWidget* parent, const QString& text);
+    // A warning the user acknowledges.
+    virtual void showWarning(QWidget* parent, const QString& text);
+    // The file dialogs: filters as "Title (*.a;*.b)" entries; selected is the filter chosen.
+    // An empty path when cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& folder, const QStringList& filters);
+    virtual QString saveFileName(QWidget* parent, const QString& folder, const QStringList& filters,
+                                 QString* selected);
+    // The one-line name dialog (frmNameDlg): label is its prompt, text the field's start, which is
+    // preselected from selection (start, length); echo off for a password. Cancelled: false.
+    virtual bool askName(QWidget* parent, const QString& label, QString& text, bool password,
+                         QPair<int, int> selection);
 };
 
 // The prompter in use: message boxes unless setPrompter chose another.

@@ -33,10 +33,12 @@ public:
         Asked.append("yesno:" + text);
         return Yes;
     }
-    std::optional<QString> askName(QWidget*, const QString& initial) override
+    bool askName(QWidget*, const QString&, QString& text, bool, QPair<int, int>) override
     {
-        Asked.append("name:" + initial);
-        return Name;
+        Asked.append("name:" + text);
+        if (!Name) return false;
+        text = *Name;
+        return true;
     }
 
     std::optional<QString> Name;

@@ -1,4 +1,5 @@
 #include "GuiFixture.h"
+#include "Prompter.h"
 #include "core/browse/BrowseFixture.h"
 #include "models/ObjectListModels.h"
 
@@ -12,7 +13,29 @@ using namespace dexorin::gui;
 using namespace dexorin::gui::test;
 
 namespace {
-class Keyboard : public GuiFixture {};
+// Rename asks for a name and Remove asks its question; both are cancelled here.
+class AskedPrompter : public Prompter {
+public:
+    void showError(QWidget*, const QString&) override {}
+    bool askYesNo(QWidget*, const QString&) override
+    {
+        Asked << QStringLiteral("remove");
+        return false;
+    }
+    bool askName(QWidget*, const QString&, QString& text, bool, QPair<int, int>) override
+    {
+        Asked << QStringLiteral("rename:") + text;
+        return false;
+    }
+    QStringList Asked;
+};
+
+class Keyboard : public GuiFixture {
+protected:
+    void SetUp() override { setPrompter(&m_prompter); }
+    void TearDown() override { setPrompter(nullptr); }
+    AskedPrompter m_prompter;
+};
 
 std::string Names(const QSignalSpy& spy)
 {
@@ -48,6 +71,7 @@ TEST_F(Keyboard, CommandKeysBelongToTheEditBox)
     QTest::keyClick(name, Qt::Key_Backspace);
     EXPECT_EQ(name->text(), ".mp");
     EXPECT_TRUE(commands.isEmpty()) << Names(commands);
+    EXPECT_TRUE(m_prompter.Asked.isEmpty()) << m_prompter.Asked.join(' ').toStdString();
 
     // In the tree the same keys are the commands, acting on the tree.
     auto* tree = Child<QTreeView>(w.get(), "tvFolders");
@@ -57,10 +81,10 @@ TEST_F(Keyboard, CommandKeysBelongToTheEditBox)
     w->updateCommandStates();
     QTest::keyClick(tree, Qt::Key_F2);
     QTest::keyClick(tree, Qt::Key_Delete);
-    EXPECT_EQ(Names(commands), "actRename:1 actRemove:1");
+    EXPECT_EQ(m_prompter.Asked.join(' '), "rename:Music remove");
 
     // With the search results focused they act on the results.
-    commands.clear();
+    m_prompter.Asked.clear();
     w->resultsModel()->setResults({{f.Notes, "x"}});
     w->updateCommandStates();
     auto* results = Child<QTreeView>(w.get(), "lbResults");
@@ -71,6 +95,6 @@ TEST_F(Keyboard, CommandKeysBelongToTheEditBox)
     w->updateCommandStates();
     QTest::keyClick(results, Qt::Key_F2);
     QTest::keyClick(results, Qt::Key_Delete);
-    EXPECT_EQ(Names(commands), "actRename:3 actRemove:3");
+    EXPECT_EQ(m_prompter.Asked.join(' '), "rename:notes.txt remove");
     w->resultsModel()->setResults({});
 }

@@ -56,6 +56,11 @@ TRenameSubject RenameSubject(TActionContext context, const TBrowseSelection& sel
         s.Siblings = results.Objects();
         s.Index = selection.FocusedResult;
         s.Object = results.Object(static_cast<std::size_t>(selection.FocusedResult));
+        // The caption must also be unique among the object's siblings in the catalog, or the
+        // tree and the contents list would show two objects of one caption.
+        if (s.Object && s.Object->Parent && s.Object->Parent->Children)
+            for (PFileObject sibling : *s.Object->Parent->Children)
+                if (sibling != s.Object) s.Siblings.push_back(sibling);
         return s;
     }
     if (context == acTree)

@@ -25,8 +25,9 @@ struct TTextRange {
 TBrowseChange AddGroup(TBrowseModel& model, TTreeNode* target, const TAskName& askName);
 
 // Gives one object a new caption (DisplayName), unique among: its siblings (context 1, the
-// selected node; context 2, the focused contents row) or the other search results (context 3,
-// the focused result). An empty text gives the caption back from Name. Name never changes.
+// selected node; context 2, the focused contents row), or the other search results and its
+// siblings (context 3, the focused result). An empty text gives the caption back from Name.
+// Name never changes.
 TBrowseChange RenameObject(TBrowseModel& model, TActionContext context, const TBrowseSelection& selection,
                            const TSearchResults& results, const TAskName& askName);
 

@@ -137,12 +137,13 @@ TBookmarkQuestions bookmarkQuestions(QWidget* parent, const TMessageTable& messa
     // The list keeps "name=path" lines: a name with "=" would split in the wrong place and lose
     // the bookmark, so it is refused like a Cancel.
     ask.AskName = [parent](std::string_view initial) -> std::optional<std::string> {
-        const std::optional<QString> name = prompter().askName(parent, toQ(initial));
-        if (name && name->contains(QLatin1Char('='))) {
+        QString name = toQ(initial);
+        if (!prompter().askName(parent, QString(), name, false, {0, int(name.size())})) return std::nullopt;
+        if (name.contains(QLatin1Char('='))) {
             prompter().showError(parent, QStringLiteral("A bookmark name cannot contain \"=\"."));
             return std::nullopt;
         }
-        return name ? std::optional<std::string>(toStd(*name)) : std::nullopt;
+        return toStd(name);
     };
     ask.ConfirmRename = [parent, &messages](std::string_view oldName, std::string_view newName) {
         // The message breaks its line with "\n\r" as language files write it.

@@ -5,6 +5,7 @@
 #include "QtText.h"
 #include "browse/CatalogTree.h"
 #include "browse/list/ListSummary.h"
+#include "dialogs/DialogSetup.h"
 #include "main/AddressLabel.h"
 #include "main/HintFilter.h"
 #include "models/CatalogTreeModel.h"
@@ -41,6 +42,7 @@ MainWindow::MainWindow(StartOptions start, QWidget* parent) : QMainWindow(parent
     qApp->installEventFilter(new EditKeyGuard(this));
     createActions();
     buildLayout();
+    setupDragAndDrop();
     buildMenus();
     buildMainToolBar();
 
@@ -84,6 +86,7 @@ void MainWindow::applyCurrentLanguage(const std::string& path)
     const TLanguageFile language = TLanguageFile::Open(path, m_start.ProgramFolder);
     ReloadMessages(m_messages, language);
     applyLanguage(this, language);
+    setDialogLanguage(language);
     syncProxies();
     m_contentsModel->retitle();
     m_resultsModel->retitle();
@@ -102,12 +105,8 @@ void MainWindow::fillSearchScopes()
 // The designed tree: an empty catalog with its root "My Catalog".
 void MainWindow::startCatalog()
 {
-    m_catalog.New();
-    AttachNewRoot(m_browse);
-    m_catalog.Modified = false;
-    m_treeModel->setBrowseModel(&m_browse);
-    buildColumnSets(nullptr);
-    updateTitle();
+    createDocument();
+    m_document->Start();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -152,33 +151,8 @@ void MainWindow::setReadOnly(bool readOnly)
 
 bool MainWindow::openCatalog(const std::string& path)
 {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
-    m_resultsModel->setResults({});
-    m_contentsModel->setContainer(nullptr);
-    m_treeModel->setBrowseModel(nullptr);
-    m_browse.Removed.FreeAll();
-    m_history.Clear();
-    const Status loaded = m_catalog.LoadFromFile(path);
-    const bool ok = loaded && (m_catalog.Objects.empty() || m_catalog.Root()->IsContainer());
-    if (!ok || !AttachLoadedCatalog(m_browse)) {
-        if (!ok) m_catalog.New();
-        AttachNewRoot(m_browse);
-    }
-    if (ok) m_catalog.FileName = path;
-    m_catalog.Modified = false;
-    // A protected catalog opens read-only until its password is given.
-    m_readOnly = ok && m_catalog.Protected;
-    m_treeModel->setBrowseModel(&m_browse);
-    buildColumnSets(nullptr); // the catalog's plug-in columns
-    selectNode(m_browse.RootNode());
-    updateTitle();
-    if (!ok) {
-        prompter().showError(this, toQ(m_messages.Message("STR_UNABLEOPEN")));
-        return false;
-    }
-    m_recent.Add(path);
-    buildRecentMenu();
+    m_document->Options.CreateBackup = m_options.CreateBackup;
+    if (!m_document->OpenCatalog(path)) return false;
     playSound("Snd_Open");
     return true;
 }
@@ -265,6 +239,11 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Cancel, or a save that failed, keeps the window open with the changes.
+    if (!m_document->MayClose()) {
+        event->ignore();
+        return;
+    }
     saveSettings();
     event->accept();
 }

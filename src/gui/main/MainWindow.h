@@ -14,6 +14,7 @@
 #include "browse/History.h"
 #include "catalog/Catalog.h"
 #include "settings/Columns.h"
+#include "document/DocumentController.h"
 #include "settings/MessageTable.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RecentCatalogs.h"
@@ -116,6 +117,9 @@ public:
     // tray; nullptr otherwise.
     [[nodiscard]] QSystemTrayIcon* trayIcon() const { return m_tray; }
 
+    // MainWindowDocument.cpp: the open catalog as a document (New, Open, Save, recent, closing).
+    [[nodiscard]] TDocumentController& document() { return *m_document; }
+
 Q_SIGNALS:
     // A command whose work lives outside the window ran: name is the action ("actRename"),
     // context the place it acts on (1 tree, 2 contents, 3 search results).
@@ -199,6 +203,23 @@ private:
     void renameBookmark();
     void removeBookmark();
     void bookmarksChanged(const TBrowseChange& change);
+
+    // MainWindowDocument.cpp
+    class DocumentUi;
+    void createDocument();
+    bool runDocumentCommand(QAction* action, int context);
+    void openRecent(const std::string& path);
+    void showCatalogInformation();
+    [[nodiscard]] QString shortenedPath(const QString& path) const;
+
+    // MainWindowEditing.cpp
+    class DragDrop;
+    bool runEditingCommand(QAction* action, int context);
+    void setupDragAndDrop();
+    [[nodiscard]] TBrowseSelection editingSelection() const;
+    [[nodiscard]] std::optional<std::string> askNewName(const std::string& initial);
+    void applyChange(const TBrowseChange& change);
+    void showProperties(int context);
 
     // MainWindowStates.cpp
     [[nodiscard]] TFocus focusedList() const;
@@ -298,6 +319,10 @@ private:
         QList<QMenu*> InfoMenus;             // Audio, Video, Executables, Images
     } m_filesColumns, m_resultsColumns;
     QMenu* m_bookmarkPopup = nullptr;
+
+    // MainWindowDocument.cpp (declared last: they go first, before what they refer to)
+    std::unique_ptr<TDocumentUi> m_documentUi;
+    std::unique_ptr<TDocumentController> m_document;
 };
 
 } // namespace dexorin::gui

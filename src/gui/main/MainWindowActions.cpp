@@ -298,25 +298,6 @@ void MainWindow::buildMainToolBar()
             button->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
-void MainWindow::buildRecentMenu()
-{
-    qDeleteAll(m_recentEntries);
-    m_recentEntries.clear();
-    if (!m_options.ShowRecent) return;
-    int number = 1;
-    for (const std::string& path : m_recent.MenuItems(m_catalog.FileName)) {
-        auto* entry = new QAction(QStringLiteral("&%1 %2").arg(number++).arg(toQ(path)), this);
-        connect(entry, &QAction::triggered, this, [this, path] { openCatalog(path); });
-        m_fileMenu->insertAction(m_recentSeparator, entry);
-        m_recentEntries.append(entry);
-    }
-    if (!m_recentEntries.isEmpty()) {
-        QAction* line = separator(this);
-        m_fileMenu->insertAction(m_recentEntries.first(), line);
-        m_recentEntries.prepend(line);
-    }
-}
-
 // Entries are chosen by position, so two paths that differ only in case stay apart; an "&" in a
 // path is doubled so that it shows as itself instead of marking a shortcut.
 void MainWindow::fillHistoryMenu(QMenu* menu, bool back)
@@ -359,13 +340,10 @@ void MainWindow::runCommand(QAction* action, int context)
     }
     if (action == a.Exit) {
         close();
-    } else if (action == a.Open) {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), toQ(m_options.DefaultPath),
-                                                          QStringLiteral("Dexorin catalogs (*.zkc *.zke)"));
-        if (!path.isEmpty()) openCatalog(toStd(path));
     } else if (action == a.HelpHomePage) {
         QDesktopServices::openUrl(QUrl(toQ(m_messages.Message("STR_HOMEPAGE"))));
     } else if (runListCommand(action, context)) {
+    } else if (runDocumentCommand(action, context) || runEditingCommand(action, context)) {
     } else {
         Q_EMIT commandRequested(action->objectName(), context);
     }

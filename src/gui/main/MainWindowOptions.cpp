@@ -2,6 +2,7 @@
 // with every option, when the window closes.
 
 #include "QtText.h"
+#include "dialogs/DialogSetup.h"
 #include "main/AddressLabel.h"
 #include "main/HintFilter.h"
 #include "main/MainWindow.h"
@@ -71,6 +72,7 @@ void MainWindow::applyOptions()
         qApp->installEventFilter(m_hints);
     }
     m_hints->setEnabled(m_options.ShowHints);
+    setDialogFont(optionFont(m_options.DialogsFont));
     m_view.ToolPanel->setChecked(m_options.Toolbar);
     m_view.AddressLabel->setChecked(m_options.AddressLabel);
     m_view.InfoPanel->setChecked(m_options.InfoPanel);

@@ -68,7 +68,7 @@ TEST(Editing, RenameKeepsCaptionsUniqueInTheRightList)
         {"empty text restores the name", acContents, "", "notes.txt"},
         {"own caption in another case is kept", acContents, "NOTES.TXT", "NOTES.TXT"},
         {"results check only other results", acResults, "a.mp3", "a.mp3 (1)"},
-        {"results ignore the siblings", acResults, "Rock", "Rock"},
+        {"results check the siblings too", acResults, "Rock", "Rock (1)"},
     };
     for (const Case& c : cases) {
         TBrowseFixture f;
