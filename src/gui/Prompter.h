@@ -2,6 +2,7 @@
 // Every message box and question of the program goes through the prompter, so tests answer them
 // instead of a person. Message boxes carry the program's title.
 
+#include <QMessageBox>
 #include <QString>
 
 class QWidget;
@@ -15,6 +16,14 @@ public:
     virtual void showError(QWidget* parent, const QString& text) = 0;
     // A yes/no question; true for yes.
     virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+
+    // A yes/no question under a title of its own ("Confirmation"); true for yes.
+    virtual bool askConfirmation(QWidget* parent, const QString& title, const QString& text);
+    // A warning the user acknowledges.
+    virtual void showWarning(QWidget* parent, const QString& text);
+    // A question that may be answered for every object to come: gives Yes, No, Cancel, YesToAll
+    // or NoToAll (Escape and the close box give Cancel).
+    virtual QMessageBox::StandardButton askYesNoToAll(QWidget* parent, const QString& text);
 };
 
 // The prompter in use: message boxes unless setPrompter chose another.

@@ -11,7 +11,9 @@
 #include "browse/BrowseModel.h"
 #include "browse/CommandStates.h"
 #include "browse/History.h"
+#include "browse/MediaPaths.h"
 #include "catalog/Catalog.h"
+#include "main/ScanServices.h"
 #include "settings/MessageTable.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RecentCatalogs.h"
@@ -219,6 +221,33 @@ private:
             *Execute, *Sep4, *Rename, *Remove, *Properties, *Sep5, *AddBookmark;
     } m_pop{};
     TPopupStates m_popupStates;
+
+    // MainWindowScan.cpp: adding volumes, folders and files, synchronising, opening on media
+public:
+    // The services those commands use, made on first use; tests replace them before a command.
+    [[nodiscard]] ScanServices& scanServices();
+
+private:
+    enum class AddKind { Volume, Folder, File };
+    bool runScanCommand(QAction* action, int context);
+    [[nodiscard]] TBrowseSelection scanSelection(int context) const;
+    TTreeNode* startAddCommand();
+    void addVolumes();
+    void addFolders();
+    void addFiles();
+    // Scans paths in the progress window; nullopt when the user cancelled.
+    std::optional<TOwnedObjects> scanInDialog(std::vector<std::string> paths, const TScanOptions& options);
+    bool addScanned(std::vector<std::string> paths, const TScanOptions& options, TTreeNode* target);
+    bool afterScan(AddKind kind, const TVolume* volume);
+    void showTreeChanges(TTreeNode* select);
+    void synchronize(int context);
+    void openOnMedia(bool explore, int context);
+    TInsertVolumeAnswer askInsertVolume(const TInsertVolumeRequest& request);
+    void playSound(std::string_view key);
+    void translateDialog(QWidget* dialog) const;
+    [[nodiscard]] QString messageText(const char* key, std::string_view caption = {}) const;
+
+    std::unique_ptr<ScanServices> m_scanServices;
 };
 
 } // namespace dexorin::gui
