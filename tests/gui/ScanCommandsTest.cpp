@@ -19,8 +19,10 @@
 #include "support/TempTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeView>
 
@@ -274,4 +276,40 @@ TEST_F(ScanCommands, ExecuteAndExploreGetPathsOnTheMediumWhereItIsMountedNow)
         shownFile |= shown.Folder == base && shown.Item == base + odd;
     EXPECT_TRUE(shownFile) << "a file is shown in its folder, its name passed as it is";
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(tree.Path("moved/music/x"))));
+}
+
+// Add Volume on an optical disc with every after-scan step on: the sound plays, the disc is
+// ejected, the new disk's properties are asked for, and batch addition offers the dialog again.
+TEST_F(ScanCommands, AddVolumeRunsTheStepsAfterTheScan)
+{
+    tree.File("scan.wav", "RIFF");
+    volumes->Volumes() = {Volume(tree.Root(), dtCdRom)};
+    Open("[General]\nSnd_Scan=" + tree.Path("scan.wav") +
+         "\n[Scan]\nEjectMedia=1\nShowProperties=1\nBatchAddition=1\n");
+    std::vector<std::string> played;
+    w->scanServices().PlaySound = [&](const std::string& file) { played.push_back(file); };
+    QSignalSpy requested(w.get(), &MainWindow::commandRequested);
+    int dialogs = 0;
+    // The first dialog is confirmed, the second (batch addition) cancelled.
+    std::function<void()> answer = [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("frmAddVolume"))
+            return QTimer::singleShot(10, answer);
+        if (dialogs++ == 0) {
+            Child<QPushButton>(dialog, "bbOk")->click();
+            QTimer::singleShot(10, answer);
+        } else {
+            dialog->reject();
+        }
+    };
+    QTimer::singleShot(0, answer);
+    Run("actAddVolume");
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_EQ(Root().ChildCount(), 1u);
+    EXPECT_EQ((*Root().Children)[0]->Kind, okDisk);
+    EXPECT_EQ(played, std::vector<std::string>{tree.Path("scan.wav")});
+    EXPECT_EQ(desktop->Ejected, std::vector<std::string>{tree.Root()});
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested[0][0].toString(), "actProperties");
+    EXPECT_EQ(requested[0][1].toInt(), int(acTree));
 }
