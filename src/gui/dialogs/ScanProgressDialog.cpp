@@ -37,6 +37,9 @@ ScanProgressDialog::ScanProgressDialog(ScanJob job, const TMessageTable& message
     m_ui->setupUi(this);
     // The path label shortens its text to its width; it must never widen the window.
     m_ui->lbProgressPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The counters stand next to their captions; the room to the right stays empty.
+    m_ui->layCounters->setColumnMinimumWidth(1, 90);
+    m_ui->layCounters->setColumnStretch(2, 1);
     if (!m_volumes) {
         m_ownVolumes = MakeSystemVolumeTable();
         m_volumes = m_ownVolumes.get();
