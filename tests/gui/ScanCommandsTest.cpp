@@ -313,3 +313,14 @@ TEST_F(ScanCommands, AddVolumeRunsTheStepsAfterTheScan)
     EXPECT_EQ(requested[0][0].toString(), "actProperties");
     EXPECT_EQ(requested[0][1].toInt(), int(acTree));
 }
+
+TEST_F(ScanCommands, UnreadableFoldersAreNamedAfterTheScan)
+{
+    if (dexorin::test::TempTree::RunningAsRoot()) GTEST_SKIP() << "root reads every folder";
+    tree.Lock("music/live");
+    Open();
+    AddFolder("music");
+    EXPECT_EQ(w->browse().Catalog.Stats.FileCount, 3u) << "what could be read is attached";
+    ASSERT_EQ(answers.Warnings.size(), 1u);
+    EXPECT_TRUE(answers.Warnings[0].contains(QString::fromStdString(tree.Path("music/live"))));
+}

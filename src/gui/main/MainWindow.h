@@ -14,6 +14,7 @@
 #include "browse/MediaPaths.h"
 #include "catalog/Catalog.h"
 #include "main/ScanServices.h"
+#include "scan/FSScanner.h"
 #include "settings/MessageTable.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RecentCatalogs.h"
@@ -237,6 +238,7 @@ private:
     void addFiles();
     // Scans paths in the progress window; nullopt when the user cancelled.
     std::optional<TOwnedObjects> scanInDialog(std::vector<std::string> paths, const TScanOptions& options);
+    void reportScanTrouble(const TFSScanner& scanner);
     bool addScanned(std::vector<std::string> paths, const TScanOptions& options, TTreeNode* target);
     bool afterScan(AddKind kind, const TVolume* volume);
     void showTreeChanges(TTreeNode* select);

@@ -129,8 +129,26 @@ std::optional<TOwnedObjects> MainWindow::scanInDialog(std::vector<std::string> p
     if (s.BeforeScan) s.BeforeScan(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     TOwnedObjects items = dialog.takeItems();
-    if (!dialog.scanner().Failure.empty()) prompter().showError(this, toQ(dialog.scanner().Failure));
+    reportScanTrouble(dialog.scanner());
     return items;
+}
+
+// What the scan could not read is in the catalog without its contents; the user hears which paths
+// (the first few) and why, once the scan is over.
+void MainWindow::reportScanTrouble(const TFSScanner& scanner)
+{
+    if (!scanner.Failure.empty()) prompter().showError(this, toQ(scanner.Failure));
+    const auto& unreadable = scanner.Unreadable;
+    if (unreadable.empty()) return;
+    constexpr std::size_t kListed = 10;
+    QString text =
+        QStringLiteral("%1 folder(s) or file(s) could not be read; they are recorded without their "
+                       "contents:")
+            .arg(unreadable.size());
+    for (std::size_t i = 0; i < unreadable.size() && i < kListed; ++i)
+        text += QStringLiteral("\n%1 (%2)").arg(toQ(unreadable[i].Path), toQ(unreadable[i].Reason));
+    if (unreadable.size() > kListed) text += QStringLiteral("\n...");
+    prompter().showWarning(this, text);
 }
 
 // Scans paths and attaches what was found under target in one change; false when cancelled.
