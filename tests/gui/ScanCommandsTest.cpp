@@ -324,3 +324,21 @@ TEST_F(ScanCommands, UnreadableFoldersAreNamedAfterTheScan)
     ASSERT_EQ(answers.Warnings.size(), 1u);
     EXPECT_TRUE(answers.Warnings[0].contains(QString::fromStdString(tree.Path("music/live"))));
 }
+
+// Add File takes several files at once, each a file object of its own, and never repeats.
+TEST_F(ScanCommands, AddFileAddsEveryChosenFileOnce)
+{
+    Open("[Scan]\nBatchAddition=1\nShowProperties=1\n");
+    int fileDialogs = 0;
+    w->scanServices().ChooseFiles = [&](QWidget*) {
+        ++fileDialogs;
+        return QStringList{QString::fromStdString(tree.Path("music/a.mp3")),
+                           QString::fromStdString(tree.Path("photos/p.jpg"))};
+    };
+    QSignalSpy requested(w.get(), &MainWindow::commandRequested);
+    Run("actAddFile");
+    EXPECT_EQ(fileDialogs, 1);
+    EXPECT_EQ(Captions(Root()), (std::vector<std::string>{"a.mp3", "p.jpg"}));
+    EXPECT_EQ(w->browse().Catalog.Stats.FileCount, 2u);
+    EXPECT_EQ(requested.count(), 0) << "no properties after Add File";
+}
