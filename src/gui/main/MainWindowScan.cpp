@@ -159,7 +159,8 @@ bool MainWindow::addScanned(std::vector<std::string> paths, const TScanOptions& 
     TBrowseChange change;
     // Scans of the same place under one target get "(1)", "(2)" ... after the first caption.
     AttachScanResult(m_browse, target, std::move(*items), true, change);
-    showTreeChanges(nullptr);
+    // The target is shown with its new contents; a repeated addition finds it selected.
+    showTreeChanges(target);
     return true;
 }
 
