@@ -103,6 +103,11 @@ ScanParamsDialog::ScanParamsDialog(const TScanOptions& options, const TPluginFol
         m_ui->lbTarLimit->setText(limit.left(at).trimmed());
         m_ui->lbTarLimitUnit->setText(limit.mid(at + 2).trimmed());
     }
+    // Labels name the lists and boxes they stand over, for the keyboard and for screen readers.
+    m_ui->lbSupportedArchivesCaption->setBuddy(m_ui->lbArchives);
+    m_ui->lbSupportedDescriptionsCaption->setBuddy(m_ui->lbDescriptions);
+    m_ui->lbAvailablePlugins->setBuddy(m_ui->cbPluginKind);
+    m_ui->lbTarLimit->setBuddy(m_ui->seTarLimit);
     markRuntimeItems(m_ui->lbWcx);
     markRuntimeItems(m_ui->lbWdx);
     fill();
