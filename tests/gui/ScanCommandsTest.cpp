@@ -342,3 +342,24 @@ TEST_F(ScanCommands, AddFileAddsEveryChosenFileOnce)
     EXPECT_EQ(w->browse().Catalog.Stats.FileCount, 2u);
     EXPECT_EQ(requested.count(), 0) << "no properties after Add File";
 }
+
+// Background minimises the program while the scan goes on; the end brings it back.
+TEST_F(ScanCommands, BackgroundMinimisesUntilTheScanEnds)
+{
+    Open();
+    ScanHold hold;
+    bool minimised = false;
+    w->scanServices().BeforeScan = [&](ScanProgressDialog& dialog) {
+        hold.Install(dialog);
+        QTimer::singleShot(0, &dialog, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(hold.Reached(), 10000);
+            Child<QPushButton>(&dialog, "btnBackground")->click();
+            minimised = w->isMinimized();
+            dialog.scanner().Resume();
+        });
+    };
+    AddFolder("music");
+    EXPECT_TRUE(minimised);
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_EQ(w->browse().Catalog.Stats.FileCount, 4u);
+}
