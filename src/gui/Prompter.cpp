@@ -35,6 +35,25 @@ QStringList qtFilters(QStringList filters)
 }
 } // namespace
 
+bool Prompter::askConfirmation(QWidget* parent, const QString& title, const QString& text)
+{
+    return QMessageBox::question(parent, title, text) == QMessageBox::Yes;
+}
+
+void Prompter::showWarning(QWidget* parent, const QString& text)
+{
+    QMessageBox::warning(parent, QString::fromLatin1(kApplicationTitle), text);
+}
+
+QMessageBox::StandardButton Prompter::askYesNoToAll(QWidget* parent, const QString& text)
+{
+    const auto answer = QMessageBox::question(parent, QString::fromLatin1(kApplicationTitle), text,
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel |
+                                                  QMessageBox::NoToAll | QMessageBox::YesToAll,
+                                              QMessageBox::Yes);
+    return answer == QMessageBox::NoButton ? QMessageBox::Cancel : answer;
+}
+
 Prompter& prompter()
 {
     static MessageBoxes boxes;
@@ -52,11 +71,6 @@ Prompter::Answer Prompter::askYesNoCancel(QWidget* parent, const QString& text)
     default:
         return Answer::Cancel;
     }
-}
-
-void Prompter::showWarning(QWidget* parent, const QString& text)
-{
-    QMessageBox::warning(parent, QString::fromLatin1(kApplicationTitle), text);
 }
 
 QString Prompter::openFileName(QWidget* parent, const QString& folder, const QStringList& filters)

@@ -3,6 +3,7 @@
 // instead of a person. Message boxes carry the program's title.
 
 #include <QPair>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,12 @@ public:
     // preselected from selection (start, length); echo off for a password. Cancelled: false.
     virtual bool askName(QWidget* parent, const QString& label, QString& text, bool password,
                          QPair<int, int> selection);
+
+    // A yes/no question under a title of its own ("Confirmation"); true for yes.
+    virtual bool askConfirmation(QWidget* parent, const QString& title, const QString& text);
+    // A question that may be answered for every object to come: gives Yes, No, Cancel, YesToAll
+    // or NoToAll (Escape and the close box give Cancel).
+    virtual QMessageBox::StandardButton askYesNoToAll(QWidget* parent, const QString& text);
 };
 
 // The prompter in use: message boxes unless setPrompter chose another.

@@ -15,6 +15,7 @@
 #include "catalog/Catalog.h"
 #include "settings/Columns.h"
 #include "document/DocumentController.h"
+#include "main/ScanServices.h"
 #include "settings/MessageTable.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RecentCatalogs.h"
@@ -323,6 +324,33 @@ private:
     // MainWindowDocument.cpp (declared last: they go first, before what they refer to)
     std::unique_ptr<TDocumentUi> m_documentUi;
     std::unique_ptr<TDocumentController> m_document;
+
+    // MainWindowScan.cpp: adding volumes, folders and files, synchronising, opening on media
+public:
+    // The services those commands use, made on first use; tests replace them before a command.
+    [[nodiscard]] ScanServices& scanServices();
+
+private:
+    enum class AddKind { Volume, Folder, File };
+    bool runScanCommand(QAction* action, int context);
+    [[nodiscard]] TBrowseSelection scanSelection(int context) const;
+    TTreeNode* startAddCommand();
+    void addVolumes();
+    void addFolders();
+    void addFiles();
+    // Scans paths in the progress window; nullopt when the user cancelled.
+    std::optional<TOwnedObjects> scanInDialog(std::vector<std::string> paths, const TScanOptions& options);
+    void reportScanTrouble(const TFSScanner& scanner);
+    bool addScanned(std::vector<std::string> paths, const TScanOptions& options, TTreeNode* target);
+    bool afterScan(AddKind kind, const TVolume* volume);
+    void showTreeChanges(TTreeNode* select);
+    void synchronize(int context);
+    void openOnMedia(bool explore, int context);
+    TInsertVolumeAnswer askInsertVolume(const TInsertVolumeRequest& request);
+    void translateDialog(QWidget* dialog) const;
+    [[nodiscard]] QString messageText(const char* key, std::string_view caption = {}) const;
+
+    std::unique_ptr<ScanServices> m_scanServices;
 };
 
 } // namespace dexorin::gui

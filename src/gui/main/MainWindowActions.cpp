@@ -344,6 +344,7 @@ void MainWindow::runCommand(QAction* action, int context)
         QDesktopServices::openUrl(QUrl(toQ(m_messages.Message("STR_HOMEPAGE"))));
     } else if (runListCommand(action, context)) {
     } else if (runDocumentCommand(action, context) || runEditingCommand(action, context)) {
+    } else if (runScanCommand(action, context)) {
     } else {
         Q_EMIT commandRequested(action->objectName(), context);
     }

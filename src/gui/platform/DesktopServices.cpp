@@ -1,0 +1,135 @@
+#include "platform/DesktopServices.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <QVariantMap>
+#include <functional>
+
+namespace dexorin::gui {
+
+namespace {
+// File names are bytes; QFile::decodeName keeps names that are not UTF-8 reachable.
+QString localPath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QString fileUri(const std::string& path)
+{
+    return QUrl::fromLocalFile(localPath(path)).toString(QUrl::FullyEncoded);
+}
+
+// Runs then on the answer of an asynchronous call: true when it came without an error.
+void whenAnswered(const QDBusPendingCall& call, std::function<void(const QDBusMessage&, bool)> then)
+{
+    auto* watcher = new QDBusPendingCallWatcher(call);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [then = std::move(then)](QDBusPendingCallWatcher* w) {
+                         then(w->reply(), !w->isError());
+                         w->deleteLater();
+                     });
+}
+
+constexpr char kUdisks[] = "org.freedesktop.UDisks2";
+
+QDBusMessage udisksCall(const QString& object, const char* interface, const char* method)
+{
+    return QDBusMessage::createMethodCall(QString::fromLatin1(kUdisks), object,
+                                          QString::fromLatin1(interface), QString::fromLatin1(method));
+}
+
+void ejectWithProgram(const QString& device)
+{
+    if (!device.startsWith(QLatin1String("/dev/"))) return;
+    QProcess::startDetached(QStringLiteral("eject"), {device});
+}
+
+class SessionDesktop : public DesktopServices {
+public:
+    void openWithDefaultApplication(const std::string& path) override
+    {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(localPath(path)));
+    }
+
+    void showInFileManager(const std::string& folder, const std::string& item,
+                           const std::string& explorerProgram) override
+    {
+        const QString dir = localPath(folder);
+        if (!explorerProgram.empty() && QFileInfo(localPath(explorerProgram)).isFile()) {
+            QProcess::startDetached(localPath(explorerProgram), {dir});
+            return;
+        }
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) return openFolder(dir);
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"),
+            item.empty() ? QStringLiteral("ShowFolders") : QStringLiteral("ShowItems"));
+        call << QStringList{fileUri(item.empty() ? folder : item)} << QString();
+        whenAnswered(bus.asyncCall(call, 5000), [dir](const QDBusMessage&, bool ok) {
+            if (!ok) openFolder(dir);
+        });
+    }
+
+    void eject(const std::string& mountPoint, const std::string& device) override
+    {
+        (void)mountPoint;
+        const QString dev = localPath(device);
+        QDBusConnection bus = QDBusConnection::systemBus();
+        if (!bus.isConnected()) return ejectWithProgram(dev);
+        // The block device's object, then unmount it, then eject the drive that holds it.
+        QDBusMessage resolve = udisksCall(QStringLiteral("/org/freedesktop/UDisks2/Manager"),
+                                          "org.freedesktop.UDisks2.Manager", "ResolveDevice");
+        resolve << QVariantMap{{QStringLiteral("path"), dev}} << QVariantMap{};
+        whenAnswered(bus.asyncCall(resolve), [dev](const QDBusMessage& reply, bool ok) {
+            const QList<QDBusObjectPath> objects =
+                ok ? QDBusPendingReply<QList<QDBusObjectPath>>(reply).value() : QList<QDBusObjectPath>();
+            if (objects.isEmpty()) return ejectWithProgram(dev);
+            unmountAndEject(objects.first().path(), dev);
+        });
+    }
+
+private:
+    static void openFolder(const QString& dir) { QProcess::startDetached(QStringLiteral("xdg-open"), {dir}); }
+
+    static void unmountAndEject(const QString& block, const QString& dev)
+    {
+        QDBusConnection bus = QDBusConnection::systemBus();
+        QDBusMessage unmount = udisksCall(block, "org.freedesktop.UDisks2.Filesystem", "Unmount");
+        unmount << QVariantMap{};
+        whenAnswered(bus.asyncCall(unmount, 30000), [block, dev](const QDBusMessage&, bool ok) {
+            if (!ok) return ejectWithProgram(dev);
+            QDBusMessage drive = QDBusMessage::createMethodCall(
+                QString::fromLatin1(kUdisks), block, QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("Get"));
+            drive << QStringLiteral("org.freedesktop.UDisks2.Block") << QStringLiteral("Drive");
+            whenAnswered(QDBusConnection::systemBus().asyncCall(drive), [](const QDBusMessage& reply,
+                                                                           bool got) {
+                if (!got || reply.arguments().isEmpty()) return;
+                const auto path =
+                    reply.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>();
+                if (path.path().isEmpty() || path.path() == QLatin1String("/")) return;
+                QDBusMessage ejectCall = udisksCall(path.path(), "org.freedesktop.UDisks2.Drive", "Eject");
+                ejectCall << QVariantMap{};
+                QDBusConnection::systemBus().asyncCall(ejectCall, 30000);
+            });
+        });
+    }
+};
+} // namespace
+
+std::unique_ptr<DesktopServices> makeSessionDesktopServices()
+{
+    return std::make_unique<SessionDesktop>();
+}
+
+} // namespace dexorin::gui

@@ -1,0 +1,34 @@
+#pragma once
+// What the desktop does for the program: open a file with its default application, show a folder
+// or a file in the file manager, eject a medium. One small interface so tests record the calls
+// instead of starting programs or talking to D-Bus.
+//
+// Paths come from catalogs and are untrusted: every implementation hands a path over as a single
+// argument (a URI list, a D-Bus argument, one process argument), never through a shell, and never
+// starts the file itself. Failures are not reported: the user sees that nothing opened.
+
+#include <memory>
+#include <string>
+
+namespace dexorin::gui {
+
+class DesktopServices {
+public:
+    virtual ~DesktopServices() = default;
+    // Opens path with the application the desktop associates with its type.
+    virtual void openWithDefaultApplication(const std::string& path) = 0;
+    // Shows folder in the file manager, pointing at item (a file inside it) when item is not empty.
+    // A non-empty explorerProgram that names an existing file is started with the folder as its one
+    // argument instead.
+    virtual void showInFileManager(const std::string& folder, const std::string& item,
+                                   const std::string& explorerProgram) = 0;
+    // Unmounts the volume mounted at mountPoint from device and ejects its medium.
+    virtual void eject(const std::string& mountPoint, const std::string& device) = 0;
+};
+
+// The desktop of this session: QDesktopServices for files; the freedesktop file-manager D-Bus
+// interface (ShowItems, ShowFolders), else "xdg-open" of the folder; udisks2 over the system bus
+// (unmount, then eject the drive), else the "eject" program.
+[[nodiscard]] std::unique_ptr<DesktopServices> makeSessionDesktopServices();
+
+} // namespace dexorin::gui
