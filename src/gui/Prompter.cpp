@@ -1,5 +1,7 @@
 #include "Prompter.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace dexorin::gui {
@@ -20,6 +22,15 @@ public:
 
 Prompter* g_replacement = nullptr;
 } // namespace
+
+std::optional<QString> Prompter::askName(QWidget* parent, const QString& title, const QString& label,
+                                         const QString& text)
+{
+    bool ok = false;
+    const QString name = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    if (!ok) return std::nullopt;
+    return name;
+}
 
 Prompter& prompter()
 {

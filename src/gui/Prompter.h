@@ -3,6 +3,7 @@
 // instead of a person. Message boxes carry the program's title.
 
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -15,6 +16,11 @@ public:
     virtual void showError(QWidget* parent, const QString& text) = 0;
     // A yes/no question; true for yes.
     virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+
+    // SearchPage: a name for something to be stored (a query). nullopt when cancelled; the text
+    // as typed otherwise. The default is a line-edit dialog captioned title.
+    virtual std::optional<QString> askName(QWidget* parent, const QString& title, const QString& label,
+                                           const QString& text);
 };
 
 // The prompter in use: message boxes unless setPrompter chose another.

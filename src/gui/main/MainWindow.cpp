@@ -9,6 +9,7 @@
 #include "main/HintFilter.h"
 #include "models/CatalogTreeModel.h"
 #include "models/ObjectListModels.h"
+#include "search/SearchPage.h"
 #include "platform/Icons.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowLanguage.h"
@@ -84,24 +85,23 @@ void MainWindow::applyCurrentLanguage(const std::string& path)
     m_contentsModel->retitle();
     m_resultsModel->retitle();
     m_language = language.Path();
+    m_search->retranslate();
 }
 
 void MainWindow::fillSearchScopes()
 {
-    auto* scopes = findChild<QComboBox*>(QStringLiteral("cbSearchLookIn"));
-    scopes->clear();
-    scopes->addItem(nodeIcon(niCatalog), QString::fromLatin1(kRootCaption));
-    scopes->addItem(toQ(m_messages.Message("STR_COMBOEXBROWSE")));
-    scopes->setCurrentIndex(0);
+    m_search->resetLookIn();
 }
 
 // The designed tree: an empty catalog with its root "My Catalog".
 void MainWindow::startCatalog()
 {
+    const TCatalogGate::TEditLock edit = lockForEdit();
     m_catalog.New();
     AttachNewRoot(m_browse);
     m_catalog.Modified = false;
     m_treeModel->setBrowseModel(&m_browse);
+    m_search->catalogReplaced(m_catalog.PluginList);
     updateTitle();
 }
 
@@ -149,6 +149,7 @@ bool MainWindow::openCatalog(const std::string& path)
 {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    const TCatalogGate::TEditLock edit = lockForEdit();
     m_resultsModel->setResults({});
     m_contentsModel->setContainer(nullptr);
     m_treeModel->setBrowseModel(nullptr);
@@ -165,6 +166,7 @@ bool MainWindow::openCatalog(const std::string& path)
     // A protected catalog opens read-only until its password is given.
     m_readOnly = ok && m_catalog.Protected;
     m_treeModel->setBrowseModel(&m_browse);
+    m_search->catalogReplaced(m_catalog.PluginList);
     selectNode(m_browse.RootNode());
     updateTitle();
     if (!ok) {
@@ -223,8 +225,7 @@ void MainWindow::treeSelectionChanged()
 void MainWindow::showListing()
 {
     if (m_listPages->currentIndex() == 1) {
-        if (m_resultsModel->rowCount() == 0)
-            m_statusSummary->setText(toQ(m_messages.Message("STR_SEARCHINACTIVE")));
+        showSearchStatus();
         return;
     }
     const PFileObject container = m_contentsModel->container();
@@ -252,6 +253,7 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    m_search->stopAndWait();
     saveSettings();
     event->accept();
 }

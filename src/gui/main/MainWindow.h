@@ -11,6 +11,7 @@
 #include "browse/BrowseModel.h"
 #include "browse/CommandStates.h"
 #include "browse/History.h"
+#include "search/SearchEngine.h"
 #include "catalog/Catalog.h"
 #include "settings/MessageTable.h"
 #include "settings/ProgramOptions.h"
@@ -47,6 +48,7 @@ class HintFilter;
 class ListDelegate;
 class ObjectListModel;
 class ResultsModel;
+class SearchPage;
 
 // What start-up hands the window: where settings and data live, and the command line.
 struct StartOptions {
@@ -96,6 +98,16 @@ public:
     // fonts, colours, hints), then applies the language they name and reloads the messages.
     void changeOptions(const TProgramOptions& options);
 
+    // MainWindowSearch.cpp
+    [[nodiscard]] SearchPage* searchPage() const { return m_search.get(); }
+    // Every change of the object tree takes this first and holds it while it changes the tree: a
+    // running search is stopped and its end handled (its results listed) before it returns.
+    [[nodiscard]] TCatalogGate::TEditLock lockForEdit();
+    // "Locate In Catalog": selects the focused result's node in the tree and its row in the
+    // contents, and shows the Browse and Contents pages. Nothing changes when the result's
+    // container or row is no longer found.
+    void locateInCatalog();
+
 Q_SIGNALS:
     // A command whose work lives outside the window ran: name is the action ("actRename"),
     // context the place it acts on (1 tree, 2 contents, 3 search results).
@@ -143,6 +155,14 @@ private:
     [[nodiscard]] TFocus focusedList() const;
     [[nodiscard]] TCommandInput commandInput() const;
     void applyStates(const TCommandStates& states);
+
+    // MainWindowSearch.cpp
+    void setupSearch();
+    bool runSearchCommand(QAction* action, int context);
+    void searchEnded(bool interrupted);
+    void showSearchStatus();
+    void resultsTabSelected();
+    void resultActivated();
 
     // MainWindowOptions.cpp
     void loadSettings(const TIniFile& ini);
@@ -219,6 +239,11 @@ private:
             *Execute, *Sep4, *Rename, *Remove, *Properties, *Sep5, *AddBookmark;
     } m_pop{};
     TPopupStates m_popupStates;
+
+    // MainWindowSearch.cpp: the gate every search and every edit of the tree passes, and the
+    // Search page (destroyed before the catalog it searches).
+    TCatalogGate m_gate;
+    std::unique_ptr<SearchPage> m_search;
 };
 
 } // namespace dexorin::gui

@@ -369,6 +369,7 @@ void MainWindow::runCommand(QAction* action, int context)
         goToNode(m_history.GoForward());
     } else if (action == a.HelpHomePage) {
         QDesktopServices::openUrl(QUrl(toQ(m_messages.Message("STR_HOMEPAGE"))));
+    } else if (runSearchCommand(action, context)) {
     } else {
         Q_EMIT commandRequested(action->objectName(), context);
     }
