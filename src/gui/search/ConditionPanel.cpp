@@ -1,5 +1,6 @@
 #include "search/ConditionPanel.h"
 
+#include "LanguageApplier.h"
 #include "QtText.h"
 #include "search/SizeSpinBox.h"
 #include "settings/MessageTable.h"
@@ -38,13 +39,18 @@ public:
         if (index.column() != 1 || field == 0 || field == ConditionPanel::fDateFrom ||
             field == ConditionPanel::fDateTo)
             return nullptr;
+        QWidget* editor = nullptr;
         if (isChoice(field)) {
             auto* box = new QComboBox(parent);
             box->addItems(m_panel->choices(row));
-            return box;
+            editor = box;
+        } else if (field == ConditionPanel::fSizeValue) {
+            editor = new SizeSpinBox(parent);
+        } else {
+            editor = new QLineEdit(parent);
         }
-        if (field == ConditionPanel::fSizeValue) return new SizeSpinBox(parent);
-        return new QLineEdit(parent);
+        m_panel->editorOpened(editor);
+        return editor;
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -77,10 +83,7 @@ public:
     }
 
 private:
-    QTreeWidgetItem* rowOf(const QModelIndex& index) const
-    {
-        return static_cast<QTreeWidgetItem*>(index.internalPointer());
-    }
+    QTreeWidgetItem* rowOf(const QModelIndex& index) const { return m_panel->rowAt(index); }
     ConditionPanel* m_panel;
 };
 } // namespace
@@ -98,10 +101,15 @@ ConditionPanel::ConditionPanel(const TMessageTable& messages, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTextElideMode(Qt::ElideRight);
-    setItemDelegate(new ConditionDelegate(this));
+    auto* delegate = new ConditionDelegate(this);
+    setItemDelegate(delegate);
+    // An editor the view closed itself (Enter, Esc, focus lost) is not committed again.
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+        if (m_editor == editor) m_editor = nullptr;
+    });
     header()->setStretchLastSection(true);
     header()->resizeSection(0, kNameWidth);
-    setProperty("dexorinRuntimeItems", true);
+    setProperty(kRuntimeItems, true);
     setAccessibleName(QStringLiteral("Conditions"));
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) { rowSelected(row); });
     // A click on the row already selected opens its editor again.
@@ -294,6 +302,16 @@ void ConditionPanel::showField(QTreeWidgetItem* row)
     } else {
         row->setText(1, value.toString());
     }
+}
+
+void ConditionPanel::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (QWidget* editor = m_editor.data()) {
+        m_editor = nullptr;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    QTreeWidget::currentChanged(current, previous);
 }
 
 void ConditionPanel::rowSelected(QTreeWidgetItem* row)

@@ -12,6 +12,7 @@
 
 #include "search/SearchCondition.h"
 
+#include <QPointer>
 #include <QTreeWidget>
 
 namespace dexorin {
@@ -44,6 +45,8 @@ public:
     [[nodiscard]] int conditionOf(const QTreeWidgetItem* row) const;
     [[nodiscard]] static QTreeWidgetItem* categoryOf(QTreeWidgetItem* row);
     [[nodiscard]] static int fieldOf(const QTreeWidgetItem* row);
+    // The row of a model index of the panel.
+    [[nodiscard]] QTreeWidgetItem* rowAt(const QModelIndex& index) const { return itemFromIndex(index); }
     // The value row of a field in condition i; nullptr when it has none.
     [[nodiscard]] QTreeWidgetItem* valueRow(int condition, Field field) const;
 
@@ -59,10 +62,18 @@ public:
     // The message table changed (a language was applied): row captions and drop-down texts again.
     void retranslate();
 
+    // The delegate made an editor for a value row.
+    void editorOpened(QWidget* editor) { m_editor = editor; }
+
 Q_SIGNALS:
     // A date row was selected: the date editor takes over.
     void dateRowSelected(QTreeWidgetItem* row);
     void conditionsChanged();
+
+protected:
+    // Moving to another row writes the open editor's value first: the editor belongs to the
+    // value column, which the view does not commit when the current row changes.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void rowSelected(QTreeWidgetItem* row);
@@ -72,6 +83,7 @@ private:
 
     const TMessageTable& m_messages;
     TConditionList m_conditions;
+    QPointer<QWidget> m_editor;
 };
 
 } // namespace dexorin::gui
