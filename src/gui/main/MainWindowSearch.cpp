@@ -76,6 +76,8 @@ void MainWindow::searchEnded(bool interrupted)
     // An edit that stopped the search goes on where the user is; a search that ended by itself
     // or by Stop shows its results.
     if (!interrupted) {
+        // Through the tab menu's entry, so that its tick follows.
+        if (auto* entry = findChild<QAction*>(QStringLiteral("pmiTabSearchResults"))) entry->setChecked(true);
         m_listPages->setTabVisible(1, true);
         if (m_listPages->currentIndex() == 1)
             resultsTabSelected();
