@@ -176,6 +176,8 @@ void SearchPage::buildWidgets(const SearchPageWidgets& w)
     connect(m_panel, &ConditionPanel::conditionsChanged, this, &SearchPage::updateLinks);
     updateLinks();
 
+    // Enter in the name box starts the search, as the Start button does.
+    connect(w.FileName, &QLineEdit::returnPressed, this, [this] { start(); });
     connect(w.LookIn, &QComboBox::activated, this, [this](int index) {
         if (index == m_w.LookIn->count() - 1)
             browseForScope();
