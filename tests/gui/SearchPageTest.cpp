@@ -4,6 +4,7 @@
 #include "search/SearchPage.h"
 
 #include "GuiFixture.h"
+#include "LanguageApplier.h"
 #include "Prompter.h"
 #include "QtText.h"
 #include "core/browse/BrowseFixture.h"
@@ -13,8 +14,10 @@
 #include "search/SizeSpinBox.h"
 #include "search/StoredQueries.h"
 #include "search/TemplatesDialog.h"
+#include "settings/LanguageFile.h"
 #include "settings/SettingsFile.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -300,6 +303,39 @@ TEST_F(SearchPageTest, BrowsingTheSameBranchTwiceAddsOneScope)
     ASSERT_TRUE(w->openCatalog(Path("music.zkc")));
     EXPECT_EQ(scopes->count(), 2);
     EXPECT_EQ(w->searchPage()->lookInPaths(), std::vector<std::string>{"My Catalog"});
+}
+
+// The windows of the page have sections of their own in the language file: every name there is
+// a control of the window, and the English texts are the built-in ones.
+TEST_F(SearchPageTest, LanguageSectionsNameTheWindowsControls)
+{
+    const auto w = ShowMusic();
+    const TLanguageFile english =
+        TLanguageFile::Open(ProgramFolder() + "Languages/DEXOR_ENG.lng", ProgramFolder());
+    TemplatesDialog templates(SettingsPath());
+    CatalogTreeDialog browse(w->browse(), nullptr);
+    QWidget* const windows[] = {w->searchPage()->dateEditor(), &templates, &browse};
+    for (QWidget* window : windows) {
+        const std::string section = toStd(window->objectName());
+        const QString title = window->windowTitle();
+        QMap<QString, QString> texts;
+        for (const auto* button : window->findChildren<QAbstractButton*>())
+            texts[button->objectName()] = button->text();
+        for (const auto* label : window->findChildren<QLabel*>())
+            texts[label->objectName()] = label->text();
+        const std::vector<std::string> keys = english.Ini().Keys(section);
+        EXPECT_FALSE(keys.empty()) << section;
+        for (const std::string& key : keys)
+            if (key != "Caption") {
+                EXPECT_EQ(window->findChildren<QObject*>(toQ(key)).size(), 1) << section << " " << key;
+            }
+        applyLanguage(window, english);
+        EXPECT_EQ(window->windowTitle(), title) << section;
+        texts.remove(QString()); // the calendar's own parts
+        for (auto it = texts.begin(); it != texts.end(); ++it)
+            EXPECT_EQ(window->findChild<QWidget*>(it.key())->property("text").toString(), it.value())
+                << section << " " << toStd(it.key());
+    }
 }
 
 } // namespace
