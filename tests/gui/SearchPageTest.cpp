@@ -126,7 +126,9 @@ TEST_F(SearchPageTest, EditorsWriteTheirFieldsAndCommitOnSave)
     QTRY_VERIFY(units = panel->findChild<QComboBox*>());
     EXPECT_EQ(units->count(), 4);
     units->setCurrentIndex(3); // GBytes
-    panel->setCurrentItem(panel->valueRow(0, ConditionPanel::fSizeValue));
+    // Down moves on to the next row with the keyboard, keeping the value chosen.
+    QTest::keyClick(units, Qt::Key_Down);
+    EXPECT_EQ(panel->currentItem(), panel->valueRow(0, ConditionPanel::fSizeValue));
     EXPECT_EQ(panel->conditions()[0].Units, unGBytes);
     EXPECT_EQ(panel->valueRow(0, ConditionPanel::fUnits)->text(1), "GBytes");
 

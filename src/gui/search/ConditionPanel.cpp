@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
@@ -73,6 +74,21 @@ public:
             m_panel->setField(row, qlonglong(size->value()));
         else if (auto* line = qobject_cast<QLineEdit*>(editor))
             m_panel->setField(row, line->text());
+    }
+
+    // Up and Down move to the row above or below, as in the rest of the grid, instead of changing
+    // the value (Alt+Down still opens a drop-down; Page Up and Page Down still step a number).
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+                !(key->modifiers() & Qt::AltModifier)) {
+                m_panel->step(key->key() == Qt::Key_Up ? -1 : 1);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -192,6 +208,15 @@ void ConditionPanel::commitPending()
     QTreeWidgetItem* row = currentItem();
     if (!row) return;
     if (QTreeWidgetItem* above = itemAbove(row)) setCurrentItem(above);
+}
+
+void ConditionPanel::step(int delta)
+{
+    QTreeWidgetItem* row = currentItem();
+    QTreeWidgetItem* next = !row ? nullptr : delta < 0 ? itemAbove(row) : itemBelow(row);
+    if (!next) return;
+    setFocus();
+    setCurrentItem(next);
 }
 
 int ConditionPanel::conditionOf(const QTreeWidgetItem* row) const

@@ -41,6 +41,10 @@ public:
     // selected one, which closes the editor with its value (nothing happens on the first row).
     void commitPending();
 
+    // Selects the row delta rows below the current one (above for a negative delta), writing an
+    // open editor's value first; nothing happens at either end.
+    void step(int delta);
+
     // The condition a row belongs to (-1 for none), its category row and the field of a value row.
     [[nodiscard]] int conditionOf(const QTreeWidgetItem* row) const;
     [[nodiscard]] static QTreeWidgetItem* categoryOf(QTreeWidgetItem* row);
