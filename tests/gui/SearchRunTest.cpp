@@ -118,6 +118,18 @@ TEST_F(SearchRun, EditsAndOpenStopARunningSearch)
     }
     EXPECT_LE(w->resultsModel()->rowCount(), 1);
 
+    // A command that changes the tree reaches whoever carries it out with the search stopped.
+    Search(*w, SlowMasks());
+    bool runningWhenAsked = true;
+    QObject::connect(w.get(), &MainWindow::commandRequested, w.get(),
+                     [&] { runningWhenAsked = page->running(); });
+    w->updateCommandStates();
+    QAction* addGroup = w->findChild<QAction*>(QStringLiteral("actAddGroup"));
+    ASSERT_TRUE(addGroup->isEnabled());
+    addGroup->trigger();
+    EXPECT_FALSE(runningWhenAsked);
+    EXPECT_EQ(page->state(), SearchState::Aborted);
+
     // Opening a catalog stops the search and starts over with nothing found.
     Search(*w, SlowMasks());
     dexorin::test::TBrowseFixture f;

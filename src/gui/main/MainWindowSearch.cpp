@@ -57,6 +57,15 @@ TCatalogGate::TEditLock MainWindow::lockForEdit()
 
 bool MainWindow::runSearchCommand(QAction* action, int)
 {
+    // Commands that change the tree find no search running, whoever carries them out; they take
+    // lockForEdit() for the change itself.
+    const auto& a = m_act;
+    for (const QAction* edit :
+         {a.New, a.AddGroup, a.AddVolume, a.AddFolder, a.AddFile, a.Sync, a.Rename, a.Remove, a.Properties})
+        if (action == edit) {
+            m_search->stopAndWait();
+            return false;
+        }
     if (action == m_act.LocateInCatalog) {
         locateInCatalog();
         return true;
