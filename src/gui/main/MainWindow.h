@@ -101,7 +101,8 @@ public:
     // MainWindowSearch.cpp
     [[nodiscard]] SearchPage* searchPage() const { return m_search.get(); }
     // Every change of the object tree takes this first and holds it while it changes the tree: a
-    // running search is stopped and its end handled (its results listed) before it returns.
+    // running search is stopped and its end handled (its results listed) before it returns. Not
+    // re-entrant: a change must not take it again while it holds it.
     [[nodiscard]] TCatalogGate::TEditLock lockForEdit();
     // "Locate In Catalog": selects the focused result's node in the tree and its row in the
     // contents, and shows the Browse and Contents pages. Nothing changes when the result's
