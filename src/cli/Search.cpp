@@ -65,8 +65,8 @@ double DayOf(const std::string& iso, const std::string& whole, double openEnd)
     return std::floor(*date);
 }
 
-// FROM and TO are whole days: the condition ends at 00:00 of the day after TO, so "--date D"
-// finds everything of day D. "FROM," and ",TO" leave one end open.
+// FROM and TO are whole days, as a date condition takes them: "--date D" finds everything of
+// day D. "FROM," and ",TO" leave one end open.
 TSearchCondition DateCondition(const std::string& text)
 {
     const std::size_t comma = text.find(',');
@@ -79,7 +79,7 @@ TSearchCondition DateCondition(const std::string& text)
     if (last < first) FailUsage("--date has its TO before its FROM: '" + text + "'");
     TSearchCondition c = NewCondition(ckFileDate, Messages(), "", "");
     c.DateFrom = FormatShortDate(first, ShortDateFormat());
-    c.DateTo = FormatShortDate(last + 1, ShortDateFormat());
+    c.DateTo = FormatShortDate(last, ShortDateFormat());
     return c;
 }
 

@@ -157,7 +157,8 @@ TConditionSet::TConditionSet(TConditionList conditions, bool combineWithOr, std:
         p.SizeLimit = SizeLimit(c.Value, c.Units);
         if (c.Kind != ckFileDate) continue;
         if (auto d = ParseShortDate(c.DateFrom, shortDateFormat)) p.FromMs = DateMilliseconds(*d);
-        if (auto d = ParseShortDate(c.DateTo, shortDateFormat)) p.ToMs = DateMilliseconds(*d);
+        // The last day counts whole: the range ends where the day after it begins.
+        if (auto d = ParseShortDate(c.DateTo, shortDateFormat)) p.ToMs = DateMilliseconds(*d + 1.0);
     }
 }
 
@@ -199,7 +200,7 @@ std::optional<bool> TConditionSet::HoldsOne(std::size_t i, const TFileObject& o,
             return std::nullopt;
         }
         const std::int64_t local = DateMilliseconds(UtcDateToLocal(o.Date));
-        return *p.FromMs <= local && local <= *p.ToMs;
+        return *p.FromMs <= local && local < *p.ToMs;
     }
     case ckComments:
         return !c.Text.empty() && o.Comment().find(c.Text) != std::string_view::npos;

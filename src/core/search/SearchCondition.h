@@ -82,6 +82,8 @@ class TConditionSet {
 public:
     TConditionSet(TConditionList conditions, bool combineWithOr, std::string shortDateFormat);
 
+    // A date condition holds for dates from 00:00 of DateFrom up to the end of DateTo: both days
+    // are included whole.
     // Whether object satisfies the conditions: true with no conditions; else all of them (AND)
     // or at least one (OR), evaluated in list order and stopping as soon as the answer is known.
     // nullopt when a date condition whose text is not a valid date is evaluated; *reason then
@@ -90,7 +92,9 @@ public:
 
 private:
     struct TPrepared {
-        std::optional<std::int64_t> FromMs, ToMs; // local milliseconds since 1899-12-30
+        // Local milliseconds since 1899-12-30: FromMs is 00:00 of the first day, ToMs 00:00 of
+        // the day after the last, which the date range does not include.
+        std::optional<std::int64_t> FromMs, ToMs;
         std::int64_t SizeLimit = 0;
     };
     [[nodiscard]] std::optional<bool> HoldsOne(std::size_t i, const TFileObject& o,

@@ -1,6 +1,9 @@
 #include "search/StoredQueries.h"
 
 #include "catalog/FileObject.h"
+#include "settings/Columns.h"
+
+#include <span>
 
 namespace dexorin {
 namespace {
@@ -41,14 +44,11 @@ std::vector<std::pair<std::string, std::string>> ConditionValues(std::string_vie
 {
     const auto key = [&](std::string_view field) { return ConditionKey(name, i, c, field); };
     switch (c.Kind) {
-    case ckFileSize: {
-        // Only the low 32 bits survive, read back as a signed number.
-        const auto cut =
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(c.Value)));
+    case ckFileSize:
+        // All 64 bits: a limit of 5 GBytes in bytes must not come back as its low 32 bits.
         return {{key("Relation"), std::to_string(c.Relation)},
                 {key("Units"), std::to_string(c.Units)},
-                {key("Value"), std::to_string(cut)}};
-    }
+                {key("Value"), std::to_string(c.Value)}};
     case ckFileDate:
         return {{key("DateFrom"), c.DateFrom}, {key("DateTo"), c.DateTo}};
     case ckComments:
@@ -62,7 +62,8 @@ std::vector<std::pair<std::string, std::string>> ConditionValues(std::string_vie
 
 bool IsWritableName(std::string_view name)
 {
-    return !name.empty() && name.find_first_of("=\r\n") == std::string_view::npos && name.front() != '[' &&
+    // "|" separates the parts of a key: a name holding one would read back as another name.
+    return !name.empty() && name.find_first_of("=|\r\n") == std::string_view::npos && name.front() != '[' &&
            name.front() != ';' && name.find_first_not_of(" \t") != std::string_view::npos;
 }
 
@@ -74,7 +75,7 @@ void ReadField(TSearchCondition& c, std::string_view field, const TIniFile& ini,
     else if (field == "Units")
         c.Units = ini.ReadInteger(kTemplatesSection, key, 0);
     else if (field == "Value" && c.Kind == ckFileSize)
-        c.Value = ini.ReadInteger(kTemplatesSection, key, 0);
+        c.Value = ini.ReadInt64(kTemplatesSection, key, 0);
     else if (field == "Value")
         c.Text = ini.ReadString(kTemplatesSection, key, "");
     else if (field == "DateFrom")
@@ -90,7 +91,7 @@ void ReadField(TSearchCondition& c, std::string_view field, const TIniFile& ini,
 Status SaveQuery(TIniFile& ini, std::string_view name, const TStoredQuery& query)
 {
     if (!IsWritableName(name))
-        return Status::Fail("A query name cannot be empty or hold \"=\" or a line break.");
+        return Status::Fail("A query name cannot be empty or hold \"=\", \"|\" or a line break.");
     std::vector<std::pair<std::string, std::string>> values{
         {Key(name, "Filename"), query.Filename},
         {Key(name, "Path"), query.Path},
@@ -100,6 +101,14 @@ Status SaveQuery(TIniFile& ini, std::string_view name, const TStoredQuery& query
     for (std::size_t i = 0; i < query.Conditions.size(); ++i)
         for (auto& kv : ConditionValues(name, i, query.Conditions[i]))
             values.push_back(std::move(kv));
+    // Every value must be storable before the old query goes.
+    TIniFile probe;
+    for (const auto& [key, value] : values)
+        if (!probe.WriteString(kTemplatesSection, key, value))
+            return Status::Fail("The query value of \"" + key + "\" cannot be stored.");
+    // A query saved over an older one replaces it whole: conditions the older one had beyond the
+    // new ones would otherwise be loaded with it.
+    DeleteQuery(ini, name);
     for (const auto& [key, value] : values)
         if (!ini.WriteString(kTemplatesSection, key, value))
             return Status::Fail("The query value of \"" + key + "\" cannot be stored.");
@@ -169,7 +178,26 @@ void DeleteAllQueries(TIniFile& ini)
         }
 }
 
-std::string ConditionCaption(const TSearchCondition& condition, const TMessageTable& messages)
+std::string InfoConditionCaption(std::string_view code, const std::vector<std::string>* infoCaptions)
+{
+    static constexpr std::pair<std::string_view, std::string_view> kMenus[] = {
+        {"Audio", "Audio File Information"},
+        {"Video", "Video File Information"},
+        {"Executables", "Executable File Information"},
+        {"Images", "Image File Information"},
+    };
+    const std::span<const TInfoColumn> columns = InfoColumns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].Code != code) continue;
+        if (infoCaptions && i < infoCaptions->size()) return (*infoCaptions)[i];
+        for (const auto& [group, menu] : kMenus)
+            if (group == columns[i].Group) return std::string(menu) + " - " + std::string(columns[i].Caption);
+    }
+    return {};
+}
+
+std::string ConditionCaption(const TSearchCondition& condition, const TMessageTable& messages,
+                             const std::vector<std::string>* infoCaptions)
 {
     switch (condition.Kind) {
     case ckFileSize:
@@ -183,7 +211,8 @@ std::string ConditionCaption(const TSearchCondition& condition, const TMessageTa
     }
     const std::string& code = condition.Code;
     if (code.empty()) return {};
-    if (code.size() == 3 && code[0] == '0') return messages.Message(code);
+    if (const std::string caption = InfoConditionCaption(code, infoCaptions); !caption.empty())
+        return caption;
     std::string caption = code;
     const std::size_t sep = caption.find(kPluginKeySeparator);
     if (sep != std::string::npos) caption.replace(sep, 1, " - ");

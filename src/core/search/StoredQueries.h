@@ -4,13 +4,12 @@
 //
 // With N the name, i a condition's position (0-based) and C its Code, the keys are
 //   N|Filename  N|Path  N|Recurse  N|Combinewith
-//   N|i|0|C|Relation  N|i|0|C|Units  N|i|0|C|Value     (size; Value cut to 32 bits)
+//   N|i|0|C|Relation  N|i|0|C|Units  N|i|0|C|Value     (size; Value as a 64-bit number)
 //   N|i|1|C|DateFrom  N|i|1|C|DateTo                   (date)
 //   N|i|2|C|Text                                       (comments)
 //   N|i|3|C|Relation  N|i|3|C|Value                    (information; Value is the text)
-// Keys keep the order in which they were first written: saving again under a name rewrites its
-// keys in place and appends new ones at the end of the section, and keys the new save does not
-// write stay (a query saved with three conditions over one of five still loads five).
+// Saving again under a name replaces the query: its old keys go, and the new ones are appended
+// at the end of the section.
 
 #include "search/SearchCondition.h"
 #include "settings/IniFile.h"
@@ -35,9 +34,10 @@ struct TStoredQuery {
     friend bool operator==(const TStoredQuery&, const TStoredQuery&) = default;
 };
 
-// Writes query under name. Fails (having written nothing) when name is empty or cannot be part of
-// an INI key (a "=", a line break, a leading "[" or ";"); a name holding "|" is stored but reads
-// back under the text before its first "|".
+// Writes query under name, first removing every key stored under that name (ignoring ASCII case),
+// so the query saved is the query loaded. Fails, having changed nothing, when name is empty,
+// holds "|" (the key separator) or cannot be part of an INI key ("=", a line break, a leading
+// "[" or ";").
 [[nodiscard]] Status SaveQuery(TIniFile& ini, std::string_view name, const TStoredQuery& query);
 
 // The query stored under name (the name part of a key compared ignoring ASCII case, as the INI
@@ -60,11 +60,19 @@ std::size_t DeleteQuery(TIniFile& ini, std::string_view name);
 // Removes every key of the section (the section itself stays).
 void DeleteAllQueries(TIniFile& ini);
 
+// The caption of an information condition's category as the "Add Condition" menu gives it: the
+// submenu's caption, " - " and the entry's caption ("Audio File Information - Bitrate"), taken
+// from the information columns. infoCaptions, when given, holds the 31 such captions as the menus
+// are translated, in code order. Empty for a code that is no information column.
+[[nodiscard]] std::string InfoConditionCaption(std::string_view code,
+                                               const std::vector<std::string>* infoCaptions = nullptr);
+
 // The caption of a condition's category: size, date and comments conditions show their kind's
-// message (STR_FILESIZE, STR_FILEDATE, STR_WORDORPHRASE); a loaded information condition shows
-// the message stored under its code when the code is three characters starting with "0", else
-// the code with its first '\x11' replaced by " - "; an empty code has no caption.
-[[nodiscard]] std::string ConditionCaption(const TSearchCondition& condition, const TMessageTable& messages);
+// message (STR_FILESIZE, STR_FILEDATE, STR_WORDORPHRASE); an information condition on one of the
+// information columns shows InfoConditionCaption; any other code is a plug-in field key, shown
+// with its first '\x11' replaced by " - "; an empty code has no caption.
+[[nodiscard]] std::string ConditionCaption(const TSearchCondition& condition, const TMessageTable& messages,
+                                           const std::vector<std::string>* infoCaptions = nullptr);
 
 // A new condition of a kind, as the "Add Condition" menu makes it: Code = the kind's message text
 // (or infoCode for information conditions), dates = todayText, everything else zero or empty.

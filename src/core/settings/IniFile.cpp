@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <type_traits>
 #include <unordered_set>
 
 namespace dexorin {
@@ -64,51 +66,70 @@ bool StorableKey(std::string_view key)
 }
 
 // Hexadecimal digits after "0x" or "$": Windows settings files hold colours written this way by
-// hand, and the 32-bit pattern is what they mean (0xFFFFFFFF is -1).
-std::optional<std::int32_t> ParseHex(std::string_view digits)
+// hand, and the bit pattern is what they mean (0xFFFFFFFF is -1 as a 32-bit number).
+template <typename Signed>
+std::optional<Signed> ParseHex(std::string_view digits)
 {
-    if (digits.empty() || digits.size() > 8) return std::nullopt;
-    std::uint32_t value = 0;
+    using Unsigned = std::make_unsigned_t<Signed>;
+    if (digits.empty() || digits.size() > 2 * sizeof(Unsigned)) return std::nullopt;
+    Unsigned value = 0;
     for (char c : digits) {
-        std::uint32_t digit = 0;
+        Unsigned digit = 0;
         if (c >= '0' && c <= '9')
-            digit = static_cast<std::uint32_t>(c - '0');
+            digit = static_cast<Unsigned>(c - '0');
         else if (FoldAscii(c) >= 'a' && FoldAscii(c) <= 'f')
-            digit = static_cast<std::uint32_t>(FoldAscii(c) - 'a' + 10);
+            digit = static_cast<Unsigned>(FoldAscii(c) - 'a' + 10);
         else
             return std::nullopt;
-        value = value << 4U | digit;
+        value = static_cast<Unsigned>(value << 4U | digit);
     }
-    return static_cast<std::int32_t>(value);
+    return static_cast<Signed>(value);
 }
 
-std::optional<std::int32_t> ParseDecimal(std::string_view text)
+template <typename Signed>
+std::optional<Signed> ParseDecimal(std::string_view text)
 {
+    using Unsigned = std::make_unsigned_t<Signed>;
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
     if (text.empty()) return std::nullopt;
-    // Accumulate as a magnitude so that -2147483648 fits and overflow is caught before it happens.
-    const std::uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
-    std::uint64_t magnitude = 0;
+    // Accumulate as a magnitude so that the most negative number fits and overflow is caught
+    // before it happens.
+    const auto max = static_cast<Unsigned>(std::numeric_limits<Signed>::max());
+    const Unsigned limit = negative ? max + 1U : max;
+    Unsigned magnitude = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
-        magnitude = magnitude * 10U + static_cast<std::uint64_t>(c - '0');
-        if (magnitude > limit) return std::nullopt;
+        const auto digit = static_cast<Unsigned>(c - '0');
+        if (magnitude > (limit - digit) / 10U) return std::nullopt;
+        magnitude = static_cast<Unsigned>(magnitude * 10U + digit);
     }
-    const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
-    return static_cast<std::int32_t>(negative ? -signedMagnitude : signedMagnitude);
+    // Two's complement: the negated magnitude's pattern is the negative number.
+    return static_cast<Signed>(negative ? static_cast<Unsigned>(Unsigned{0} - magnitude) : magnitude);
+}
+
+template <typename Signed>
+std::optional<Signed> ParseNumber(std::string_view text)
+{
+    if (text.size() > 2 && text[0] == '0' && FoldAscii(text[1]) == 'x')
+        return ParseHex<Signed>(text.substr(2));
+    if (text.size() > 1 && text[0] == '$') return ParseHex<Signed>(text.substr(1));
+    return ParseDecimal<Signed>(text);
 }
 
 } // namespace
 
 std::optional<std::int32_t> TIniFile::ParseInteger(std::string_view text)
 {
-    if (text.size() > 2 && text[0] == '0' && FoldAscii(text[1]) == 'x') return ParseHex(text.substr(2));
-    if (text.size() > 1 && text[0] == '$') return ParseHex(text.substr(1));
-    return ParseDecimal(text);
+    return ParseNumber<std::int32_t>(text);
+}
+
+std::optional<std::int64_t> TIniFile::ParseInt64(std::string_view text)
+{
+    return ParseNumber<std::int64_t>(text);
 }
 
 namespace {} // namespace
@@ -263,6 +284,14 @@ std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view ke
     return ParseInteger(*value).value_or(defaultValue);
 }
 
+std::int64_t TIniFile::ReadInt64(std::string_view section, std::string_view key,
+                                 std::int64_t defaultValue) const
+{
+    const auto value = Find(section, key);
+    if (!value) return defaultValue;
+    return ParseInt64(*value).value_or(defaultValue);
+}
+
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const
 {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
@@ -297,6 +326,11 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
 }
 
 bool TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
+{
+    return WriteString(section, key, std::to_string(value));
+}
+
+bool TIniFile::WriteInt64(std::string_view section, std::string_view key, std::int64_t value)
 {
     return WriteString(section, key, std::to_string(value));
 }

@@ -60,6 +60,11 @@ public:
                                            std::int32_t defaultValue) const;
     // The number rules of ReadInteger applied to a value already at hand.
     [[nodiscard]] static std::optional<std::int32_t> ParseInteger(std::string_view value);
+    // A signed 64-bit decimal number, for sizes in bytes that do not fit 32 bits; hexadecimal
+    // of at most sixteen digits is taken as the 64-bit pattern. Otherwise as ReadInteger.
+    [[nodiscard]] std::int64_t ReadInt64(std::string_view section, std::string_view key,
+                                         std::int64_t defaultValue) const;
+    [[nodiscard]] static std::optional<std::int64_t> ParseInt64(std::string_view value);
     // Any valid integer other than 0 is true; an invalid or missing value gives defaultValue.
     [[nodiscard]] bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
@@ -69,6 +74,7 @@ public:
     // or a line break in any of them. Surrounding blanks of a value are not kept by a later read.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
     bool WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    bool WriteInt64(std::string_view section, std::string_view key, std::int64_t value);
     // Written as "1" or "0".
     bool WriteBool(std::string_view section, std::string_view key, bool value);
 

@@ -14,7 +14,7 @@ namespace dexorin {
 namespace {
 
 // The order is part of the table: a language file generated from it lists the keys this way.
-constexpr std::array<TBuiltInMessage, 88> kBuiltIn{{
+constexpr std::array<TBuiltInMessage, 90> kBuiltIn{{
     {"STR_PLUGINPATH", "Plugins\\WDX\\"},
     {"STR_SELFOLDER", "Select Folder:"},
     {"STR_PROPERTIES", "Properties of \"%s\""},
@@ -107,6 +107,9 @@ constexpr std::array<TBuiltInMessage, 88> kBuiltIn{{
     {"STR_ARCH_TARCOMPRESSED", "Compressed TAR Archive (tar.gz, tar.bz2, tar.xz, tar.zst)"},
     {"STR_ARCH_CPIO", "CPIO Archive"},
     {"STR_ARCH_TARLIMIT", "Read compressed TAR archives up to %s MB"},
+    // A search that could not go on, and the name of a stored query.
+    {"STR_SEARCHFAILED", "Found %s object(s) - Search Failed: %s"},
+    {"STR_QUERYNAME", "Query name:"},
 }};
 
 char FoldAscii(char c)

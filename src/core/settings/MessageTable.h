@@ -20,7 +20,7 @@ struct TBuiltInMessage {
     std::string_view Text;
 };
 
-// The 83 built-in messages in their fixed order.
+// The built-in messages in their fixed order.
 [[nodiscard]] std::span<const TBuiltInMessage> BuiltInMessages();
 
 class TMessageTable {

@@ -347,11 +347,12 @@ void LoadProgramOptions(const TIniFile& ini, const std::string& languagesFolder,
     ReadFlags(ini, kScanFlags, options);
     ReadFlags(ini, kArchiveKindFlags, options);
     {
-        // Whole MiB from 1 up; anything else keeps the default.
-        const std::int32_t limit = ini.ReadInteger(
-            "Archives", "CompressedTarLimit", static_cast<std::int32_t>(kDefaults.CompressedTarLimitMiB));
-        options.CompressedTarLimitMiB =
-            limit > 0 ? static_cast<std::uint32_t>(limit) : kDefaults.CompressedTarLimitMiB;
+        // Whole MiB from 1 up to the 32-bit unsigned range (read as 64 bits, so a limit above
+        // 2 TiB is not taken for a negative number); anything else keeps the default.
+        const std::int64_t limit = ini.ReadInt64("Archives", "CompressedTarLimit", 0);
+        options.CompressedTarLimitMiB = limit > 0 && limit <= std::int64_t{UINT32_MAX}
+                                            ? static_cast<std::uint32_t>(limit)
+                                            : kDefaults.CompressedTarLimitMiB;
     }
     ReadThumbs(ini, options);
     ReadPlugins(ini, options);
@@ -390,8 +391,7 @@ void SaveProgramOptions(TIniFile& ini, const TProgramOptions& options, std::stri
     ini.WriteString("Language", "Path", options.Language);
     WriteFlags(ini, kScanFlags, options);
     WriteFlags(ini, kArchiveKindFlags, options);
-    ini.WriteInteger("Archives", "CompressedTarLimit",
-                     static_cast<std::int32_t>(options.CompressedTarLimitMiB));
+    ini.WriteInt64("Archives", "CompressedTarLimit", options.CompressedTarLimitMiB);
     ini.WriteBool(kThumbsActive.Section, kThumbsActive.Key, options.ThumbsActive);
     ini.WriteInteger("Thumbs", "MaxSize", options.ThumbsMaxSize);
     WriteFlags(ini, kThumbFormats, options);

@@ -11,6 +11,7 @@
 #include "models/CatalogTreeModel.h"
 #include "models/ObjectListModels.h"
 #include "platform/Icons.h"
+#include "search/SearchPage.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowLanguage.h"
 #include "ui_MainWindow.h"
@@ -91,15 +92,12 @@ void MainWindow::applyCurrentLanguage(const std::string& path)
     m_contentsModel->retitle();
     m_resultsModel->retitle();
     m_language = language.Path();
+    m_search->retranslate();
 }
 
 void MainWindow::fillSearchScopes()
 {
-    auto* scopes = findChild<QComboBox*>(QStringLiteral("cbSearchLookIn"));
-    scopes->clear();
-    scopes->addItem(nodeIcon(niCatalog), QString::fromLatin1(kRootCaption));
-    scopes->addItem(toQ(m_messages.Message("STR_COMBOEXBROWSE")));
-    scopes->setCurrentIndex(0);
+    m_search->resetLookIn();
 }
 
 // The designed tree: an empty catalog with its root "My Catalog".
@@ -210,8 +208,7 @@ void MainWindow::treeSelectionChanged()
 void MainWindow::showListing()
 {
     if (m_listPages->currentIndex() == 1) {
-        if (m_resultsModel->rowCount() == 0)
-            m_statusSummary->setText(toQ(m_messages.Message("STR_SEARCHINACTIVE")));
+        showSearchStatus();
         return;
     }
     const PFileObject container = m_contentsModel->container();
@@ -244,6 +241,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    m_search->stopAndWait();
     saveSettings();
     event->accept();
 }

@@ -16,6 +16,7 @@
 #include "settings/Columns.h"
 #include "document/DocumentController.h"
 #include "main/ScanServices.h"
+#include "search/SearchEngine.h"
 #include "settings/MessageTable.h"
 #include "settings/ProgramOptions.h"
 #include "settings/RecentCatalogs.h"
@@ -56,6 +57,7 @@ class HintFilter;
 class ListDelegate;
 class ObjectListModel;
 class ResultsModel;
+class SearchPage;
 
 // What start-up hands the window: where settings and data live, and the command line.
 struct StartOptions {
@@ -120,6 +122,17 @@ public:
 
     // MainWindowDocument.cpp: the open catalog as a document (New, Open, Save, recent, closing).
     [[nodiscard]] TDocumentController& document() { return *m_document; }
+
+    // MainWindowSearch.cpp
+    [[nodiscard]] SearchPage* searchPage() const { return m_search.get(); }
+    // Every change of the object tree takes this first and holds it while it changes the tree: a
+    // running search is stopped and its end handled (its results listed) before it returns. Not
+    // re-entrant: a change must not take it again while it holds it.
+    [[nodiscard]] TCatalogGate::TEditLock lockForEdit();
+    // "Locate In Catalog": selects the focused result's node in the tree and its row in the
+    // contents, and shows the Browse and Contents pages. Nothing changes when the result's
+    // container or row is no longer found.
+    void locateInCatalog();
 
 Q_SIGNALS:
     // A command whose work lives outside the window ran: name is the action ("actRename"),
@@ -227,6 +240,14 @@ private:
     [[nodiscard]] TCommandInput commandInput() const;
     void applyStates(const TCommandStates& states);
 
+    // MainWindowSearch.cpp
+    void setupSearch();
+    bool runSearchCommand(QAction* action, int context);
+    void searchEnded(bool interrupted);
+    void showSearchStatus();
+    void resultsTabSelected();
+    void resultActivated();
+
     // MainWindowOptions.cpp
     void loadSettings(const TIniFile& ini);
     void applyOptions();
@@ -321,7 +342,7 @@ private:
     } m_filesColumns, m_resultsColumns;
     QMenu* m_bookmarkPopup = nullptr;
 
-    // MainWindowDocument.cpp (declared last: they go first, before what they refer to)
+    // MainWindowDocument.cpp (declared late: they go early, before what they refer to)
     std::unique_ptr<TDocumentUi> m_documentUi;
     std::unique_ptr<TDocumentController> m_document;
 
@@ -351,6 +372,11 @@ private:
     [[nodiscard]] QString messageText(const char* key, std::string_view caption = {}) const;
 
     std::unique_ptr<ScanServices> m_scanServices;
+
+    // MainWindowSearch.cpp: the gate every search and every edit of the tree passes, and the
+    // Search page (destroyed before the catalog it searches).
+    TCatalogGate m_gate;
+    std::unique_ptr<SearchPage> m_search;
 };
 
 } // namespace dexorin::gui

@@ -342,6 +342,7 @@ void MainWindow::runCommand(QAction* action, int context)
         close();
     } else if (action == a.HelpHomePage) {
         QDesktopServices::openUrl(QUrl(toQ(m_messages.Message("STR_HOMEPAGE"))));
+    } else if (runSearchCommand(action, context)) {
     } else if (runListCommand(action, context)) {
     } else if (runDocumentCommand(action, context) || runEditingCommand(action, context)) {
     } else if (runScanCommand(action, context)) {

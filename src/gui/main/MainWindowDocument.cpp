@@ -10,6 +10,7 @@
 #include "dialogs/DialogSetup.h"
 #include "dialogs/SaveLoadDialog.h"
 #include "main/MainWindow.h"
+#include "search/SearchPage.h"
 #include "models/CatalogTreeModel.h"
 #include "models/ObjectListModels.h"
 
@@ -118,6 +119,8 @@ public:
     // Views let go of every node and object of the catalog that goes.
     void CatalogReplacing() override
     {
+        // A running search is stopped, and no other starts, until the new catalog is in place.
+        m_edit = w->lockForEdit();
         w->m_resultsModel->setResults({});
         w->m_contentsModel->setContainer(nullptr);
         w->m_treeModel->setBrowseModel(nullptr);
@@ -128,6 +131,8 @@ public:
     {
         w->m_treeModel->setBrowseModel(&w->m_browse);
         w->buildColumnSets(nullptr); // the catalog's plug-in columns
+        m_edit.unlock();
+        w->m_search->catalogReplaced(w->m_catalog.PluginList);
         w->fillSearchScopes();
         w->selectNode(w->m_browse.RootNode());
     }
@@ -151,6 +156,7 @@ private:
 
     MainWindow* w;
     SaveLoadDialog* m_progress = nullptr;
+    TCatalogGate::TEditLock m_edit;
 };
 
 void MainWindow::createDocument()

@@ -134,6 +134,7 @@ private:
     [[nodiscard]] bool accepts(const QDropEvent* event) const
     {
         if (w->m_readOnly) return false;
+        const TCatalogGate::TEditLock edit = w->lockForEdit();
         const TDragSource s = source(event);
         const QModelIndex at = m_view->indexAt(event->position().toPoint());
         if (fromTree()) return AcceptDropOnNode(s, CatalogTreeModel::nodeAt(at));
@@ -142,6 +143,7 @@ private:
 
     [[nodiscard]] TBrowseChange perform(const QDropEvent* event) const
     {
+        const TCatalogGate::TEditLock edit = w->lockForEdit();
         const TDragSource s = source(event);
         const QModelIndex at = m_view->indexAt(event->position().toPoint());
         if (fromTree()) return DropOnNode(w->m_browse, s, CatalogTreeModel::nodeAt(at));

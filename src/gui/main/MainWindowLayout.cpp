@@ -8,6 +8,7 @@
 #include "models/CatalogTreeModel.h"
 #include "models/ListDelegate.h"
 #include "models/ObjectListModels.h"
+#include "search/SearchPage.h"
 #include "ui_MainWindow.h"
 
 #include <QHeaderView>
@@ -93,13 +94,18 @@ void MainWindow::setupTree()
 
 void MainWindow::setupSearchPage()
 {
-    QAction* start = m_ui->tbSearch->addAction(QStringLiteral("Start"));
-    start->setObjectName(QStringLiteral("tbSearchStart"));
-    start->setEnabled(false);
-    QAction* stop = m_ui->tbSearch->addAction(QStringLiteral("Stop"));
-    stop->setObjectName(QStringLiteral("tbSearchStop"));
-    stop->setEnabled(false);
     m_ui->cbSearchLookIn->setProperty(kRuntimeItems, true);
+    SearchPageWidgets w;
+    w.Page = m_ui->tsSearch;
+    w.ToolBar = m_ui->tbSearch;
+    w.Layout = m_ui->laySearchContents;
+    w.Inactive = m_ui->lbSearchInactive;
+    w.FileName = m_ui->edSearchFileName;
+    w.LookIn = m_ui->cbSearchLookIn;
+    w.Recurse = m_ui->chbSearchRecurse;
+    w.CombineWithOr = m_ui->chbCombineWithOr;
+    m_search = std::make_unique<SearchPage>(w, this, m_messages, m_start.SettingsPath, m_browse, m_gate);
+    setupSearch();
 }
 
 void MainWindow::setupLists()

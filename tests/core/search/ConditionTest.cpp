@@ -133,13 +133,20 @@ TEST(ConditionTest, DatesAreTypedAndComparedInLocalTime)
     midnightUtc->Date = day; // 19:00 of the day before, locally
     PFileObject laterThatDay = TreeBuilder::File(b.Root(), "c");
     laterThatDay->Date = day + 5.0 / 24 + 1.0 / 86400;
+    PFileObject lastSecond = TreeBuilder::File(b.Root(), "d");
+    lastSecond->Date = day + 5.0 / 24 + 1.0 - 1.0 / 86400; // 23:59:59 locally
+    PFileObject nextDay = TreeBuilder::File(b.Root(), "e");
+    nextDay->Date = day + 5.0 / 24 + 1.0; // 00:00 of the day after
 
     TSearchCondition sameDay{"File Date", ckFileDate};
     sameDay.DateFrom = sameDay.DateTo = "03.07.2021";
     const TConditionSet set({sameDay}, false, "%d.%m.%Y");
     EXPECT_EQ(set.Holds(*midnightLocal, nullptr), true);
     EXPECT_EQ(set.Holds(*midnightUtc, nullptr), false);
-    EXPECT_EQ(set.Holds(*laterThatDay, nullptr), false);
+    // The last day is included whole.
+    EXPECT_EQ(set.Holds(*laterThatDay, nullptr), true);
+    EXPECT_EQ(set.Holds(*lastSecond, nullptr), true);
+    EXPECT_EQ(set.Holds(*nextDay, nullptr), false);
 
     // The injected format decides how the text is read: the same text in US order is March 7.
     const TConditionSet us({sameDay}, false, "%m.%d.%Y");

@@ -68,68 +68,56 @@ TEST(StoredQueryTest, RoundTripWritesTheKeysInOrder)
     EXPECT_EQ(LoadQuery(reread, "music", "today"), q); // names match as INI keys do
 }
 
-TEST(StoredQueryTest, OlderKeysSurviveAShorterSave)
+TEST(StoredQueryTest, SavingOverAQueryReplacesItWhole)
 {
     TIniFile ini;
     ASSERT_TRUE(SaveQuery(ini, "Q", Query({Size(1), Size(2), Size(3), Words("four"), Words("five")})).ok());
-    ASSERT_TRUE(SaveQuery(ini, "Q", Query({Size(10), Size(20), Size(30)})).ok());
-    const TStoredQuery q = *LoadQuery(ini, "Q", "");
-    ASSERT_EQ(q.Conditions.size(), 5u);
-    EXPECT_EQ(q.Conditions[0].Value, 10);
-    EXPECT_EQ(q.Conditions[2].Value, 30);
-    EXPECT_EQ(q.Conditions[4].Text, "five");
-}
-
-TEST(StoredQueryTest, NamesAreListedPerRunOfKeys)
-{
-    TIniFile ini;
-    ASSERT_TRUE(SaveQuery(ini, "A", Query({Size(1)})).ok());
     ASSERT_TRUE(SaveQuery(ini, "B", Query({})).ok());
-    ASSERT_TRUE(SaveQuery(ini, "A", Query({Size(1), Words("extra")})).ok()); // new keys go to the end
-    EXPECT_EQ(StoredQueryNames(ini), (std::vector<std::string>{"A", "B", "A"}));
-    const TStoredQuery a = *LoadQuery(ini, "A", "");
-    ASSERT_EQ(a.Conditions.size(), 2u);
-    EXPECT_EQ(a.Conditions[1].Text, "extra");
-
-    EXPECT_EQ(DeleteQuery(ini, "A"), 8u);
+    ASSERT_TRUE(SaveQuery(ini, "q", Query({Size(10), Size(20), Info("004", "128")})).ok());
+    const TStoredQuery q = *LoadQuery(ini, "Q", "");
+    EXPECT_EQ(q, Query({Size(10), Size(20), Info("004", "128")}));
+    // The query saved again goes to the end of the section, under the name as typed last.
+    EXPECT_EQ(StoredQueryNames(ini), (std::vector<std::string>{"B", "q"}));
+    EXPECT_EQ(DeleteQuery(ini, "Q"), 12u);
     EXPECT_EQ(StoredQueryNames(ini), (std::vector<std::string>{"B"}));
     DeleteAllQueries(ini);
     EXPECT_TRUE(StoredQueryNames(ini).empty());
 }
 
-TEST(StoredQueryTest, NamesIgnoreCaseWhenSavingAndDeleting)
+TEST(StoredQueryTest, NamesAreListedPerRunOfKeys)
 {
-    TIniFile ini;
-    ASSERT_TRUE(SaveQuery(ini, "A", Query({Size(1)})).ok());
-    ASSERT_TRUE(SaveQuery(ini, "B", Query({})).ok());
-    TStoredQuery changed = Query({Size(2)});
-    changed.Filename = "*.ogg";
-    ASSERT_TRUE(SaveQuery(ini, "a", changed).ok()); // rewrites A's keys in place
-    EXPECT_EQ(StoredQueryNames(ini), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(StoredQueryFilename(ini, "A"), "*.ogg");
-    EXPECT_EQ(LoadQuery(ini, "A", "")->Conditions.at(0).Value, 2);
-
-    EXPECT_EQ(DeleteQuery(ini, "a"), 7u);
-    EXPECT_EQ(StoredQueryNames(ini), (std::vector<std::string>{"B"}));
+    // Keys written by hand (or by an older program) may interleave two queries.
+    const TIniFile ini = TIniFile::FromText("[Templates]\n"
+                                            "A|Filename=*.a\n"
+                                            "A|0|2|c|Text=first\n"
+                                            "B|Filename=*.b\n"
+                                            "A|1|2|c|Text=second\n");
+    EXPECT_EQ(StoredQueryNames(ini), (std::vector<std::string>{"A", "B", "A"}));
+    EXPECT_EQ(LoadQuery(ini, "A", "")->Conditions.size(), 2u);
+    EXPECT_EQ(StoredQueryFilename(ini, "B"), "*.b");
 }
 
 TEST(StoredQueryTest, EdgesOfTheStoredForm)
 {
     TIniFile ini;
-    // A name with "|" is stored but lists (and reads) under the text before it.
-    ASSERT_TRUE(SaveQuery(ini, "rock|pop", Query({})).ok());
-    EXPECT_EQ(StoredQueryNames(ini), (std::vector<std::string>{"rock"}));
-    EXPECT_EQ(LoadQuery(ini, "rock", "")->Filename, "");
-    EXPECT_FALSE(SaveQuery(ini, "", Query({})).ok());
-    EXPECT_FALSE(SaveQuery(ini, "a=b", Query({})).ok());
+    // Names that would read back as another name, or not at all, are refused and change nothing.
+    for (const char* bad : {"rock|pop", "", "a=b", "two\nlines", "[x", " "})
+        EXPECT_FALSE(SaveQuery(ini, bad, Query({})).ok()) << bad;
+    EXPECT_FALSE(ini.SectionExists(kTemplatesSection));
+    // A value that cannot be stored fails before the older query under the name is removed.
+    ASSERT_TRUE(SaveQuery(ini, "keep", Query({Words("old")})).ok());
+    EXPECT_FALSE(SaveQuery(ini, "keep", Query({Words("line\nbreak")})).ok());
+    EXPECT_EQ(LoadQuery(ini, "keep", "")->Conditions.at(0).Text, "old");
 
-    // Sizes keep their low 32 bits only, read back signed.
-    ASSERT_TRUE(
-        SaveQuery(ini, "big", Query({Size(5000000000LL), Size(-2147483649LL), Size(2147483647)})).ok());
-    const TStoredQuery big = *LoadQuery(ini, "big", "");
-    EXPECT_EQ(big.Conditions[0].Value, 705032704);
-    EXPECT_EQ(big.Conditions[1].Value, 2147483647);
-    EXPECT_EQ(big.Conditions[2].Value, 2147483647);
+    // Sizes keep all 64 bits, through the file text as well.
+    ASSERT_TRUE(SaveQuery(ini, "big",
+                          Query({Size(5000000000LL), Size(-2147483649LL), Size(INT64_MAX), Size(INT64_MIN)}))
+                    .ok());
+    const TStoredQuery big = *LoadQuery(TIniFile::FromText(ini.ToText()), "big", "");
+    EXPECT_EQ(big.Conditions[0].Value, 5000000000LL);
+    EXPECT_EQ(big.Conditions[1].Value, -2147483649LL);
+    EXPECT_EQ(big.Conditions[2].Value, INT64_MAX);
+    EXPECT_EQ(big.Conditions[3].Value, INT64_MIN);
 
     // Keys with one position part make one condition; missing values take their defaults; an
     // unknown kind is skipped; there is no query without the section.
@@ -158,6 +146,14 @@ TEST(StoredQueryTest, ConditionCaptions)
                                    "");
     EXPECT_EQ(ConditionCaption(plugin, messages), "audioinfo.wdx - Bitrate");
     EXPECT_EQ(ConditionCaption(Info("", ""), messages), "");
+    // Information codes take the captions of the menu entries that make them.
+    EXPECT_EQ(ConditionCaption(Info("004", ""), messages), "Audio File Information - Bitrate");
+    EXPECT_EQ(ConditionCaption(Info("031", ""), messages), "Image File Information - Author");
+    EXPECT_EQ(ConditionCaption(Info("017", ""), messages), "Executable File Information - Company Name");
+    std::vector<std::string> translated(31, "?");
+    translated[3] = "Audio - Débit";
+    EXPECT_EQ(ConditionCaption(Info("004", ""), messages, &translated), "Audio - Débit");
+    EXPECT_EQ(ConditionCaption(Info("099", ""), messages), "099"); // no such column: the code
     const TSearchCondition date = NewCondition(ckFileDate, messages, "", "06/30/2026");
     EXPECT_EQ(date.Code, "File Date");
     EXPECT_EQ(date.DateFrom, "06/30/2026");

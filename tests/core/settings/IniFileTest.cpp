@@ -84,6 +84,35 @@ TEST(IniFile, NumbersAndBooleansFallBackToTheDefaultWhenInvalid)
     EXPECT_TRUE(ini.ReadBool("S", "Absent", true));
 }
 
+// Sizes in bytes need all 64 bits: 5 GiB must read back whole, not as its low 32 bits.
+TEST(IniFile, SixtyFourBitNumbersReadBackWhole)
+{
+    struct Case {
+        const char* value;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"5368709120", 5368709120LL},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", -99}, // out of range
+        {"-9223372036854775809", -99},
+        {"0xFFFFFFFFFFFFFFFF", -1},
+        {"$100000000", 4294967296LL},
+        {"0x10000000000000000", -99}, // more than 64 bits
+        {"5G", -99},
+        {"", -99},
+    };
+    for (const Case& c : cases) {
+        const auto ini = TIniFile::FromText(std::string("[S]\nK=") + c.value + "\n");
+        EXPECT_EQ(ini.ReadInt64("S", "K", -99), c.expected) << '"' << c.value << '"';
+    }
+    TIniFile ini;
+    ASSERT_TRUE(ini.WriteInt64("S", "Big", 6442450944LL));
+    EXPECT_EQ(TIniFile::FromText(ini.ToText()).ReadInt64("S", "Big", 0), 6442450944LL);
+    EXPECT_EQ(ini.ReadInteger("S", "Big", -1), -1); // too big for 32 bits: never cut
+}
+
 TEST(IniFile, WritingKeepsForeignLinesCaseAndOrder)
 {
     auto ini = TIniFile::FromText("top comment\n"

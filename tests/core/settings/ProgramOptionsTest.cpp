@@ -203,11 +203,21 @@ TEST(ProgramOptions, ScanOptionsCarryEveryFlag)
     EXPECT_EQ(scan.ThumbsMaxSize, 5);
     EXPECT_EQ(scan.CompressedTarLimitMiB, 7u);
     // A limit that is no positive number keeps the default of 1 GiB.
-    for (const char* limit : {"0", "-5", "lots"})
+    for (const char* limit : {"0", "-5", "lots", "4294967296"})
         EXPECT_EQ(
             Load(std::string("[Archives]\nCompressedTarLimit=") + limit, languages).CompressedTarLimitMiB,
             1024u)
             << limit;
+    // Limits past 2^31 MiB are written and read as the unsigned number they are.
+    {
+        TIniFile big;
+        TProgramOptions options;
+        options.CompressedTarLimitMiB = 3'000'000'000u;
+        SaveProgramOptions(big, options, "", TWindowLayout{});
+        EXPECT_EQ(
+            LoadProgramOptions(TIniFile::FromText(big.ToText()), languages.path()).CompressedTarLimitMiB,
+            3'000'000'000u);
+    }
     // The record's defaults and the settings defaults agree.
     const TScanOptions fromEmpty = BuildScanOptions(TProgramOptions{});
     for (const auto flag : flags)
