@@ -2,8 +2,8 @@
 // Every message box and question of the program goes through the prompter, so tests answer them
 // instead of a person. Message boxes carry the program's title.
 
-#include <QPair>
 #include <QMessageBox>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 

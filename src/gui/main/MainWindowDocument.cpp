@@ -10,9 +10,9 @@
 #include "dialogs/DialogSetup.h"
 #include "dialogs/SaveLoadDialog.h"
 #include "main/MainWindow.h"
-#include "search/SearchPage.h"
 #include "models/CatalogTreeModel.h"
 #include "models/ObjectListModels.h"
+#include "search/SearchPage.h"
 
 #include <QFontMetrics>
 #include <QMenu>

@@ -208,7 +208,8 @@ Status SearchPage::saveQuery(const QString& name)
 void SearchPage::saveQueryAsked()
 {
     QString name;
-    if (!prompter().askName(m_window, message("STR_QUERYNAME"), name, false, {0, 0}) || name.isEmpty()) return;
+    if (!prompter().askName(m_window, message("STR_QUERYNAME"), name, false, {0, 0}) || name.isEmpty())
+        return;
     if (const Status saved = saveQuery(name); !saved) prompter().showError(m_window, toQ(saved.message()));
 }
 
