@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Saves pictures of the desktop program's windows into docs/screenshots/: the main window with an
-# empty catalog and with a scanned sample catalog. The program runs under Xvfb (a virtual X
+# empty catalog and with a scanned sample catalog, and the dialogs the menus open. The program runs under Xvfb (a virtual X
 # server) on a sample catalog this script makes, with settings of its own, so the user's settings
 # are never touched. Build first (cmake --build --preset dev).
 #
@@ -61,3 +61,9 @@ shot main-catalog.png "$catalog" 'My Catalog\Home\Music'
 shot options.png "" "" actOptions
 shot report.png "$catalog" 'My Catalog\Home\Music' mmiToolsReport
 shot about.png "" "" mmiHelpAbout
+shot catalog-info.png "$catalog" "" actCatalogInfo
+shot properties.png "$catalog" 'My Catalog\Home\Music' actProperties
+shot name.png "$catalog" 'My Catalog\Home' actAddGroup
+shot add-volume.png "" "" actAddVolume
+shot select-columns.png "$catalog" 'My Catalog\Home\Music' pmiPluginsColumns
+shot stored-queries.png "" "" pmiManageStoredQueries

@@ -5,6 +5,7 @@
 #include "LanguageApplier.h"
 #include "QtText.h"
 #include "dialogs/SelectColumnsDialog.h"
+#include "dialogs/DialogSetup.h"
 #include "main/MainWindow.h"
 #include "models/ObjectListModels.h"
 #include "settings/ColumnLayout.h"
@@ -238,7 +239,7 @@ void MainWindow::writeColumnLayouts(TIniFile& ini) const
 void MainWindow::selectColumns(QTreeView* list, ObjectListModel* model)
 {
     SelectColumnsDialog dialog(model->columns(), m_messages, this);
-    applyLanguage(&dialog, TLanguageFile::Open(m_language, m_start.ProgramFolder));
+    prepareDialog(&dialog);
     if (dialog.exec() != QDialog::Accepted) return;
     keepSelection(list, [&] { model->setColumns(dialog.result(), model->sortKey()); });
     checkColumnMenu(list == m_files ? m_filesColumns : m_resultsColumns, model);

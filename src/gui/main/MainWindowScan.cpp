@@ -11,6 +11,7 @@
 #include "dialogs/AddVolumeDialog.h"
 #include "dialogs/InsertVolumeDialog.h"
 #include "dialogs/ScanProgressDialog.h"
+#include "dialogs/DialogSetup.h"
 #include "main/MainWindow.h"
 #include "models/CatalogTreeModel.h"
 #include "models/ObjectListModels.h"
@@ -83,7 +84,7 @@ bool MainWindow::runScanCommand(QAction* action, int context)
 
 void MainWindow::translateDialog(QWidget* dialog) const
 {
-    applyLanguage(dialog, TLanguageFile::Open(m_language, m_start.ProgramFolder));
+    prepareDialog(dialog);
 }
 
 // A message with its line breaks as Qt shows them and its "%s" replaced by caption (the text is

@@ -5,6 +5,7 @@
 #include "LanguageApplier.h"
 #include "QtText.h"
 #include "browse/CatalogTree.h"
+#include "dialogs/DialogSetup.h"
 #include "main/MainWindow.h"
 #include "models/ObjectListModels.h"
 #include "search/SearchPage.h"
@@ -40,9 +41,7 @@ void MainWindow::setupSearch()
         m_resultsModel->setResults({});
         scheduleCommandStates();
     });
-    m_search->setLocalizer([this](QWidget* window) {
-        applyLanguage(window, TLanguageFile::Open(m_language, m_start.ProgramFolder));
-    });
+    m_search->setLocalizer([](QWidget* window) { prepareDialog(window); });
     connect(m_listPages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1) resultsTabSelected();
     });
