@@ -3,11 +3,13 @@
 #include "GuiFixture.h"
 #include "core/browse/BrowseFixture.h"
 #include "models/CatalogTreeModel.h"
+#include "models/ObjectListModels.h"
 #include "settings/IniFile.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QTabWidget>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -57,20 +59,39 @@ TEST_F(Options, ItemColoursByKind)
     EXPECT_FALSE(Foreground(Child<QTreeView>(w.get(), "tvFolders"), "Music").isValid());
 }
 
+// Stripes start at row 0 and leave selected rows alone; a system colour follows the desktop's
+// palette (here the highlight colour as the background).
 TEST_F(Options, ListLooks)
 {
-    WriteSettings("[FileList]\nDrawStripes=0\nBackGround=1\nBackGroundColor=65280\nShowIcons=0\n"
-                  "[SearchList]\nDrawStripes=1\nStripeColor=-2147483643\n");
-    const auto w = Show();
+    WriteSettings("[FileList]\nDrawStripes=0\nBackGround=1\nBackGroundColor=-2147483635\nShowIcons=0\n"
+                  "[SearchList]\nDrawStripes=1\nStripeColor=255\nDrawGrid=0\n");
+    dexorin::test::TBrowseFixture f; // the results point at its objects: it outlives the window
+    const auto w = ShowFixtureCatalog();
     auto* files = Child<QTreeView>(w.get(), "lbFiles");
     auto* results = Child<QTreeView>(w.get(), "lbResults");
-    EXPECT_FALSE(files->alternatingRowColors());
-    EXPECT_EQ(files->palette().color(QPalette::Base), QColor(0, 255, 0));
+    const QColor background = QApplication::palette().color(QPalette::Highlight);
+    EXPECT_EQ(files->palette().color(QPalette::Base), background);
     EXPECT_EQ(files->iconSize(), QSize(0, 0));
-    EXPECT_TRUE(results->alternatingRowColors());
-    // A system colour follows the desktop's palette (here the window colour).
-    EXPECT_EQ(results->palette().color(QPalette::AlternateBase),
-              QApplication::palette().color(QPalette::Base));
+
+    // The colour of a row where its Name cell has no text: right of the short names.
+    const auto rowColor = [](QTreeView* list, int row) {
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
+        return image.pixelColor(cell.right() - 4, cell.center().y());
+    };
+    ASSERT_GT(files->model()->rowCount(), 0);
+    files->selectionModel()->clearSelection();
+    EXPECT_EQ(rowColor(files, 0), background) << "no stripes";
+
+    w->resultsModel()->setResults({{f.Notes, "x"}, {f.A, "x"}, {f.B, "x"}});
+    Child<QTabWidget>(w.get(), "tcLists")->setCurrentIndex(1);
+    results->selectionModel()->setCurrentIndex(
+        results->model()->index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QColor red(255, 0, 0);
+    EXPECT_EQ(rowColor(results, 0), red);
+    EXPECT_NE(rowColor(results, 1), red);
+    EXPECT_NE(rowColor(results, 2), red) << "selected";
+    w->resultsModel()->setResults({});
 }
 
 // With hints off no control shows a tool tip; with them on it shows and stays up.

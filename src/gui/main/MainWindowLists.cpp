@@ -1,8 +1,9 @@
 // The object lists' behaviour in the main window: header clicks, the selection commands on the
 // visible list, Enter and double-click, and the navigation commands (Back, Forward, To The Root,
-// Level Up) with the bookmark commands.
+// Level Up) with the bookmark commands. The lists' mouse rules are ListMouse's.
 
 #include "browse/CatalogTree.h"
+#include "main/ListMouse.h"
 #include "main/MainWindow.h"
 #include "models/CatalogTreeModel.h"
 #include "models/ObjectListModels.h"
@@ -10,7 +11,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTreeView>
 #include <unordered_set>
@@ -19,15 +19,13 @@ namespace dexorin::gui {
 
 namespace {
 // Enter on the contents list acts as a double-click on its current row (Alt+Enter, Properties,
-// and the other shortcuts pass). A plain left press below the rows keeps the current row
-// selected instead of leaving nothing selected.
+// and the other shortcuts pass).
 class ContentsFilter : public QObject {
 public:
     ContentsFilter(QTreeView* list, std::function<void(const QModelIndex&)> activate)
-        : QObject(list), m_list(list), m_viewport(list->viewport()), m_activate(std::move(activate))
+        : QObject(list), m_list(list), m_activate(std::move(activate))
     {
         list->installEventFilter(this);
-        m_viewport->installEventFilter(this);
     }
 
 protected:
@@ -41,24 +39,11 @@ protected:
                 return true;
             }
         }
-        // The viewport is compared as a pointer: it also sends events while the list is destroyed.
-        if (watched == m_viewport && event->type() == QEvent::MouseButtonPress) {
-            const auto* press = static_cast<QMouseEvent*>(event);
-            const QModelIndex current = m_list->currentIndex();
-            if (press->button() == Qt::LeftButton && press->modifiers() == Qt::NoModifier &&
-                current.isValid() && !m_list->indexAt(press->position().toPoint()).isValid()) {
-                m_list->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
-                                                              QItemSelectionModel::Rows);
-                m_list->setFocus(Qt::MouseFocusReason);
-                return true;
-            }
-        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QTreeView* m_list;
-    QObject* m_viewport;
     std::function<void(const QModelIndex&)> m_activate;
 };
 } // namespace
@@ -75,6 +60,7 @@ void MainWindow::setupListSignals(QTreeView* list, ObjectListModel* model)
     connect(header, &QHeaderView::sectionResized, model,
             [model](int section, int, int width) { model->setSectionWidth(section, width); });
     connect(model, &ObjectListModel::columnsChanged, this, [this, list, model] { showColumns(list, model); });
+    new ListMouse(list);
     if (list == m_files) {
         connect(list, &QAbstractItemView::doubleClicked, this, &MainWindow::activateRow);
         new ContentsFilter(list, [this](const QModelIndex& row) { activateRow(row); });

@@ -102,15 +102,14 @@ void MainWindow::applyListOptions(QTreeView* list, ObjectListModel* model, const
                      look.BackGround
                          ? storedColor(look.BackGroundColor, app).value_or(app.color(QPalette::Base))
                          : app.color(QPalette::Base));
-    list->setAlternatingRowColors(look.DrawStripes);
-    if (look.DrawStripes)
-        palette.setColor(QPalette::AlternateBase,
-                         storedColor(look.StripeColor, app).value_or(app.color(QPalette::AlternateBase)));
     list->setPalette(palette);
     list->setIconSize(look.ShowIcons ? QSize(16, 16) : QSize(0, 0));
     model->setLook(look, list->font());
     auto* delegate = static_cast<ListDelegate*>(list->itemDelegate());
     delegate->setGridColor(look.DrawGrid ? storedColor(look.GridColor, app) : std::nullopt);
+    // Rows 0, 2, 4 ... are striped (the view's own alternating colours would stripe the others).
+    const QColor stripe = storedColor(look.StripeColor, app).value_or(app.color(QPalette::AlternateBase));
+    delegate->setStripeColor(look.DrawStripes ? std::optional(stripe) : std::nullopt);
     list->viewport()->update();
 }
 

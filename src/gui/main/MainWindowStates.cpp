@@ -105,8 +105,10 @@ void MainWindow::applyStates(const TCommandStates& s)
 void MainWindow::showOperationsPopup(QWidget* view, const QPoint& pos)
 {
     auto* list = static_cast<QTreeView*>(view);
+    // A right click on a tree node selects it before the popup opens. The object lists did their
+    // selecting on the press already (ListMouse), which may keep several rows selected.
     const QModelIndex at = list->indexAt(pos);
-    if (at.isValid()) list->setCurrentIndex(at); // a right click selects before the popup opens
+    if (view == m_tree && at.isValid()) list->setCurrentIndex(at);
     view->setFocus(Qt::PopupFocusReason);
     updateCommandStates();
     const TFocus focus = focusedList();
@@ -142,7 +144,7 @@ void MainWindow::showOperationsPopup(QWidget* view, const QPoint& pos)
     set(e.Sep5, p.Sep5);
     for (QAction* entry : m_popup->actions())
         entry->setProperty("dexorinContext", p.Context);
-    m_popup->popup(view->mapToGlobal(pos));
+    m_popup->popup(list->viewport()->mapToGlobal(pos)); // pos is in the viewport's coordinates
 }
 
 } // namespace dexorin::gui

@@ -23,6 +23,9 @@ QString ListDelegate::fitted(const QString& text, const QFontMetrics& metrics, i
 void ListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // The style fills the cell with the background brush unless the row is selected.
+    if (m_stripe && index.row() % 2 == 0 && !option->state.testFlag(QStyle::State_Selected))
+        option->backgroundBrush = *m_stripe;
     if (option->text.isEmpty()) return;
     // The room the style leaves for the text: the cell less its margins and the icon.
     const int margins = 8;

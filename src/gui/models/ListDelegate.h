@@ -1,6 +1,6 @@
 #pragma once
 // Rows of the object lists: the style's drawing with texts fitted by cutting them and appending
-// "..", plus grid lines in the colour of the options.
+// "..", plus stripes and grid lines in the colours of the options.
 
 #include <QStyledItemDelegate>
 #include <optional>
@@ -14,6 +14,8 @@ public:
 
     // nullopt: no grid lines.
     void setGridColor(std::optional<QColor> color) { m_grid = color; }
+    // The background of the unselected rows 0, 2, 4 ...; nullopt: no stripes.
+    void setStripeColor(std::optional<QColor> color) { m_stripe = color; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -27,6 +29,7 @@ protected:
 
 private:
     std::optional<QColor> m_grid;
+    std::optional<QColor> m_stripe;
 };
 
 } // namespace dexorin::gui
