@@ -4,6 +4,7 @@
 #include "DialogDriver.h"
 #include "GuiFixture.h"
 #include "LanguageApplier.h"
+#include "dialogs/DialogSetup.h"
 #include "platform/FileAssociation.h"
 #include "platform/Pickers.h"
 #include "settings/LanguageFile.h"
@@ -22,6 +23,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <functional>
@@ -418,6 +421,46 @@ TEST_F(OptionsDialogTest, OkAppliesChosenFontsAndColours)
     EXPECT_EQ(Child<QTreeView>(w.get(), "tvFolders")->font().pointSize(), 23);
     EXPECT_TRUE(w->options().Colors.Enable);
     EXPECT_EQ(w->options().Colors.Folder, 0xFF0000) << "blue as 0x00BBGGRR";
+}
+
+// OK reaches everything already open: both lists take their fonts, stripes and background, the
+// panels follow their boxes, and dialogs opened afterwards take the dialogs' font.
+TEST_F(OptionsDialogTest, OkAppliesTheLookToTheListsPanelsAndLaterDialogs)
+{
+    WriteSettings("[FileList]\nDrawStripes=0\n[SearchList]\nBackGround=0\n");
+    const auto w = Show();
+    pickers().Font = [](QWidget*, const QFont&) { return std::optional<QFont>(QFont("Serif", 19)); };
+    RunOptions(
+        *w,
+        [](QDialog* d) {
+            for (const char* button : {"btnFilesFont", "btnSearchResFont", "btnDialogsFont"})
+                In<QPushButton>(d, button)->click();
+            In<QCheckBox>(d, "chbFilesListDrawStripes")->setChecked(true);
+            auto* stripes = In<QComboBox>(d, "cbFilesListStripeColor");
+            stripes->setCurrentIndex(stripes->findText("Yellow"));
+            In<QCheckBox>(d, "chbSearchListBackground")->setChecked(true);
+            auto* back = In<QComboBox>(d, "cbSearchListBackground");
+            back->setCurrentIndex(back->findText("Red"));
+            In<QCheckBox>(d, "chbStatusPanel")->setChecked(false);
+            In<QCheckBox>(d, "chbToolsPanel")->setChecked(false);
+        },
+        "bbOk");
+
+    const auto* files = Child<QTreeView>(w.get(), "lbFiles");
+    const auto* results = Child<QTreeView>(w.get(), "lbResults");
+    EXPECT_EQ(files->font().pointSize(), 19);
+    EXPECT_EQ(results->font().pointSize(), 19);
+    EXPECT_TRUE(files->alternatingRowColors());
+    EXPECT_EQ(files->palette().color(QPalette::AlternateBase), QColor(255, 255, 0));
+    EXPECT_EQ(results->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_FALSE(w->statusBar()->isVisible());
+    EXPECT_FALSE(Child<QToolBar>(w.get(), "tbMain")->isVisible());
+
+    QDialog later;
+    prepareDialog(&later);
+    EXPECT_EQ(later.font().pointSize(), 19) << "the dialogs' font for every dialog from now on";
+    RunOptions(
+        *w, [](QDialog* d) { EXPECT_EQ(d->font().pointSize(), 19); }, "bbCancel");
 }
 
 } // namespace
