@@ -4,9 +4,11 @@
 #include "DialogDriver.h"
 #include "GuiFixture.h"
 #include "LanguageApplier.h"
+#include "core/browse/BrowseFixture.h"
 #include "dialogs/DialogSetup.h"
 #include "platform/FileAssociation.h"
 #include "platform/Pickers.h"
+#include "search/SearchPage.h"
 #include "settings/LanguageFile.h"
 #include "settings/SettingsFile.h"
 
@@ -424,11 +426,19 @@ TEST_F(OptionsDialogTest, OkAppliesChosenFontsAndColours)
 }
 
 // OK reaches everything already open: both lists take their fonts, stripes and background, the
-// panels follow their boxes, and dialogs opened afterwards take the dialogs' font.
+// panels follow their boxes, the search keeps its set-up, and dialogs opened afterwards take the
+// dialogs' font.
 TEST_F(OptionsDialogTest, OkAppliesTheLookToTheListsPanelsAndLaterDialogs)
 {
     WriteSettings("[FileList]\nDrawStripes=0\n[SearchList]\nBackGround=0\n");
+    dexorin::test::TBrowseFixture f;
+    dexorin::test::Make(f.Root, "Music", okGroup);
+    const std::string catalog = Path("music.zkc");
+    ASSERT_TRUE(f.Catalog.SaveToFile(catalog, *f.Root, f.Model.Tree.NodeCount() + 1));
     const auto w = Show();
+    ASSERT_TRUE(w->openCatalog(catalog));
+    w->searchPage()->chooseScope(FindNodeByPath("My Catalog\\Music", '\\', w->browse().Tree));
+    ASSERT_EQ(w->searchPage()->lookInPath(), "My Catalog\\Music");
     pickers().Font = [](QWidget*, const QFont&) { return std::optional<QFont>(QFont("Serif", 19)); };
     RunOptions(
         *w,
@@ -455,6 +465,8 @@ TEST_F(OptionsDialogTest, OkAppliesTheLookToTheListsPanelsAndLaterDialogs)
     EXPECT_EQ(results->palette().color(QPalette::Base), QColor(255, 0, 0));
     EXPECT_FALSE(w->statusBar()->isVisible());
     EXPECT_FALSE(Child<QToolBar>(w.get(), "tbMain")->isVisible());
+
+    EXPECT_EQ(w->searchPage()->lookInPath(), "My Catalog\\Music") << "the search keeps its scope";
 
     QDialog later;
     prepareDialog(&later);
