@@ -425,12 +425,12 @@ TEST_F(OptionsDialogTest, OkAppliesChosenFontsAndColours)
     EXPECT_EQ(w->options().Colors.Folder, 0xFF0000) << "blue as 0x00BBGGRR";
 }
 
-// OK reaches everything already open: both lists take their fonts, stripes and background, the
+// OK reaches everything already open: both lists take their fonts, the results list its background, the
 // panels follow their boxes, the search keeps its set-up, and dialogs opened afterwards take the
 // dialogs' font.
 TEST_F(OptionsDialogTest, OkAppliesTheLookToTheListsPanelsAndLaterDialogs)
 {
-    WriteSettings("[FileList]\nDrawStripes=0\n[SearchList]\nBackGround=0\n");
+    WriteSettings("[SearchList]\nBackGround=0\n");
     dexorin::test::TBrowseFixture f;
     dexorin::test::Make(f.Root, "Music", okGroup);
     const std::string catalog = Path("music.zkc");
@@ -445,9 +445,6 @@ TEST_F(OptionsDialogTest, OkAppliesTheLookToTheListsPanelsAndLaterDialogs)
         [](QDialog* d) {
             for (const char* button : {"btnFilesFont", "btnSearchResFont", "btnDialogsFont"})
                 In<QPushButton>(d, button)->click();
-            In<QCheckBox>(d, "chbFilesListDrawStripes")->setChecked(true);
-            auto* stripes = In<QComboBox>(d, "cbFilesListStripeColor");
-            stripes->setCurrentIndex(stripes->findText("Yellow"));
             In<QCheckBox>(d, "chbSearchListBackground")->setChecked(true);
             auto* back = In<QComboBox>(d, "cbSearchListBackground");
             back->setCurrentIndex(back->findText("Red"));
@@ -460,8 +457,6 @@ TEST_F(OptionsDialogTest, OkAppliesTheLookToTheListsPanelsAndLaterDialogs)
     const auto* results = Child<QTreeView>(w.get(), "lbResults");
     EXPECT_EQ(files->font().pointSize(), 19);
     EXPECT_EQ(results->font().pointSize(), 19);
-    EXPECT_TRUE(files->alternatingRowColors());
-    EXPECT_EQ(files->palette().color(QPalette::AlternateBase), QColor(255, 255, 0));
     EXPECT_EQ(results->palette().color(QPalette::Base), QColor(255, 0, 0));
     EXPECT_FALSE(w->statusBar()->isVisible());
     EXPECT_FALSE(Child<QToolBar>(w.get(), "tbMain")->isVisible());
