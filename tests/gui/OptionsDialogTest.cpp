@@ -4,8 +4,11 @@
 #include "DialogDriver.h"
 #include "GuiFixture.h"
 #include "LanguageApplier.h"
+#include "core/browse/BrowseFixture.h"
+#include "dialogs/DialogSetup.h"
 #include "platform/FileAssociation.h"
 #include "platform/Pickers.h"
+#include "search/SearchPage.h"
 #include "settings/LanguageFile.h"
 #include "settings/SettingsFile.h"
 
@@ -22,6 +25,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <functional>
@@ -418,6 +423,51 @@ TEST_F(OptionsDialogTest, OkAppliesChosenFontsAndColours)
     EXPECT_EQ(Child<QTreeView>(w.get(), "tvFolders")->font().pointSize(), 23);
     EXPECT_TRUE(w->options().Colors.Enable);
     EXPECT_EQ(w->options().Colors.Folder, 0xFF0000) << "blue as 0x00BBGGRR";
+}
+
+// OK reaches everything already open: both lists take their fonts, the results list its background, the
+// panels follow their boxes, the search keeps its set-up, and dialogs opened afterwards take the
+// dialogs' font.
+TEST_F(OptionsDialogTest, OkAppliesTheLookToTheListsPanelsAndLaterDialogs)
+{
+    WriteSettings("[SearchList]\nBackGround=0\n");
+    dexorin::test::TBrowseFixture f;
+    dexorin::test::Make(f.Root, "Music", okGroup);
+    const std::string catalog = Path("music.zkc");
+    ASSERT_TRUE(f.Catalog.SaveToFile(catalog, *f.Root, f.Model.Tree.NodeCount() + 1));
+    const auto w = Show();
+    ASSERT_TRUE(w->openCatalog(catalog));
+    w->searchPage()->chooseScope(FindNodeByPath("My Catalog\\Music", '\\', w->browse().Tree));
+    ASSERT_EQ(w->searchPage()->lookInPath(), "My Catalog\\Music");
+    pickers().Font = [](QWidget*, const QFont&) { return std::optional<QFont>(QFont("Serif", 19)); };
+    RunOptions(
+        *w,
+        [](QDialog* d) {
+            for (const char* button : {"btnFilesFont", "btnSearchResFont", "btnDialogsFont"})
+                In<QPushButton>(d, button)->click();
+            In<QCheckBox>(d, "chbSearchListBackground")->setChecked(true);
+            auto* back = In<QComboBox>(d, "cbSearchListBackground");
+            back->setCurrentIndex(back->findText("Red"));
+            In<QCheckBox>(d, "chbStatusPanel")->setChecked(false);
+            In<QCheckBox>(d, "chbToolsPanel")->setChecked(false);
+        },
+        "bbOk");
+
+    const auto* files = Child<QTreeView>(w.get(), "lbFiles");
+    const auto* results = Child<QTreeView>(w.get(), "lbResults");
+    EXPECT_EQ(files->font().pointSize(), 19);
+    EXPECT_EQ(results->font().pointSize(), 19);
+    EXPECT_EQ(results->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_FALSE(w->statusBar()->isVisible());
+    EXPECT_FALSE(Child<QToolBar>(w.get(), "tbMain")->isVisible());
+
+    EXPECT_EQ(w->searchPage()->lookInPath(), "My Catalog\\Music") << "the search keeps its scope";
+
+    QDialog later;
+    prepareDialog(&later);
+    EXPECT_EQ(later.font().pointSize(), 19) << "the dialogs' font for every dialog from now on";
+    RunOptions(
+        *w, [](QDialog* d) { EXPECT_EQ(d->font().pointSize(), 19); }, "bbCancel");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/Sounds.h"
 #include "platform/SystemInfo.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -170,8 +171,9 @@ TEST_F(Shell, AboutShowsTheMachine)
     EXPECT_EQ(opened, "mailto:" + supportAddress());
 }
 
-// F1 opens the manual the build stages beside the program.
-TEST_F(Shell, HelpOpensTheManual)
+// F1 opens the manual the build stages beside the program; "Visit Homepage..." the build's
+// address, whatever the language file says.
+TEST_F(Shell, HelpOpensTheManualAndTheHomePage)
 {
     QString opened;
     setAddressOpener([&](const QString& address) { opened = address; });
@@ -179,6 +181,12 @@ TEST_F(Shell, HelpOpensTheManual)
     ASSERT_TRUE(w->openHelp());
     EXPECT_TRUE(opened.startsWith("file://")) << opened.toStdString();
     EXPECT_TRUE(opened.endsWith("manual/index.html"));
+
+    opened.clear();
+    Child<QAction>(w.get(), "mmiHelpContents")->trigger();
+    EXPECT_TRUE(opened.endsWith("manual/index.html")) << opened.toStdString();
+    Child<QAction>(w.get(), "actHelpHomePage")->trigger();
+    EXPECT_EQ(opened, homePageAddress());
 }
 
 namespace {

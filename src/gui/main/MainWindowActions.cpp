@@ -9,15 +9,14 @@
 #include "models/CatalogTreeModel.h"
 #include "models/ObjectListModels.h"
 #include "platform/Icons.h"
+#include "platform/ProductLinks.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <QUrl>
 
 namespace dexorin::gui {
 
@@ -341,7 +340,7 @@ void MainWindow::runCommand(QAction* action, int context)
     if (action == a.Exit) {
         close();
     } else if (action == a.HelpHomePage) {
-        QDesktopServices::openUrl(QUrl(toQ(m_messages.Message("STR_HOMEPAGE"))));
+        openAddress(homePageAddress()); // the build's address, which no language file changes
     } else if (runSearchCommand(action, context)) {
     } else if (runListCommand(action, context)) {
     } else if (runDocumentCommand(action, context) || runEditingCommand(action, context)) {

@@ -60,8 +60,8 @@ void MainWindow::changeOptions(const TProgramOptions& options)
 {
     m_options = options;
     applyOptions();
+    // The search keeps its "Look in" entries: applying a language retitles them.
     applyCurrentLanguage(LanguageFilePath(m_start.ProgramFolder, m_options.Language));
-    fillSearchScopes();
     showListing();
 }
 

@@ -6,11 +6,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
-#include <memory>
 
 #ifdef DEXORIN_HAVE_MULTIMEDIA
 #include <QAudioDevice>
+#include <QCoreApplication>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QSoundEffect>
 #endif
 
@@ -25,7 +26,8 @@ public:
     {
 #ifdef DEXORIN_HAVE_MULTIMEDIA
         if (!QMediaDevices::audioOutputs().isEmpty()) {
-            if (!m_effect) m_effect = std::make_unique<QSoundEffect>();
+            // Owned by the application, so it ends while the audio back end still exists.
+            if (!m_effect) m_effect = new QSoundEffect(QCoreApplication::instance());
             m_effect->stop();
             m_effect->setSource(QUrl::fromLocalFile(file));
             m_effect->play();
@@ -33,12 +35,13 @@ public:
         }
 #endif
         const QString paplay = QStandardPaths::findExecutable(QStringLiteral("paplay"));
-        if (!paplay.isEmpty()) QProcess::startDetached(paplay, {file});
+        // An absolute path, so a file name never reads as one of the player's options.
+        if (!paplay.isEmpty()) QProcess::startDetached(paplay, {QFileInfo(file).absoluteFilePath()});
     }
 
 private:
 #ifdef DEXORIN_HAVE_MULTIMEDIA
-    std::unique_ptr<QSoundEffect> m_effect;
+    QPointer<QSoundEffect> m_effect;
 #endif
 };
 
