@@ -268,9 +268,9 @@ TEST_F(Shell, MimeAppsListKeepsOtherDefaults)
          "[Added Associations]\napplication/x-dexorin-catalog=%1;old.desktop;\n"},
     };
     for (const auto& c : cases) {
-        const QString before = QString::fromLatin1(c.Before).arg(ours);
+        const QString before = QString::fromLatin1(c.Before).replace(QLatin1String("%1"), ours);
         const QString with = withOurDefaults(before);
-        EXPECT_EQ(with, QString::fromLatin1(c.With).arg(ours));
+        EXPECT_EQ(with, QString::fromLatin1(c.With).replace(QLatin1String("%1"), ours));
         const QString without = withoutOurDefaults(with);
         EXPECT_FALSE(without.contains(ours)) << without.toStdString();
         EXPECT_EQ(withoutOurDefaults(with).contains("text/plain=a.desktop;"), before.contains("text/plain"));

@@ -1,6 +1,7 @@
 // The program options applied to the window, and the window layout read at start-up and written,
 // with every option, when the window closes.
 
+#include "OptionFont.h"
 #include "QtText.h"
 #include "dialogs/DialogSetup.h"
 #include "main/AddressLabel.h"
@@ -24,22 +25,6 @@ namespace dexorin::gui {
 
 namespace {
 enum Panel { pnlAddress, pnlInfo, pnlStatus, pnlTools };
-
-// A font of the options. The untouched default ("Tahoma", 8 points) names a face Linux desktops
-// rarely have; such a font follows the desktop's own font instead.
-QFont optionFont(const TFontOptions& options)
-{
-    QFont font = QApplication::font();
-    if (options.Name != TFontOptions{}.Name || options.Size != TFontOptions{}.Size) {
-        font.setFamily(toQ(options.Name));
-        if (options.Size > 0) font.setPointSize(options.Size);
-    }
-    font.setBold(options.Bold);
-    font.setItalic(options.Italic);
-    font.setUnderline(options.Underline);
-    font.setStrikeOut(options.StrikeOut);
-    return font;
-}
 
 void applyFont(QWidget* widget, const TFontOptions& options)
 {

@@ -2,6 +2,7 @@
 // Generate Report, About, the help manual and the completion sounds.
 
 #include "LanguageApplier.h"
+#include "OptionFont.h"
 #include "Prompter.h"
 #include "QtText.h"
 #include "dialogs/AboutDialog.h"
@@ -29,21 +30,6 @@
 namespace dexorin::gui {
 
 namespace {
-// The dialogs' font: the desktop's unless the options name another face or size.
-QFont dialogFontOf(const TFontOptions& options)
-{
-    QFont font = QApplication::font();
-    if (options.Name != TFontOptions{}.Name || options.Size != TFontOptions{}.Size) {
-        font.setFamily(toQ(options.Name));
-        if (options.Size > 0) font.setPointSize(options.Size);
-    }
-    font.setBold(options.Bold);
-    font.setItalic(options.Italic);
-    font.setUnderline(options.Underline);
-    font.setStrikeOut(options.StrikeOut);
-    return font;
-}
-
 std::vector<std::string> fileNames(const std::vector<std::string>& paths)
 {
     std::vector<std::string> names;
@@ -93,7 +79,7 @@ void MainWindow::showOptions()
     context.TreeFont = m_tree->font();
     context.FilesFont = m_files->font();
     context.ResultsFont = m_results->font();
-    context.DialogFont = dialogFontOf(m_options.DialogsFont);
+    context.DialogFont = optionFont(m_options.DialogsFont);
     context.PluginsAddress = pluginsAddress();
     OptionsDialog dialog(m_options, context, this);
     if (dialog.exec() != QDialog::Accepted) return;
@@ -121,7 +107,7 @@ TColumnSet MainWindow::reportColumns() const
 void MainWindow::showReport()
 {
     const TLanguageFile language = TLanguageFile::Open(m_language, m_start.ProgramFolder);
-    ReportContext context{&language, &m_messages, dialogFontOf(m_options.DialogsFont),
+    ReportContext context{&language, &m_messages, optionFont(m_options.DialogsFont),
                           m_start.ProgramFolder + "HTML Templates/", reportColumns()};
     ReportDialog dialog(std::move(context), this);
     if (dialog.exec() != QDialog::Accepted) return;
