@@ -415,7 +415,7 @@ TEST_F(ScanCommands, AddFileAddsEveryChosenFileOnce)
     EXPECT_EQ(requested.count(), 0) << "no properties after Add File";
 }
 
-// Background minimises the program while the scan goes on; the end brings it back.
+// Background minimises the program while the scan goes on; the end, or a cancel, brings it back.
 TEST_F(ScanCommands, BackgroundMinimisesUntilTheScanEnds)
 {
     Open();
@@ -431,6 +431,24 @@ TEST_F(ScanCommands, BackgroundMinimisesUntilTheScanEnds)
         });
     };
     AddFolder("music");
+    EXPECT_TRUE(minimised);
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_EQ(w->browse().Catalog.Stats.FileCount, 4u);
+
+    // Cancelled from its window while in the background, the scan brings the program back too.
+    ScanHold second;
+    minimised = false;
+    answers.AbortAnswer = true;
+    w->scanServices().BeforeScan = [&](ScanProgressDialog& dialog) {
+        second.Install(dialog);
+        QTimer::singleShot(0, &dialog, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(second.Reached(), 10000);
+            Child<QPushButton>(&dialog, "btnBackground")->click();
+            minimised = w->isMinimized();
+            dialog.reject();
+        });
+    };
+    AddFolder("photos");
     EXPECT_TRUE(minimised);
     EXPECT_FALSE(w->isMinimized());
     EXPECT_EQ(w->browse().Catalog.Stats.FileCount, 4u);
