@@ -16,12 +16,16 @@
 #include "ScanFakes.h"
 #include "browse/CatalogTree.h"
 #include "models/CatalogTreeModel.h"
+#include "models/ObjectListModels.h"
 #include "platform/Sounds.h"
+#include "search/SearchPage.h"
 #include "support/TempTree.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -210,6 +214,25 @@ TEST_F(ScanCommands, SyncReplacesAFolderWithItsFreshScan)
     EXPECT_EQ(w->browse().Catalog.Stats.FileCount, 4u);
 }
 
+// A search that starts while a sync runs waits for it: it reads the tree the sync left, never
+// the one being replaced.
+TEST_F(ScanCommands, ASearchStartedDuringASyncReadsTheTreeItLeaves)
+{
+    Open();
+    AddFolder("music");
+    tree.File("music/new.mp3", "new");
+    w->scanServices().BeforeScan = [&](ScanProgressDialog&) {
+        Child<QLineEdit>(w.get(), "edSearchFileName")->setText(QStringLiteral("new.mp3"));
+        Child<QCheckBox>(w.get(), "chbSearchRecurse")->setChecked(true);
+        EXPECT_TRUE(w->searchPage()->start());
+    };
+    w->selectNode(Node("My Catalog\\music"));
+    Child<QTreeView>(w.get(), "tvFolders")->setFocus();
+    Run("actSync");
+    QTRY_VERIFY_WITH_TIMEOUT(!w->searchPage()->running(), 10000);
+    EXPECT_EQ(w->resultsModel()->rowCount(), 1);
+}
+
 TEST_F(ScanCommands, ACancelledRescanLeavesTheCatalogUnmodified)
 {
     Open();
@@ -277,6 +300,40 @@ TEST_F(ScanCommands, ExecuteAndExploreGetPathsOnTheMediumWhereItIsMountedNow)
         shownFile |= shown.Folder == base && shown.Item == base + odd;
     EXPECT_TRUE(shownFile) << "a file is shown in its folder, its name passed as it is";
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(tree.Path("moved/music/x"))));
+}
+
+// A double-click on a file row does what the list's double-click option says: open the file, or
+// show it in its folder; either way on the medium, through the desktop.
+TEST_F(ScanCommands, DoubleClickOnAFileRowOpensOrShowsItAsTheOptionSays)
+{
+    for (const int action : {0, 1}) {
+        SCOPED_TRACE(action);
+        w.reset();
+        desktop = std::make_shared<FakeDesktop>();
+        Open("[FileList]\nDBClickAction=" + std::to_string(action) + "\n");
+        AddFolder("music");
+        w->selectNode(Node("My Catalog\\music"));
+        auto* files = Child<QTreeView>(w.get(), "lbFiles");
+        int row = -1;
+        for (int r = 0; r < w->contentsModel()->rowCount(); ++r)
+            if (ObjectCaption(*w->contentsModel()->objectAt(r)) == "a.mp3") row = r;
+        ASSERT_GE(row, 0);
+        const QRect at = files->visualRect(w->contentsModel()->index(row, 0));
+        w->updateCommandStates(); // the listed folder's rows enable the list
+        // Through the window, as the platform delivers a user's double-click.
+        QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {},
+                           files->viewport()->mapTo(w.get(), at.center()));
+        const std::string file = tree.Path("music/a.mp3");
+        if (action == 0) {
+            EXPECT_EQ(desktop->Opened, std::vector<std::string>{file});
+            EXPECT_TRUE(desktop->ShownInFileManager.empty());
+        } else {
+            ASSERT_EQ(desktop->ShownInFileManager.size(), 1u);
+            EXPECT_EQ(desktop->ShownInFileManager[0].Folder, tree.Path("music/"));
+            EXPECT_EQ(desktop->ShownInFileManager[0].Item, file);
+            EXPECT_TRUE(desktop->Opened.empty());
+        }
+    }
 }
 
 // Add Volume on an optical disc with every after-scan step on: the sound plays, the disc is
@@ -358,7 +415,7 @@ TEST_F(ScanCommands, AddFileAddsEveryChosenFileOnce)
     EXPECT_EQ(requested.count(), 0) << "no properties after Add File";
 }
 
-// Background minimises the program while the scan goes on; the end brings it back.
+// Background minimises the program while the scan goes on; the end, or a cancel, brings it back.
 TEST_F(ScanCommands, BackgroundMinimisesUntilTheScanEnds)
 {
     Open();
@@ -374,6 +431,24 @@ TEST_F(ScanCommands, BackgroundMinimisesUntilTheScanEnds)
         });
     };
     AddFolder("music");
+    EXPECT_TRUE(minimised);
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_EQ(w->browse().Catalog.Stats.FileCount, 4u);
+
+    // Cancelled from its window while in the background, the scan brings the program back too.
+    ScanHold second;
+    minimised = false;
+    answers.AbortAnswer = true;
+    w->scanServices().BeforeScan = [&](ScanProgressDialog& dialog) {
+        second.Install(dialog);
+        QTimer::singleShot(0, &dialog, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(second.Reached(), 10000);
+            Child<QPushButton>(&dialog, "btnBackground")->click();
+            minimised = w->isMinimized();
+            dialog.reject();
+        });
+    };
+    AddFolder("photos");
     EXPECT_TRUE(minimised);
     EXPECT_FALSE(w->isMinimized());
     EXPECT_EQ(w->browse().Catalog.Stats.FileCount, 4u);

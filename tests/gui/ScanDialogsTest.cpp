@@ -191,7 +191,8 @@ TEST_F(ScanDialogs, AddVolumeListsVolumesAndAllowsOkOnlyForAReadyOne)
 {
     TVolume gone = Volume(tree.Path("data"), "00000001");
     gone.Ready = false;
-    TFixedVolumeTable volumes({Volume(tree.Root()), gone});
+    // A file bind-mounted over a file (as containers do with /etc/hosts) is left out.
+    TFixedVolumeTable volumes({Volume(tree.Root()), Volume(tree.Path("data/a.txt"), "00000002"), gone});
     AddVolumeDialog dialog(volumes, {}, {}, messages, {});
     auto* list = Child<QComboBox>(&dialog, "cbDrivesList");
     ASSERT_EQ(list->count(), 2);

@@ -8,6 +8,9 @@
 #include "scan/pipeline/ScanParameters.h"
 #include "ui_AddVolumeDialog.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace dexorin::gui {
 
 QString volumeTypeName(std::uint8_t driveType)
@@ -70,6 +73,13 @@ AddVolumeDialog::~AddVolumeDialog() = default;
 void AddVolumeDialog::fillVolumes()
 {
     m_list = m_volumes.List();
+    // A file mounted over a file (a container's hosts or resolv.conf) is no volume to catalogue.
+    // Network volumes are not asked: a share that does not answer would hold the dialog up.
+    std::erase_if(m_list, [](const TVolume& v) {
+        if (v.DriveType == dtNetwork) return false;
+        const QFileInfo mountPoint(QFile::decodeName(QByteArray::fromStdString(v.MountPoint)));
+        return mountPoint.exists() && !mountPoint.isDir();
+    });
     const QSignalBlocker quiet(m_ui->cbDrivesList);
     m_ui->cbDrivesList->clear();
     for (const TVolume& v : m_list)

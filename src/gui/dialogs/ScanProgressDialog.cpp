@@ -180,6 +180,9 @@ void ScanProgressDialog::reject()
         while (!m_scanner->WaitForEnd(std::chrono::milliseconds(50)))
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         (void)m_scanner->TakeItems(); // freed here: nothing reaches the catalog
+        // A scan sent to the background and then cancelled from its own window brings the
+        // program back, as its end would.
+        restoreMinimisedWindows();
         QDialog::done(Rejected);
         return;
     }

@@ -9,9 +9,9 @@
 #include "browse/CatalogTree.h"
 #include "browse/Sync.h"
 #include "dialogs/AddVolumeDialog.h"
+#include "dialogs/DialogSetup.h"
 #include "dialogs/InsertVolumeDialog.h"
 #include "dialogs/ScanProgressDialog.h"
-#include "dialogs/DialogSetup.h"
 #include "main/MainWindow.h"
 #include "models/CatalogTreeModel.h"
 #include "models/ObjectListModels.h"
@@ -157,9 +157,13 @@ bool MainWindow::addScanned(std::vector<std::string> paths, const TScanOptions& 
 {
     std::optional<TOwnedObjects> items = scanInDialog(std::move(paths), options);
     if (!items) return false;
-    TBrowseChange change;
-    // Scans of the same place under one target get "(1)", "(2)" ... after the first caption.
-    AttachScanResult(m_browse, target, std::move(*items), true, change);
+    {
+        // A search must not read the tree while the scanned objects are attached to it.
+        const TCatalogGate::TEditLock edit = lockForEdit();
+        TBrowseChange change;
+        // Scans of the same place under one target get "(1)", "(2)" ... after the first caption.
+        AttachScanResult(m_browse, target, std::move(*items), true, change);
+    }
     // The target is shown with its new contents; a repeated addition finds it selected.
     showTreeChanges(target);
     return true;
@@ -277,6 +281,9 @@ void MainWindow::synchronize(int context)
             return TDeleteAnswer::Cancel;
         }
     };
+    // The session deletes and replaces objects between its steps, and the tree must stay as it
+    // left it meanwhile: no search reads it until the run is over.
+    const TCatalogGate::TEditLock edit = lockForEdit();
     TSyncSession session(m_browse, selection, *s.Volumes, options, ask);
     while (const std::optional<std::string> path = session.Next()) {
         // The fresh object keeps the scanned names: no "(1)" while synchronising.
