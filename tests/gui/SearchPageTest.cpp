@@ -194,6 +194,30 @@ TEST_F(SearchPageTest, DateEditorWritesThePickedDayAndClosesOnEscOrDeactivation)
     QTRY_VERIFY(!editor->isVisible());
 }
 
+// Committing before a search or a save moves the selection up a row without opening that row's
+// editor: a date row above does not bring up the date editor.
+TEST_F(SearchPageTest, CommittingOpensNoEditorOnTheRowAbove)
+{
+    const auto w = Show();
+    SearchPage* page = w->searchPage();
+    ConditionPanel* panel = page->panel();
+    Entry(*w, "pmiCondFileDate")->trigger();
+    Entry(*w, "pmiCondComments")->trigger();
+    Entry(*w, "pmiCondFileSize")->trigger();
+
+    panel->setCurrentItem(panel->topLevelItem(1));
+    m_prompter.Name = QStringLiteral("Dates");
+    Entry(*w, "pmiSaveCurrentQuery")->trigger();
+    EXPECT_EQ(panel->currentItem(), panel->valueRow(0, ConditionPanel::fDateTo));
+    EXPECT_FALSE(page->dateEditor()->isVisible());
+
+    panel->setCurrentItem(panel->topLevelItem(2));
+    ASSERT_TRUE(page->start());
+    EXPECT_EQ(panel->currentItem(), panel->valueRow(1, ConditionPanel::fText));
+    EXPECT_EQ(panel->findChild<QLineEdit*>(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 10000);
+}
+
 // A query saved over another replaces it whole, with sizes above 4 GiB and information
 // conditions intact and captioned as the menu captions them.
 TEST_F(SearchPageTest, StoredQueriesRoundTripAndOverwriteCleanly)
