@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -192,6 +193,18 @@ TEST_F(SearchPageTest, DateEditorWritesThePickedDayAndClosesOnEscOrDeactivation)
     QTRY_VERIFY(QApplication::activeWindow() == editor);
     QApplication::setActiveWindow(w.get());
     QTRY_VERIFY(!editor->isVisible());
+}
+
+// The indicator gives up whole middle components of a long path before it cuts into a name.
+TEST_F(SearchPageTest, IndicatorShortensPathsByWholeComponents)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString path = QStringLiteral("My Catalog\\Music\\USB\\Rock\\Live");
+    for (const QString& shown : {path, QStringLiteral("My Catalog\\...\\USB\\Rock\\Live"),
+                                 QStringLiteral("My Catalog\\...\\Live"), QStringLiteral("...\\Live")})
+        EXPECT_EQ(elidePath(path, metrics, metrics.horizontalAdvance(shown)), shown);
+    const int narrow = metrics.horizontalAdvance(QStringLiteral("...\\Live")) - 1;
+    EXPECT_LE(metrics.horizontalAdvance(elidePath(path, metrics, narrow)), narrow);
 }
 
 // Committing before a search or a save moves the selection up a row without opening that row's
