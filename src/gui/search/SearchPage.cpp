@@ -260,10 +260,19 @@ void SearchPage::finish(TSearchOutcome outcome)
     if (!m_thread) return;
     m_poll.stop();
     m_thread.reset(); // the worker has handed over its outcome; this only joins it
-    if (outcome.End == TSearchEnd::Stopped) m_state = SearchState::Aborted;
-    if (outcome.End == TSearchEnd::Failed && m_state != SearchState::Aborted) {
+    // The worker's own account decides: a Stop that came after the walk had ended (its end call
+    // still on its way) stopped nothing, and the search is complete.
+    switch (outcome.End) {
+    case TSearchEnd::Complete:
+        m_state = SearchState::Complete;
+        break;
+    case TSearchEnd::Stopped:
+        m_state = SearchState::Aborted;
+        break;
+    case TSearchEnd::Failed:
         m_state = SearchState::Failed;
         m_failure = outcome.FailureReason;
+        break;
     }
     m_results = std::move(outcome.Results);
     m_start->setEnabled(true);
