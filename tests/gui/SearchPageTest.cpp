@@ -7,6 +7,7 @@
 #include "LanguageApplier.h"
 #include "Prompter.h"
 #include "QtText.h"
+#include "catalog/Catalog.h"
 #include "core/browse/BrowseFixture.h"
 #include "search/CatalogTreeDialog.h"
 #include "search/ConditionPanel.h"
@@ -193,6 +194,50 @@ TEST_F(SearchPageTest, DateEditorWritesThePickedDayAndClosesOnEscOrDeactivation)
     QTRY_VERIFY(QApplication::activeWindow() == editor);
     QApplication::setActiveWindow(w.get());
     QTRY_VERIFY(!editor->isVisible());
+}
+
+// The catalog's content plug-ins add a submenu each after the separator, rebuilt with the catalog.
+TEST_F(SearchPageTest, PluginFieldsJoinTheAddConditionMenu)
+{
+    const auto w = Show();
+    SearchPage* page = w->searchPage();
+    QMenu* menu = page->addConditionMenu();
+    const auto texts = [&] {
+        QStringList shown;
+        for (const QAction* a : menu->actions())
+            if (a->isVisible()) shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return shown;
+    };
+    const QStringList builtIn{"File Size",
+                              "File Date",
+                              "Word Or Phrase In Comments",
+                              "Audio File Information",
+                              "Video File Information",
+                              "Executable File Information",
+                              "Image File Information"};
+    EXPECT_EQ(texts(), builtIn);
+
+    TPluginEntry plugin;
+    plugin.Name = "wdx_meta.wdx";
+    TPluginEntry field;
+    field.Name = "Bit&rate";
+    field.Key = "wdx_meta.wdx\x11"
+                "Bit&rate";
+    field.FieldType = 2;
+    plugin.Fields = {field};
+    page->catalogReplaced({plugin});
+    ASSERT_EQ(texts(), (builtIn + QStringList{"-", "WDX_META"}));
+    QMenu* sub = menu->actions().last()->menu();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->actions().size(), 1);
+    EXPECT_EQ(sub->actions()[0]->text(), "Bit&&rate");
+    sub->actions()[0]->trigger();
+    ASSERT_EQ(page->panel()->conditions().size(), 1u);
+    EXPECT_EQ(page->panel()->conditions()[0].Code, field.Key);
+    EXPECT_EQ(page->panel()->topLevelItem(0)->text(0), "WDX_META - Bitrate");
+
+    page->catalogReplaced({});
+    EXPECT_EQ(texts(), builtIn);
 }
 
 // The indicator gives up whole middle components of a long path before it cuts into a name.
