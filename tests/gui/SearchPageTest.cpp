@@ -7,6 +7,7 @@
 #include "LanguageApplier.h"
 #include "Prompter.h"
 #include "QtText.h"
+#include "catalog/Catalog.h"
 #include "core/browse/BrowseFixture.h"
 #include "search/CatalogTreeDialog.h"
 #include "search/ConditionPanel.h"
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -192,6 +194,86 @@ TEST_F(SearchPageTest, DateEditorWritesThePickedDayAndClosesOnEscOrDeactivation)
     QTRY_VERIFY(QApplication::activeWindow() == editor);
     QApplication::setActiveWindow(w.get());
     QTRY_VERIFY(!editor->isVisible());
+}
+
+// The catalog's content plug-ins add a submenu each after the separator, rebuilt with the catalog.
+TEST_F(SearchPageTest, PluginFieldsJoinTheAddConditionMenu)
+{
+    const auto w = Show();
+    SearchPage* page = w->searchPage();
+    QMenu* menu = page->addConditionMenu();
+    const auto texts = [&] {
+        QStringList shown;
+        for (const QAction* a : menu->actions())
+            if (a->isVisible()) shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return shown;
+    };
+    const QStringList builtIn{"File Size",
+                              "File Date",
+                              "Word Or Phrase In Comments",
+                              "Audio File Information",
+                              "Video File Information",
+                              "Executable File Information",
+                              "Image File Information"};
+    EXPECT_EQ(texts(), builtIn);
+
+    TPluginEntry plugin;
+    plugin.Name = "wdx_meta.wdx";
+    TPluginEntry field;
+    field.Name = "Bit&rate";
+    field.Key = "wdx_meta.wdx\x11"
+                "Bit&rate";
+    field.FieldType = 2;
+    plugin.Fields = {field};
+    page->catalogReplaced({plugin});
+    ASSERT_EQ(texts(), (builtIn + QStringList{"-", "WDX_META"}));
+    QMenu* sub = menu->actions().last()->menu();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->actions().size(), 1);
+    EXPECT_EQ(sub->actions()[0]->text(), "Bit&&rate");
+    sub->actions()[0]->trigger();
+    ASSERT_EQ(page->panel()->conditions().size(), 1u);
+    EXPECT_EQ(page->panel()->conditions()[0].Code, field.Key);
+    EXPECT_EQ(page->panel()->topLevelItem(0)->text(0), "WDX_META - Bitrate");
+
+    page->catalogReplaced({});
+    EXPECT_EQ(texts(), builtIn);
+}
+
+// The indicator gives up whole middle components of a long path before it cuts into a name.
+TEST_F(SearchPageTest, IndicatorShortensPathsByWholeComponents)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString path = QStringLiteral("My Catalog\\Music\\USB\\Rock\\Live");
+    for (const QString& shown : {path, QStringLiteral("My Catalog\\...\\USB\\Rock\\Live"),
+                                 QStringLiteral("My Catalog\\...\\Live"), QStringLiteral("...\\Live")})
+        EXPECT_EQ(elidePath(path, metrics, metrics.horizontalAdvance(shown)), shown);
+    const int narrow = metrics.horizontalAdvance(QStringLiteral("...\\Live")) - 1;
+    EXPECT_LE(metrics.horizontalAdvance(elidePath(path, metrics, narrow)), narrow);
+}
+
+// Committing before a search or a save moves the selection up a row without opening that row's
+// editor: a date row above does not bring up the date editor.
+TEST_F(SearchPageTest, CommittingOpensNoEditorOnTheRowAbove)
+{
+    const auto w = Show();
+    SearchPage* page = w->searchPage();
+    ConditionPanel* panel = page->panel();
+    Entry(*w, "pmiCondFileDate")->trigger();
+    Entry(*w, "pmiCondComments")->trigger();
+    Entry(*w, "pmiCondFileSize")->trigger();
+
+    panel->setCurrentItem(panel->topLevelItem(1));
+    m_prompter.Name = QStringLiteral("Dates");
+    Entry(*w, "pmiSaveCurrentQuery")->trigger();
+    EXPECT_EQ(panel->currentItem(), panel->valueRow(0, ConditionPanel::fDateTo));
+    EXPECT_FALSE(page->dateEditor()->isVisible());
+
+    panel->setCurrentItem(panel->topLevelItem(2));
+    ASSERT_TRUE(page->start());
+    EXPECT_EQ(panel->currentItem(), panel->valueRow(1, ConditionPanel::fText));
+    EXPECT_EQ(panel->findChild<QLineEdit*>(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 10000);
 }
 
 // A query saved over another replaces it whole, with sizes above 4 GiB and information

@@ -2,6 +2,7 @@
 // failures say why, and results lead back to their place in the catalog.
 
 #include "GuiFixture.h"
+#include "Prompter.h"
 #include "QtText.h"
 #include "core/browse/BrowseFixture.h"
 #include "models/ObjectListModels.h"
@@ -20,6 +21,19 @@ using namespace dexorin::gui;
 using namespace dexorin::gui::test;
 
 namespace {
+
+// Answers every question yes and every name with Name.
+class AnsweringPrompter : public Prompter {
+public:
+    void showError(QWidget*, const QString&) override {}
+    bool askYesNo(QWidget*, const QString&) override { return true; }
+    bool askName(QWidget*, const QString&, QString& text, bool, QPair<int, int>) override
+    {
+        text = Name;
+        return true;
+    }
+    QString Name;
+};
 
 class SearchRun : public GuiFixture {
 protected:
@@ -193,6 +207,46 @@ TEST_F(SearchRun, LocateAndDoubleClickFindTheResultInTheCatalog)
     EXPECT_EQ(toStd(Child<QLabel>(w.get(), "lbAddress")->text()),
               "  My Catalog\\Music\\USB (/media/usb)\\Live.zip");
     EXPECT_EQ(w->contentsModel()->objectAt(files->currentIndex().row())->Name(), "live.mp3");
+}
+
+// The results toolbar renames and removes results through the window's own editing commands:
+// the rows follow, and the catalog with them.
+TEST_F(SearchRun, ResultsAreRenamedAndRemovedThroughTheWindowsCommands)
+{
+    AnsweringPrompter answers;
+    setPrompter(&answers);
+    const std::unique_ptr<AnsweringPrompter, void (*)(AnsweringPrompter*)> restore(
+        &answers, [](AnsweringPrompter*) { setPrompter(nullptr); });
+    const auto w = ShowMusic();
+    Search(*w, QStringLiteral("*.mp3"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->searchPage()->running(), 10000);
+    ResultsModel* model = w->resultsModel();
+    ASSERT_EQ(model->rowCount(), 3);
+    auto* results = Child<QTreeView>(w.get(), "lbResults");
+    const auto select = [&](std::string_view name) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->objectAt(r)->Name() == name)
+                results->selectionModel()->setCurrentIndex(
+                    model->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        results->setFocus();
+        w->updateCommandStates();
+    };
+
+    select("b.mp3");
+    answers.Name = QStringLiteral("c.mp3");
+    w->findChild<QAction*>(QStringLiteral("tbtnResultsRename"))->trigger();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(ObjectCaption(*model->objectAt(results->currentIndex().row())), "c.mp3");
+
+    select("a.mp3");
+    w->findChild<QAction*>(QStringLiteral("tbtnResultsRemove"))->trigger();
+    ASSERT_EQ(model->rowCount(), 2);
+    for (int r = 0; r < model->rowCount(); ++r)
+        EXPECT_NE(model->objectAt(r)->Name(), "a.mp3");
+    // Gone from the catalog too: a new search finds the two left.
+    Search(*w, QStringLiteral("*.mp3"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->searchPage()->running(), 10000);
+    EXPECT_EQ(model->rowCount(), 2);
 }
 
 } // namespace

@@ -132,8 +132,6 @@ std::optional<std::int64_t> TIniFile::ParseInt64(std::string_view text)
     return ParseNumber<std::int64_t>(text);
 }
 
-namespace {} // namespace
-
 TIniFile TIniFile::FromText(std::string_view text)
 {
     TIniFile ini;

@@ -207,7 +207,11 @@ void ConditionPanel::commitPending()
 {
     QTreeWidgetItem* row = currentItem();
     if (!row) return;
-    if (QTreeWidgetItem* above = itemAbove(row)) setCurrentItem(above);
+    QTreeWidgetItem* above = itemAbove(row);
+    if (!above) return;
+    m_committing = true;
+    setCurrentItem(above);
+    m_committing = false;
 }
 
 void ConditionPanel::step(int delta)
@@ -341,6 +345,7 @@ void ConditionPanel::currentChanged(const QModelIndex& current, const QModelInde
 
 void ConditionPanel::rowSelected(QTreeWidgetItem* row)
 {
+    if (m_committing) return;
     const int field = fieldOf(row);
     if (field == fDateFrom || field == fDateTo)
         Q_EMIT dateRowSelected(row);

@@ -39,6 +39,7 @@ public:
 
     // An edit in progress is written to its condition: the selection moves to the row above the
     // selected one, which closes the editor with its value (nothing happens on the first row).
+    // The row above opens no editor of its own, nor the date editor.
     void commitPending();
 
     // Selects the row delta rows below the current one (above for a negative delta), writing an
@@ -88,6 +89,7 @@ private:
     const TMessageTable& m_messages;
     TConditionList m_conditions;
     QPointer<QWidget> m_editor;
+    bool m_committing = false; // commitPending() is moving the selection
 };
 
 } // namespace dexorin::gui

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,28 @@ namespace {
 // How often the indicator shows the search's progress.
 constexpr int kPollInterval = 50;
 } // namespace
+
+QString elidePath(const QString& path, const QFontMetrics& metrics, int width)
+{
+    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+    if (fits(path)) return path;
+    const QString separator = QStringLiteral("\\");
+    const QString dots = QStringLiteral("...");
+    const QStringList parts = path.split(separator);
+    if (parts.size() > 2) {
+        // The first component, "...", and the last ones: one more goes each round.
+        for (qsizetype from = 2; from < parts.size(); ++from) {
+            const QString text =
+                parts.first() + separator + dots + separator + parts.mid(from).join(separator);
+            if (fits(text)) return text;
+        }
+    }
+    if (parts.size() > 1) {
+        const QString text = dots + separator + parts.last();
+        if (fits(text)) return text;
+    }
+    return metrics.elidedText(path, Qt::ElideMiddle, width);
+}
 
 SearchPage::SearchPage(const SearchPageWidgets& widgets, QWidget* window, const TMessageTable& messages,
                        std::string settingsPath, TBrowseModel& browse, TCatalogGate& gate)
@@ -229,7 +252,7 @@ void SearchPage::poll()
     const TSearchStatus status = m_thread->Progress();
     m_bar->setValue(status.Percent);
     const int width = std::max(0, m_path->width() - 20);
-    m_path->setText(m_path->fontMetrics().elidedText(toQ(status.CurrentPath), Qt::ElideMiddle, width));
+    m_path->setText(elidePath(toQ(status.CurrentPath), m_path->fontMetrics(), width));
 }
 
 void SearchPage::finish(TSearchOutcome outcome)
@@ -237,10 +260,19 @@ void SearchPage::finish(TSearchOutcome outcome)
     if (!m_thread) return;
     m_poll.stop();
     m_thread.reset(); // the worker has handed over its outcome; this only joins it
-    if (outcome.End == TSearchEnd::Stopped) m_state = SearchState::Aborted;
-    if (outcome.End == TSearchEnd::Failed && m_state != SearchState::Aborted) {
+    // The worker's own account decides: a Stop that came after the walk had ended (its end call
+    // still on its way) stopped nothing, and the search is complete.
+    switch (outcome.End) {
+    case TSearchEnd::Complete:
+        m_state = SearchState::Complete;
+        break;
+    case TSearchEnd::Stopped:
+        m_state = SearchState::Aborted;
+        break;
+    case TSearchEnd::Failed:
         m_state = SearchState::Failed;
         m_failure = outcome.FailureReason;
+        break;
     }
     m_results = std::move(outcome.Results);
     m_start->setEnabled(true);

@@ -24,6 +24,8 @@
 
 class QAction;
 class QCheckBox;
+class QFontMetrics;
+class QString;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -58,6 +60,11 @@ struct SearchPageWidgets {
     QCheckBox* Recurse = nullptr;
     QCheckBox* CombineWithOr = nullptr;
 };
+
+// A tree path shortened to width for the indicator: whole components in the middle give way to
+// "..." (the first and as many of the last as fit stay), then the first goes too; only a last
+// component that does not fit on its own is cut inside.
+[[nodiscard]] QString elidePath(const QString& path, const QFontMetrics& metrics, int width);
 
 class SearchPage : public QObject {
     Q_OBJECT
