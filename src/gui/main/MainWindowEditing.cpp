@@ -134,7 +134,6 @@ private:
     [[nodiscard]] bool accepts(const QDropEvent* event) const
     {
         if (w->m_readOnly) return false;
-        const TCatalogGate::TEditLock edit = w->lockForEdit();
         const TDragSource s = source(event);
         const QModelIndex at = m_view->indexAt(event->position().toPoint());
         if (fromTree()) return AcceptDropOnNode(s, CatalogTreeModel::nodeAt(at));
