@@ -4,6 +4,7 @@
 #include "DialogDriver.h"
 #include "GuiFixture.h"
 #include "LanguageApplier.h"
+#include "LanguageSection.h"
 #include "core/browse/BrowseFixture.h"
 #include "dialogs/DialogSetup.h"
 #include "platform/FileAssociation.h"
@@ -355,46 +356,13 @@ TEST_F(OptionsDialogTest, AssociationFollowsTheBoxOnlyWhenItChanged)
     EXPECT_FALSE(QFile::exists(entry));
 }
 
-// Every text a language can change in a dialog: captions, labels, group titles, list and tree items.
-QStringList DialogTexts(const QDialog* d)
-{
-    QStringList texts{d->windowTitle()};
-    for (const QObject* o : d->findChildren<QObject*>()) {
-        if (auto* b = qobject_cast<const QAbstractButton*>(o)) texts << b->text();
-        if (auto* l = qobject_cast<const QLabel*>(o)) texts << l->text();
-        if (auto* g = qobject_cast<const QGroupBox*>(o)) texts << g->title();
-        if (auto* c = qobject_cast<const QComboBox*>(o))
-            for (int i = 0; i < c->count(); ++i)
-                texts << c->itemText(i);
-        if (auto* l = qobject_cast<const QListWidget*>(o))
-            for (int i = 0; i < l->count(); ++i)
-                texts << l->item(i)->text();
-        if (auto* t = qobject_cast<const QTreeWidget*>(o))
-            for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(t)); *it; ++it)
-                texts << (*it)->text(0);
-    }
-    return texts;
-}
-
 // The English file names only controls the dialogs have (each once), and applying it to a dialog
 // already in English changes no text.
 TEST_F(OptionsDialogTest, EnglishLanguageSectionsMatchTheDialogs)
 {
-    const TLanguageFile english =
-        TLanguageFile::Open(ProgramFolder() + "Languages/DEXOR_ENG.lng", ProgramFolder());
+    const TLanguageFile english = EnglishLanguage();
     const auto w = Show();
-    const QRegularExpression suffix("(_Hint|_Item\\d+|_Tab\\d+|_Section\\d+|_Prefix)$");
-    const auto check = [&](QDialog* d) {
-        const auto keys = english.Ini().Keys(d->objectName().toStdString());
-        EXPECT_FALSE(keys.empty()) << d->objectName().toStdString();
-        for (const std::string& key : keys) {
-            if (key == "Caption") continue;
-            EXPECT_EQ(d->findChildren<QObject*>(QString::fromStdString(key).remove(suffix)).size(), 1) << key;
-        }
-        const QStringList before = DialogTexts(d);
-        applyLanguage(d, english);
-        EXPECT_EQ(DialogTexts(d), before);
-    };
+    const auto check = [&](QDialog* d) { ExpectLanguageSectionMatches(d, english); };
     RunOptions(*w, check, "bbCancel");
     WhenShown("frmReport", [&](QDialog* d) {
         check(d);

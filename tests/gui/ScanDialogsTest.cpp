@@ -3,6 +3,7 @@
 
 #include "GuiFixture.h"
 #include "LanguageApplier.h"
+#include "LanguageSection.h"
 #include "ScanFakes.h"
 #include "browse/MediaPaths.h"
 #include "dialogs/AddVolumeDialog.h"
@@ -243,8 +244,7 @@ TEST_F(ScanDialogs, RetryInTheInsertVolumeWindowFindsAVolumeMountedLater)
 // the file leaves every text as built in.
 TEST_F(ScanDialogs, TheEnglishFileNamesTheDialogsControlsAndRestatesTheirTexts)
 {
-    const TLanguageFile english =
-        TLanguageFile::Open(ProgramFolder() + "Languages/DEXOR_ENG.lng", ProgramFolder());
+    const TLanguageFile english = EnglishLanguage();
     ASSERT_TRUE(english.HasHeader());
     TFixedVolumeTable volumes({Volume(tree.Root())});
     std::vector<std::unique_ptr<QDialog>> dialogs;
@@ -254,37 +254,6 @@ TEST_F(ScanDialogs, TheEnglishFileNamesTheDialogsControlsAndRestatesTheirTexts)
     dialogs.push_back(
         std::make_unique<ScanProgressDialog>(ScanJob{{tree.Root()}, {}, &volumes, {}}, messages));
     dialogs.push_back(std::make_unique<InsertVolumeDialog>());
-    const QRegularExpression suffix(QStringLiteral("(_Hint|_Item\\d+|_Tab\\d+|_Section\\d+|_Prefix)$"));
-    for (const auto& dialog : dialogs) {
-        const std::string section = dialog->objectName().toStdString();
-        const auto keys = english.Ini().Keys(section);
-        EXPECT_FALSE(keys.empty()) << section;
-        for (const std::string& key : keys) {
-            if (key == "Caption") continue;
-            const QString name = QString::fromStdString(key).remove(suffix);
-            EXPECT_EQ(dialog->findChildren<QObject*>(name).size(), 1) << section << "/" << key;
-        }
-        const auto texts = [&] {
-            QStringList all{dialog->windowTitle()};
-            for (const QObject* o : dialog->findChildren<QObject*>()) {
-                if (auto* l = qobject_cast<const QLabel*>(o)) all << l->text();
-                if (auto* b = qobject_cast<const QAbstractButton*>(o)) all << b->text();
-                if (auto* g = qobject_cast<const QGroupBox*>(o)) all << g->title();
-                if (auto* t = qobject_cast<const QTabWidget*>(o))
-                    for (int i = 0; i < t->count(); ++i)
-                        all << t->tabText(i);
-                if (auto* list = qobject_cast<const QListWidget*>(o))
-                    for (int i = 0; i < list->count(); ++i)
-                        all << list->item(i)->text();
-                if (auto* combo = qobject_cast<const QComboBox*>(o))
-                    for (int i = 0; i < combo->count(); ++i)
-                        all << combo->itemText(i);
-            }
-            return all;
-        };
-        const QStringList builtIn = texts();
-        applyLanguage(dialog.get(), english);
-        EXPECT_EQ(texts().join(QLatin1Char('|')).toStdString(), builtIn.join(QLatin1Char('|')).toStdString())
-            << section;
-    }
+    for (const auto& dialog : dialogs)
+        ExpectLanguageSectionMatches(dialog.get(), english);
 }

@@ -5,6 +5,7 @@
 
 #include "GuiFixture.h"
 #include "LanguageApplier.h"
+#include "LanguageSection.h"
 #include "Prompter.h"
 #include "QtText.h"
 #include "catalog/Catalog.h"
@@ -396,32 +397,12 @@ TEST_F(SearchPageTest, BrowsingTheSameBranchTwiceAddsOneScope)
 TEST_F(SearchPageTest, LanguageSectionsNameTheWindowsControls)
 {
     const auto w = ShowMusic();
-    const TLanguageFile english =
-        TLanguageFile::Open(ProgramFolder() + "Languages/DEXOR_ENG.lng", ProgramFolder());
+    const TLanguageFile english = EnglishLanguage();
     TemplatesDialog templates(SettingsPath());
     CatalogTreeDialog browse(w->browse(), nullptr);
     QWidget* const windows[] = {w->searchPage()->dateEditor(), &templates, &browse};
-    for (QWidget* window : windows) {
-        const std::string section = toStd(window->objectName());
-        const QString title = window->windowTitle();
-        QMap<QString, QString> texts;
-        for (const auto* button : window->findChildren<QAbstractButton*>())
-            texts[button->objectName()] = button->text();
-        for (const auto* label : window->findChildren<QLabel*>())
-            texts[label->objectName()] = label->text();
-        const std::vector<std::string> keys = english.Ini().Keys(section);
-        EXPECT_FALSE(keys.empty()) << section;
-        for (const std::string& key : keys)
-            if (key != "Caption") {
-                EXPECT_EQ(window->findChildren<QObject*>(toQ(key)).size(), 1) << section << " " << key;
-            }
-        applyLanguage(window, english);
-        EXPECT_EQ(window->windowTitle(), title) << section;
-        texts.remove(QString()); // the calendar's own parts
-        for (auto it = texts.begin(); it != texts.end(); ++it)
-            EXPECT_EQ(window->findChild<QWidget*>(it.key())->property("text").toString(), it.value())
-                << section << " " << toStd(it.key());
-    }
+    for (QWidget* window : windows)
+        ExpectLanguageSectionMatches(window, english);
 }
 
 } // namespace
