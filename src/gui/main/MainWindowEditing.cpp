@@ -43,7 +43,8 @@ public:
     DragDrop(MainWindow* window, QTreeView* view, const char* word)
         : QObject(view), w(window), m_view(view), m_word(word)
     {
-        // The view keeps a multiple selection when a selected row is pressed, so it can be dragged;
+        // The view keeps a multiple selection when a selected row is pressed, so it can be dragged,
+        // and selects a row that was not selected on the press itself, so that row is dragged;
         // the drag itself is started here, never by the view.
         view->setDragEnabled(true);
         view->viewport()->setAcceptDrops(true);
@@ -94,8 +95,7 @@ private:
     {
         m_pressAt = event->position().toPoint();
         const QModelIndex at = m_view->indexAt(m_pressAt);
-        m_armed = event->button() == Qt::LeftButton && at.isValid() &&
-                  (fromTree() || m_view->selectionModel()->isSelected(at));
+        m_armed = event->button() == Qt::LeftButton && at.isValid();
     }
 
     bool moved(const QMouseEvent* event)
