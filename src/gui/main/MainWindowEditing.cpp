@@ -211,7 +211,9 @@ void MainWindow::applyChange(const TBrowseChange& change)
                 break;
             }
     }
+    // Comments and captions show in every view, also where no row came or went.
     m_tree->viewport()->update();
+    m_files->viewport()->update();
     m_results->viewport()->update();
     scheduleCommandStates();
 }
