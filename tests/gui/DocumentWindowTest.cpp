@@ -369,6 +369,32 @@ TEST_F(DocumentWindow, PropertiesShowThePagesOfTheObjectAndWithholdEditsInReadOn
     EXPECT_FALSE(w->browse().Catalog.Modified);
 }
 
+TEST_F(DocumentWindow, PropertiesOfAContentsRowLeaveItsCommentInThePanel)
+{
+    const auto w = Show();
+    ASSERT_TRUE(w->openCatalog(SaveFixture("music.zkc")));
+    auto* files = Child<QTreeView>(w.get(), "lbFiles");
+    w->selectNode(w->browse().RootNode());
+    w->updateCommandStates();
+    files->setFocus();
+    files->selectionModel()->setCurrentIndex(files->model()->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w->updateCommandStates();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<PropertiesDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        Child<QPlainTextEdit>(dialog, "mmComments")->setPlainText(QStringLiteral("row comment"));
+        dialog->accept();
+    });
+    Child<QAction>(w.get(), "actProperties")->trigger();
+    const QString caption = files->model()->index(0, 0).data().toString();
+    for (PFileObject row : *w->browse().RootNode()->Data->Children)
+        if (QString::fromStdString(std::string(ObjectCaption(*row))) == caption) {
+            EXPECT_EQ(row->Comment(), "row comment");
+        }
+    EXPECT_EQ(Child<QPlainTextEdit>(w.get(), "memoComments")->toPlainText(), QStringLiteral("row comment"));
+}
+
 TEST_F(DocumentWindow, ContentsRowDroppedOnAGroupRowMovesIntoIt)
 {
     const auto w = Show();

@@ -274,9 +274,13 @@ void MainWindow::showProperties(int context)
     PropertiesDialog dialog(view, propertiesIcon(subject), this);
     if (dialog.exec() != QDialog::Accepted) return;
     applyChange(ApplyProperties(m_browse, subject, view, dialog.edit()));
-    // The comments panel shows the selected node's comment.
+    // The comments panel shows the comment of the contents list's focused row, else the selected
+    // node's.
+    const PFileObject row =
+        context == acContents ? m_contentsModel->objectAt(m_files->currentIndex().row()) : nullptr;
     const TTreeNode* node = selectedNode();
-    m_comments->setPlainText(node && node->Data ? toQ(node->Data->Comment()) : QString());
+    const TFileObject* shown = row ? row : node ? node->Data : nullptr;
+    m_comments->setPlainText(shown ? toQ(shown->Comment()) : QString());
 }
 
 } // namespace dexorin::gui
