@@ -433,35 +433,43 @@ TEST_F(DocumentWindow, ContentsRowDroppedOnAGroupRowMovesIntoIt)
     EXPECT_TRUE(w->browse().Catalog.Modified);
 }
 
-TEST_F(DocumentWindow, ContentsRowNotYetSelectedIsDraggedByPressAndMove)
+// Read-only mode refuses drops on the tree and the contents list, but rows can still be dragged to
+// the bookmark page.
+TEST_F(DocumentWindow, ContentsRowNotYetSelectedIsDraggedByPressAndMoveAlsoInReadOnlyMode)
 {
-    const auto w = Show();
-    ASSERT_TRUE(w->openCatalog(SaveFixture("music.zkc")));
-    auto* files = Child<QTreeView>(w.get(), "lbFiles");
-    w->selectNode(w->browse().RootNode());
-    w->updateCommandStates();
-    ASSERT_GE(files->model()->rowCount(), 2);
-    files->selectionModel()->setCurrentIndex(files->model()->index(0, 0),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    // Press on a row that is not selected and move it: the press selects that row and the move
-    // starts the window's own drag of it (the offscreen platform ends the drag at once).
-    const QModelIndex pressed = files->model()->index(1, 0);
-    const QPoint from = files->visualRect(pressed).center();
-    const QPoint to = from + QPoint(0, 4 * QApplication::startDragDistance());
-    QMouseEvent press(QEvent::MouseButtonPress, from, files->viewport()->mapToGlobal(from), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(files->viewport(), &press);
-    QMouseEvent move(QEvent::MouseMove, to, files->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(files->viewport(), &move);
-    EXPECT_TRUE(files->selectionModel()->isRowSelected(1, {}));
-    bool started = false;
-    for (const QDrag* drag : files->findChildren<QDrag*>(Qt::FindDirectChildrenOnly))
-        started = started || drag->mimeData()->hasFormat(QStringLiteral("application/x-dexorin-rows"));
-    EXPECT_TRUE(started);
-    QMouseEvent release(QEvent::MouseButtonRelease, to, files->viewport()->mapToGlobal(to), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(files->viewport(), &release);
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full access");
+        m_prompter.Names = {std::nullopt};
+        const auto w = Show();
+        ASSERT_TRUE(
+            w->openCatalog(readOnly ? SaveFixture("locked.zkc", "Secret") : SaveFixture("music.zkc")));
+        ASSERT_EQ(w->readOnly(), readOnly);
+        auto* files = Child<QTreeView>(w.get(), "lbFiles");
+        w->selectNode(w->browse().RootNode());
+        w->updateCommandStates();
+        ASSERT_GE(files->model()->rowCount(), 2);
+        files->selectionModel()->setCurrentIndex(
+            files->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // Press on a row that is not selected and move it: the press selects that row and the move
+        // starts the window's own drag of it (the offscreen platform ends the drag at once).
+        const QModelIndex pressed = files->model()->index(1, 0);
+        const QPoint from = files->visualRect(pressed).center();
+        const QPoint to = from + QPoint(0, 4 * QApplication::startDragDistance());
+        QMouseEvent press(QEvent::MouseButtonPress, from, files->viewport()->mapToGlobal(from),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(files->viewport(), &press);
+        QMouseEvent move(QEvent::MouseMove, to, files->viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(files->viewport(), &move);
+        EXPECT_TRUE(files->selectionModel()->isRowSelected(1, {}));
+        bool started = false;
+        for (const QDrag* drag : files->findChildren<QDrag*>(Qt::FindDirectChildrenOnly))
+            started = started || drag->mimeData()->hasFormat(QStringLiteral("application/x-dexorin-rows"));
+        EXPECT_TRUE(started);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, files->viewport()->mapToGlobal(to),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(files->viewport(), &release);
+    }
 }
 
 TEST_F(DocumentWindow, RecentEntryOfAMissingFileSaysSoAndLeavesTheMenu)

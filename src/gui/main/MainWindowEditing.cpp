@@ -104,8 +104,8 @@ private:
         if ((event->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
             return false;
         m_armed = false;
-        // Dragging changes the catalog: not in read-only mode.
-        if (w->m_readOnly) return true;
+        // Also in read-only mode: the tree and the contents list then refuse the drop (accepts),
+        // while the bookmark page still takes it.
         auto* mime = new QMimeData;
         mime->setData(QLatin1String(kRowsMimeType), QByteArray(m_word));
         auto* drag = new QDrag(m_view);
