@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -367,6 +369,32 @@ TEST_F(DocumentWindow, PropertiesShowThePagesOfTheObjectAndWithholdEditsInReadOn
     EXPECT_FALSE(w->browse().Catalog.Modified);
 }
 
+TEST_F(DocumentWindow, PropertiesOfAContentsRowLeaveItsCommentInThePanel)
+{
+    const auto w = Show();
+    ASSERT_TRUE(w->openCatalog(SaveFixture("music.zkc")));
+    auto* files = Child<QTreeView>(w.get(), "lbFiles");
+    w->selectNode(w->browse().RootNode());
+    w->updateCommandStates();
+    files->setFocus();
+    files->selectionModel()->setCurrentIndex(files->model()->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w->updateCommandStates();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<PropertiesDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        Child<QPlainTextEdit>(dialog, "mmComments")->setPlainText(QStringLiteral("row comment"));
+        dialog->accept();
+    });
+    Child<QAction>(w.get(), "actProperties")->trigger();
+    const QString caption = files->model()->index(0, 0).data().toString();
+    for (PFileObject row : *w->browse().RootNode()->Data->Children)
+        if (QString::fromStdString(std::string(ObjectCaption(*row))) == caption) {
+            EXPECT_EQ(row->Comment(), "row comment");
+        }
+    EXPECT_EQ(Child<QPlainTextEdit>(w.get(), "memoComments")->toPlainText(), QStringLiteral("row comment"));
+}
+
 TEST_F(DocumentWindow, ContentsRowDroppedOnAGroupRowMovesIntoIt)
 {
     const auto w = Show();
@@ -403,6 +431,45 @@ TEST_F(DocumentWindow, ContentsRowDroppedOnAGroupRowMovesIntoIt)
     EXPECT_NE(FindNodeByPath("My Catalog\\Music\\Win (D:)", '\\', w->browse().Tree), nullptr);
     EXPECT_EQ(files->model()->rowCount(), 1);
     EXPECT_TRUE(w->browse().Catalog.Modified);
+}
+
+// Read-only mode refuses drops on the tree and the contents list, but rows can still be dragged to
+// the bookmark page.
+TEST_F(DocumentWindow, ContentsRowNotYetSelectedIsDraggedByPressAndMoveAlsoInReadOnlyMode)
+{
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full access");
+        m_prompter.Names = {std::nullopt};
+        const auto w = Show();
+        ASSERT_TRUE(
+            w->openCatalog(readOnly ? SaveFixture("locked.zkc", "Secret") : SaveFixture("music.zkc")));
+        ASSERT_EQ(w->readOnly(), readOnly);
+        auto* files = Child<QTreeView>(w.get(), "lbFiles");
+        w->selectNode(w->browse().RootNode());
+        w->updateCommandStates();
+        ASSERT_GE(files->model()->rowCount(), 2);
+        files->selectionModel()->setCurrentIndex(
+            files->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // Press on a row that is not selected and move it: the press selects that row and the move
+        // starts the window's own drag of it (the offscreen platform ends the drag at once).
+        const QModelIndex pressed = files->model()->index(1, 0);
+        const QPoint from = files->visualRect(pressed).center();
+        const QPoint to = from + QPoint(0, 4 * QApplication::startDragDistance());
+        QMouseEvent press(QEvent::MouseButtonPress, from, files->viewport()->mapToGlobal(from),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(files->viewport(), &press);
+        QMouseEvent move(QEvent::MouseMove, to, files->viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(files->viewport(), &move);
+        EXPECT_TRUE(files->selectionModel()->isRowSelected(1, {}));
+        bool started = false;
+        for (const QDrag* drag : files->findChildren<QDrag*>(Qt::FindDirectChildrenOnly))
+            started = started || drag->mimeData()->hasFormat(QStringLiteral("application/x-dexorin-rows"));
+        EXPECT_TRUE(started);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, files->viewport()->mapToGlobal(to),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(files->viewport(), &release);
+    }
 }
 
 TEST_F(DocumentWindow, RecentEntryOfAMissingFileSaysSoAndLeavesTheMenu)

@@ -214,7 +214,9 @@ bool TDocumentController::SaveTo(const std::string& given)
     const std::string path = AbsolutePath(given);
     TCatalog& catalog = m_model.Catalog;
     const bool ownFile = path == catalog.FileName && m_lock.Held();
-    if (path == catalog.FileName && TFileStamp::Of(path) != m_stamp) {
+    // A file that is gone meanwhile is simply written again: there is nothing left to overwrite.
+    if (const TFileStamp now = TFileStamp::Of(path);
+        path == catalog.FileName && now.Exists && now != m_stamp) {
         m_ui.ShowMessage(TDocumentMessage::UnableSave,
                          "the file was changed on disk by another program since it was opened");
         return false;

@@ -200,8 +200,10 @@ void MainWindow::openRecent(const std::string& path)
     m_document->Options.CreateBackup = m_options.CreateBackup;
     if (!m_document->OpenRecent(path)) return;
     playSound("Snd_Open");
+    // As after Open: the browse pages, and the tree has the focus.
     m_leftPages->setCurrentIndex(0);
     m_listPages->setCurrentIndex(0);
+    m_tree->setFocus();
 }
 
 // The recent catalogs, numbered, between Catalog Information and Exit: the current one is left

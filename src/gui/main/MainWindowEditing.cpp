@@ -43,7 +43,8 @@ public:
     DragDrop(MainWindow* window, QTreeView* view, const char* word)
         : QObject(view), w(window), m_view(view), m_word(word)
     {
-        // The view keeps a multiple selection when a selected row is pressed, so it can be dragged;
+        // The view keeps a multiple selection when a selected row is pressed, so it can be dragged,
+        // and selects a row that was not selected on the press itself, so that row is dragged;
         // the drag itself is started here, never by the view.
         view->setDragEnabled(true);
         view->viewport()->setAcceptDrops(true);
@@ -94,8 +95,7 @@ private:
     {
         m_pressAt = event->position().toPoint();
         const QModelIndex at = m_view->indexAt(m_pressAt);
-        m_armed = event->button() == Qt::LeftButton && at.isValid() &&
-                  (fromTree() || m_view->selectionModel()->isSelected(at));
+        m_armed = event->button() == Qt::LeftButton && at.isValid();
     }
 
     bool moved(const QMouseEvent* event)
@@ -104,8 +104,8 @@ private:
         if ((event->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
             return false;
         m_armed = false;
-        // Dragging changes the catalog: not in read-only mode.
-        if (w->m_readOnly) return true;
+        // Also in read-only mode: the tree and the contents list then refuse the drop (accepts),
+        // while the bookmark page still takes it.
         auto* mime = new QMimeData;
         mime->setData(QLatin1String(kRowsMimeType), QByteArray(m_word));
         auto* drag = new QDrag(m_view);
@@ -210,7 +210,9 @@ void MainWindow::applyChange(const TBrowseChange& change)
                 break;
             }
     }
+    // Comments and captions show in every view, also where no row came or went.
     m_tree->viewport()->update();
+    m_files->viewport()->update();
     m_results->viewport()->update();
     scheduleCommandStates();
 }
@@ -271,9 +273,13 @@ void MainWindow::showProperties(int context)
     PropertiesDialog dialog(view, propertiesIcon(subject), this);
     if (dialog.exec() != QDialog::Accepted) return;
     applyChange(ApplyProperties(m_browse, subject, view, dialog.edit()));
-    // The comments panel shows the selected node's comment.
+    // The comments panel shows the comment of the contents list's focused row, else the selected
+    // node's.
+    const PFileObject row =
+        context == acContents ? m_contentsModel->objectAt(m_files->currentIndex().row()) : nullptr;
     const TTreeNode* node = selectedNode();
-    m_comments->setPlainText(node && node->Data ? toQ(node->Data->Comment()) : QString());
+    const TFileObject* shown = row ? row : node ? node->Data : nullptr;
+    m_comments->setPlainText(shown ? toQ(shown->Comment()) : QString());
 }
 
 } // namespace dexorin::gui

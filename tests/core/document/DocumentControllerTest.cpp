@@ -6,6 +6,7 @@
 #include "util/AtomicFile.h"
 
 #include <deque>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace dexorin {
@@ -277,6 +278,17 @@ TEST(DocumentController, FileChangedOrHeldByAnotherProgramIsNotOverwritten)
     EXPECT_FALSE(d.Doc.Save());
     EXPECT_EQ(ReadFile(path), theirs);
     EXPECT_TRUE(d.Doc.Modified());
+    // A file removed meanwhile is written again: nothing of anyone's is overwritten.
+    {
+        Document g;
+        const std::string removed = WriteCatalog(dir, "removed.zkc", {"A"});
+        ASSERT_TRUE(g.Doc.OpenCatalog(removed));
+        g.AddGroup("B");
+        ASSERT_TRUE(std::filesystem::remove(removed));
+        EXPECT_TRUE(g.Doc.Save());
+        EXPECT_TRUE(std::filesystem::is_regular_file(removed));
+        EXPECT_FALSE(g.Doc.Modified());
+    }
 
     // While another Dexorin program holds the file, it opens read-only.
     TFileLock other;
