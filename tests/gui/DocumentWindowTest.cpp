@@ -3,6 +3,7 @@
 
 #include "GuiFixture.h"
 #include "LanguageApplier.h"
+#include "LanguageSection.h"
 #include "Prompter.h"
 #include "browse/Editing.h"
 #include "core/browse/BrowseFixture.h"
@@ -556,8 +557,7 @@ TEST_F(DocumentWindow, ProgressWindowPaintsTheStagesOfALoad)
 // applying the file leaves every text as built in.
 TEST_F(DocumentWindow, DialogSectionsOfTheEnglishFileMatchTheDialogs)
 {
-    const TLanguageFile english =
-        TLanguageFile::Open(ProgramFolder() + "Languages/DEXOR_ENG.lng", ProgramFolder());
+    const TLanguageFile english = EnglishLanguage();
     TCatalog catalog;
     catalog.New();
     const TMessageTable messages;
@@ -567,36 +567,8 @@ TEST_F(DocumentWindow, DialogSectionsOfTheEnglishFileMatchTheDialogs)
     NameDialog name;
     CatalogInfoDialog info(catalog, false, messages);
     PropertiesDialog properties(everything, QIcon());
-    const QRegularExpression suffix(QStringLiteral("_Tab\\d+$"));
-    for (QDialog* dialog : std::initializer_list<QDialog*>{&name, &info, &properties}) {
-        const std::string section = dialog->objectName().toStdString();
-        SCOPED_TRACE(section);
-        const std::vector<std::string> keys = english.Ini().Keys(section);
-        EXPECT_FALSE(keys.empty());
-        const auto texts = [&] {
-            QStringList all{dialog->windowTitle()};
-            for (const std::string& key : keys) {
-                const QString object = QString::fromStdString(key).remove(suffix);
-                for (const QObject* o : dialog->findChildren<QObject*>(object)) {
-                    if (auto* l = qobject_cast<const QLabel*>(o)) all << l->text();
-                    if (auto* b = qobject_cast<const QAbstractButton*>(o)) all << b->text();
-                    if (auto* g = qobject_cast<const QGroupBox*>(o)) all << g->title();
-                    if (auto* t = qobject_cast<const QTabWidget*>(o))
-                        for (int i = 0; i < t->count(); ++i)
-                            all << t->tabText(i);
-                }
-            }
-            return all;
-        };
-        for (const std::string& key : keys) {
-            if (key == "Caption") continue;
-            const QString object = QString::fromStdString(key).remove(suffix);
-            EXPECT_EQ(dialog->findChildren<QObject*>(object).size(), 1) << key;
-        }
-        const QStringList builtIn = texts();
-        applyLanguage(dialog, english);
-        EXPECT_EQ(texts(), builtIn);
-    }
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&name, &info, &properties})
+        ExpectLanguageSectionMatches(dialog, english);
 }
 
 } // namespace
