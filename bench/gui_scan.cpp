@@ -104,27 +104,9 @@ int main(int argc, char** argv)
     qInstallMessageHandler(quietPlatform);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const char* given = std::getenv("DEXORIN_BENCH_TREE");
-    const bool own = !given || !*given;
-    if (own) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dexorin-bench-XXXXXX";
-        if (!mkdtemp(pattern.data())) return 1;
-        g_root = pattern;
-        bench::TTreeShape shape;
-        shape.Files = 100000;
-        if (const char* files = std::getenv("DEXORIN_BENCH_FILES")) shape.Files = std::atoll(files);
-        bench::TTreeMaker maker(shape);
-        std::printf("building %lld files in %s ...\n", static_cast<long long>(shape.Files), g_root.c_str());
-        std::fflush(stdout);
-        if (!maker.Make(g_root)) {
-            std::perror("building the tree");
-            bench::RemoveTree(g_root);
-            return 1;
-        }
-    } else {
-        g_root = given;
-    }
+    const bench::TBenchTree tree(100000);
+    if (tree.Root().empty()) return 1;
+    g_root = tree.Root();
 
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -134,7 +116,6 @@ int main(int argc, char** argv)
         std::printf("%s: progress window / core scan: %.2f (goal <= 1.1)\n", what,
                     best->at("BM_ProgressWindow") / best->at("BM_CoreScan"));
     }
-    if (own) bench::RemoveTree(g_root);
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -129,5 +130,49 @@ inline void RemoveTree(const std::string& root)
     if (fd >= 0) Remover::Contents(fd);
     rmdir(root.c_str());
 }
+
+// The tree a scan benchmark walks: the folder DEXORIN_BENCH_TREE names, or else a tree of
+// DEXORIN_BENCH_FILES files (default files) built in a temporary folder, which the destructor
+// removes again. Root() is empty when the tree could not be built.
+class TBenchTree {
+public:
+    explicit TBenchTree(std::int64_t files)
+    {
+        const char* given = std::getenv("DEXORIN_BENCH_TREE");
+        if (given && *given) {
+            m_root = given;
+            return;
+        }
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dexorin-bench-XXXXXX";
+        if (!mkdtemp(pattern.data())) return;
+        m_own = true;
+        m_root = pattern;
+        TTreeShape shape;
+        shape.Files = files;
+        if (const char* count = std::getenv("DEXORIN_BENCH_FILES")) shape.Files = std::atoll(count);
+        TTreeMaker maker(shape);
+        std::printf("building %lld files in %s ...\n", static_cast<long long>(shape.Files), m_root.c_str());
+        std::fflush(stdout);
+        if (!maker.Make(m_root)) {
+            std::perror("building the tree");
+            RemoveTree(m_root);
+            m_root.clear();
+            m_own = false;
+        }
+    }
+    ~TBenchTree()
+    {
+        if (m_own) RemoveTree(m_root);
+    }
+    TBenchTree(const TBenchTree&) = delete;
+    TBenchTree& operator=(const TBenchTree&) = delete;
+
+    [[nodiscard]] const std::string& Root() const { return m_root; }
+
+private:
+    std::string m_root;
+    bool m_own = false;
+};
 
 } // namespace dexorin::bench

@@ -155,26 +155,9 @@ void ReportMemory(const TWalkCounts& expected)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    const char* given = std::getenv("DEXORIN_BENCH_TREE");
-    const bool own = !given || !*given;
-    if (own) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dexorin-bench-XXXXXX";
-        if (!mkdtemp(pattern.data())) return 1;
-        g_root = pattern;
-        bench::TTreeShape shape;
-        if (const char* files = std::getenv("DEXORIN_BENCH_FILES")) shape.Files = std::atoll(files);
-        bench::TTreeMaker maker(shape);
-        std::printf("building %lld files in %s ...\n", static_cast<long long>(shape.Files), g_root.c_str());
-        std::fflush(stdout);
-        if (!maker.Make(g_root)) {
-            std::perror("building the tree");
-            bench::RemoveTree(g_root);
-            return 1;
-        }
-    } else {
-        g_root = given;
-    }
+    const bench::TBenchTree tree(bench::TTreeShape{}.Files);
+    if (tree.Root().empty()) return 1;
+    g_root = tree.Root();
     const TWalkCounts expected = RunMinimalWalk(); // also warms the cache
     std::printf("tree: %lld files, %lld folders\n", static_cast<long long>(expected.Files),
                 static_cast<long long>(expected.Folders));
@@ -190,7 +173,6 @@ int main(int argc, char** argv)
                     best->at("BM_MinimalWalk") / scan);
         std::printf("%s: scan rate / find -printf rate: %.2f (goal > 1)\n", what, best->at("BM_Find") / scan);
     }
-    if (own) bench::RemoveTree(g_root);
     benchmark::Shutdown();
     return 0;
 }
