@@ -7,6 +7,7 @@
 //   resident bytes per object of the open window beyond the core's load of the same catalog.
 // Times are processor times, best of five. Runs offscreen. Usage: bench_gui_open [objects] [folder for the
 // file]
+#include "Prompter.h"
 #include "browse/CatalogTree.h"
 #include "browse/list/ListSort.h"
 #include "catalog/Catalog.h"
@@ -102,10 +103,25 @@ PFileObject Synthetic(std::size_t objects, std::size_t& containers)
     return root;
 }
 
+// Benchmarks answer no questions: messages pass, questions get No. (A second process opening the
+// catalog the first holds open is told so, for one.)
+class SilentPrompter : public gui::Prompter {
+public:
+    void showError(QWidget*, const QString&) override {}
+    bool askYesNo(QWidget*, const QString&) override { return false; }
+    Answer askYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
+    void showWarning(QWidget*, const QString&) override {}
+};
+
+// Settings of the benchmark's own: no backup copy is written on open, so the open is measured.
 gui::StartOptions Start(const std::string& dir)
 {
     gui::StartOptions start;
     start.SettingsPath = dir + "/bench-gui.ini";
+    if (FILE* f = std::fopen(start.SettingsPath.c_str(), "w")) {
+        std::fputs("[Catalogs]\nCreateBackup=0\n", f);
+        std::fclose(f);
+    }
     start.ProgramFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
     return start;
 }
@@ -162,6 +178,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    SilentPrompter silent;
+    gui::setPrompter(&silent);
     if (argc == 4 && (std::string(argv[1]) == "--core" || std::string(argv[1]) == "--window"))
         return MeasureMemory(std::string(argv[1]) == "--window", argv[2], argv[3]);
     const std::size_t objects = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1'000'000;
