@@ -77,7 +77,7 @@ void BM_SearchOneMask(benchmark::State& state)
 
 void BM_SearchThreeMasksAndSize(benchmark::State& state)
 {
-    const TSearchCondition bigger{"File Size", ckFileSize, rlMore, unMBytes, 1, "", "", ""};
+    const TSearchCondition bigger{"File Size", ckFileSize, rlMore, unMBytes, 1, "", "", "", {}};
     std::size_t found = 0;
     for (auto _ : state)
         found = Search({"*.mp3", "*.ogg", "*.flac"}, {bigger});
