@@ -46,6 +46,7 @@ MainWindow::MainWindow(StartOptions start, QWidget* parent) : QMainWindow(parent
     setupDragAndDrop();
     buildMenus();
     buildMainToolBar();
+    buildTrayMenu();
 
     // Options first (they decide the panels and fonts), then the layout they allow, then the
     // language, and the lists that are filled at run time last, in the language just applied.

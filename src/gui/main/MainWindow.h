@@ -329,6 +329,7 @@ private:
     void runShellCommand(const QString& name);
     [[nodiscard]] TColumnSet reportColumns() const;
     // MainWindowTray.cpp
+    void buildTrayMenu();
     void applyTray();
     void changeEvent(QEvent* event) override;
     QSystemTrayIcon* m_tray = nullptr;

@@ -16,6 +16,27 @@
 
 namespace dexorin::gui {
 
+// The icon's menu belongs to the window from the start, so the language files reach its entries
+// whether or not the desktop has a tray.
+void MainWindow::buildTrayMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("pmTray"));
+    QAction* restore = menu->addAction(QStringLiteral("Restore"));
+    restore->setObjectName(QStringLiteral("pmiTrayRestore"));
+    menu->addSeparator();
+    QAction* exit = menu->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("pmiTrayExit"));
+    connect(restore, &QAction::triggered, this, [this] {
+        if (m_tray) m_tray->hide();
+        restoreAndRaise();
+    });
+    // A hidden window that closes is not the last visible one: the program ends explicitly.
+    connect(exit, &QAction::triggered, this, [this] {
+        if (close()) QCoreApplication::quit();
+    });
+}
+
 void MainWindow::applyTray()
 {
     const bool wanted = m_options.SendToTray && QSystemTrayIcon::isSystemTrayAvailable();
@@ -28,27 +49,12 @@ void MainWindow::applyTray()
     m_tray = new QSystemTrayIcon(programIcon(), this);
     m_tray->setObjectName(QStringLiteral("tiTray"));
     m_tray->setToolTip(QStringLiteral("Dexorin 1.0"));
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("pmTray"));
-    QAction* restore = menu->addAction(QStringLiteral("Restore"));
-    restore->setObjectName(QStringLiteral("pmiTrayRestore"));
-    menu->addSeparator();
-    QAction* exit = menu->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("pmiTrayExit"));
-    connect(restore, &QAction::triggered, this, [this] {
-        m_tray->hide();
-        restoreAndRaise();
-    });
-    // A hidden window that closes is not the last visible one: the program ends explicitly.
-    connect(exit, &QAction::triggered, this, [this] {
-        if (close()) QCoreApplication::quit();
-    });
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason != QSystemTrayIcon::DoubleClick) return;
         m_tray->hide();
         restoreAndRaise();
     });
-    m_tray->setContextMenu(menu);
+    m_tray->setContextMenu(findChild<QMenu*>(QStringLiteral("pmTray"), Qt::FindDirectChildrenOnly));
 }
 
 void MainWindow::changeEvent(QEvent* event)
