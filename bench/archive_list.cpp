@@ -11,8 +11,8 @@
 // zone file per call while TZ is unset: run with and without TZ to see that share.
 // Goal: TAR at 1,000,000 entries a second or more.
 // Usage: bench_archive_list [entries] [folder for the files, instead of a temporary one]
-#include "catalog/FileObject.h"
-#include "scan/archive/ArchiveInterface.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/archive/ArchiveInterface.h"
 
 #include <algorithm>
 #include <archive.h>

@@ -4,10 +4,10 @@
 //   encrypted load / (plain load + raw Blowfish over the body),
 //   resident bytes per loaded object beyond its name.
 // Usage: bench_catalog_file [objects] [folder for the files]
-#include "catalog/Catalog.h"
-#include "catalog/crypto/CatalogCipher.h"
-#include "catalog/crypto/Haval.h"
-#include "util/AtomicFile.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/crypto/CatalogCipher.h"
+#include "core/catalog/crypto/Haval.h"
+#include "core/util/AtomicFile.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,11 +7,11 @@
 //   resident bytes per object of the open window beyond the core's load of the same catalog.
 // Times are processor times, best of five. Runs offscreen. Usage: bench_gui_open [objects] [folder for the
 // file]
-#include "Prompter.h"
-#include "browse/CatalogTree.h"
-#include "browse/list/ListSort.h"
-#include "catalog/Catalog.h"
-#include "main/MainWindow.h"
+#include "core/browse/CatalogTree.h"
+#include "core/browse/list/ListSort.h"
+#include "core/catalog/Catalog.h"
+#include "gui/Prompter.h"
+#include "gui/main/MainWindow.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -8,10 +8,10 @@
 // (default 100,000) are built in a temporary folder and removed at the end. Runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise.
 
-#include "RatioReporter.h"
-#include "browse/CatalogTree.h"
-#include "dialogs/ScanProgressDialog.h"
-#include "scan_tree.h"
+#include "bench/RatioReporter.h"
+#include "bench/scan_tree.h"
+#include "core/browse/CatalogTree.h"
+#include "gui/dialogs/ScanProgressDialog.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -12,11 +12,11 @@
 // end. Fixtures are found through DEXORIN_TEST_DATA_DIR (default: tests/data of the working
 // folder).
 
-#include "RatioReporter.h"
-#include "scan/FSScanner.h"
-#include "scan/info/FileInformation.h"
-#include "scan/info/InfoValues.h"
-#include "scan_tree.h"
+#include "bench/RatioReporter.h"
+#include "bench/scan_tree.h"
+#include "core/scan/FSScanner.h"
+#include "core/scan/info/FileInformation.h"
+#include "core/scan/info/InfoValues.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

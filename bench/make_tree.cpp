@@ -1,6 +1,6 @@
 // Builds the synthetic tree of the scan benchmarks in an empty folder, for walking it with other
 // tools:  bench_make_tree <empty folder> [file count]
-#include "scan_tree.h"
+#include "bench/scan_tree.h"
 
 #include <cstdlib>
 

@@ -8,9 +8,9 @@
 // DEXORIN_BENCH_FILES files (default 1,000,000) is built in a temporary folder and removed at
 // the end. The page cache is warmed first, so the figures compare CPU cost of the walks.
 
-#include "RatioReporter.h"
-#include "scan/FSScanner.h"
-#include "scan_tree.h"
+#include "bench/RatioReporter.h"
+#include "bench/scan_tree.h"
+#include "core/scan/FSScanner.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

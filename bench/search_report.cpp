@@ -6,12 +6,12 @@
 //
 // Catalog shape: 10 disks x 100 folders x N/1000 files; one file in eight is an .mp3.
 
-#include "RatioReporter.h"
-#include "catalog/FileObject.h"
-#include "report/HtmlReport.h"
-#include "search/SearchEngine.h"
-#include "settings/Columns.h"
-#include "settings/MessageTable.h"
+#include "bench/RatioReporter.h"
+#include "core/catalog/FileObject.h"
+#include "core/report/HtmlReport.h"
+#include "core/search/SearchEngine.h"
+#include "core/settings/Columns.h"
+#include "core/settings/MessageTable.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

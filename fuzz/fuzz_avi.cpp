@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as the headers of an AVI file.
-#include "scan/info/AviInformation.h"
+#include "core/scan/info/AviInformation.h"
 
 #include <cstdint>
 

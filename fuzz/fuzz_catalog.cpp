@@ -6,12 +6,12 @@
 // formatted, the tree searched with size, date and text conditions, and the whole catalog
 // exported as JSON and CSV, so hostile values that reach the object tree (huge sizes, dates far
 // outside any calendar) are caught where they are used, not only where they are read.
-#include "Export.h"
-#include "catalog/Catalog.h"
-#include "catalog/crypto/CatalogCipher.h"
-#include "search/SearchEngine.h"
-#include "util/Dates.h"
-#include "util/Format.h"
+#include "cli/Export.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/crypto/CatalogCipher.h"
+#include "core/search/SearchEngine.h"
+#include "core/util/Dates.h"
+#include "core/util/Format.h"
 
 #include <cstdint>
 #include <sstream>

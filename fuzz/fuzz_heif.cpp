@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a HEIF/AVIF file: the box walk, the item tables of "meta" (pitm,
 // iinf, iloc, iprp) and the EXIF item they point at.
-#include "scan/info/ImageHeaders.h"
+#include "core/scan/info/ImageHeaders.h"
 
 #include <cstdint>
 #include <cstdlib>

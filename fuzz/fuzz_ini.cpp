@@ -1,11 +1,11 @@
 // Feeds arbitrary text to the INI reader and everything that reads the settings file through it,
 // and checks the reader's promises: text written back reads back the same, and values written
 // read back unchanged.
-#include "settings/IniFile.h"
-#include "settings/ProgramOptions.h"
-#include "settings/RecentCatalogs.h"
-#include "settings/StoredColumns.h"
-#include "settings/StoredQueries.h"
+#include "core/search/StoredQueries.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/ProgramOptions.h"
+#include "core/settings/RecentCatalogs.h"
+#include "core/settings/StoredColumns.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a JPEG file, and as the TIFF structure of an EXIF segment.
-#include "scan/info/JpegExif.h"
+#include "core/scan/info/JpegExif.h"
 
 #include <cstdint>
 

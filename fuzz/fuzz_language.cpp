@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the language-file reader: decoding of legacy 8-bit text, the Header and
 // Messages sections and the window-text rules. The first byte picks the file name, and with it
 // the code page used when the text is not UTF-8.
-#include "settings/LanguageFile.h"
-#include "settings/LegacyText.h"
-#include "settings/MessageTable.h"
+#include "core/settings/LanguageFile.h"
+#include "core/settings/LegacyText.h"
+#include "core/settings/MessageTable.h"
 
 #include <cstdint>
 #include <cstdlib>

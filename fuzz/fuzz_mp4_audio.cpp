@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as an MP4 audio file: TagLib's atoms and our reading of the AAC decoder
 // configuration for the channel count.
-#include "scan/info/AudioInformation.h"
+#include "core/scan/info/AudioInformation.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a PE image for its version strings, and as a bare version resource.
-#include "scan/info/PeVersion.h"
+#include "core/scan/info/PeVersion.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The texts a scan reads from media and the system: "descript.ion" lists, internet shortcut
 // files and the kernel's mount table. The first byte picks the reader.
+#include "core/scan/Descriptions.h"
 #include "platform/MountTable.h"
-#include "scan/Descriptions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the TAR reader: it must never crash, hang or grow without bound.
 
-#include "catalog/FileObject.h"
-#include "scan/archive/EntryPlacer.h"
-#include "scan/archive/TarReader.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/archive/EntryPlacer.h"
+#include "core/scan/archive/TarReader.h"
 
 #include <cstddef>
 #include <cstdint>

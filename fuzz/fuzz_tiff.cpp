@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a TIFF file's header and first directory.
-#include "scan/info/ImageHeaders.h"
+#include "core/scan/info/ImageHeaders.h"
 
 #include <cstdint>
 

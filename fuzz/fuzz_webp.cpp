@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a WebP file: the three kinds of first chunk and the walk to the EXIF
 // chunk of an extended file.
-#include "scan/info/ImageHeaders.h"
+#include "core/scan/info/ImageHeaders.h"
 
 #include <cstdint>
 #include <cstdlib>

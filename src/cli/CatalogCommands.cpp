@@ -1,12 +1,12 @@
 // new, info, protect, unprotect, save-as: the catalog as a document.
-#include "Commands.h"
-#include "Document.h"
-#include "Export.h"
-#include "Failure.h"
-#include "Text.h"
-#include "scan/archive/ContentPlugins.h"
-#include "scan/pipeline/ScanPipeline.h"
-#include "util/Format.h"
+#include "cli/Commands.h"
+#include "cli/Document.h"
+#include "cli/Export.h"
+#include "cli/Failure.h"
+#include "cli/Text.h"
+#include "core/scan/archive/ContentPlugins.h"
+#include "core/scan/pipeline/ScanPipeline.h"
+#include "core/util/Format.h"
 
 #include <iostream>
 #include <memory>

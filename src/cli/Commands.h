@@ -2,7 +2,7 @@
 // The subcommands of dexorin-cli. Each Add...Commands function declares its subcommands on app;
 // their callbacks throw TFailure on error, which main turns into one line on standard error.
 
-#include "Password.h"
+#include "cli/Password.h"
 
 #include <CLI/CLI.hpp>
 #include <string>

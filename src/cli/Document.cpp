@@ -1,9 +1,9 @@
-#include "Document.h"
+#include "cli/Document.h"
 
-#include "Failure.h"
-#include "Text.h"
-#include "browse/CatalogTree.h"
-#include "catalog/FileObject.h"
+#include "cli/Failure.h"
+#include "cli/Text.h"
+#include "core/browse/CatalogTree.h"
+#include "core/catalog/FileObject.h"
 
 #include <cerrno>
 #include <cstring>

@@ -10,11 +10,11 @@
 // lose each other's changes: the second fails at once. Readers take no lock; they see the file
 // before or after a save, never half of one.
 
-#include "Password.h"
-#include "browse/BrowseModel.h"
-#include "catalog/Catalog.h"
-#include "catalog/TreeNode.h"
-#include "util/FileLock.h"
+#include "cli/Password.h"
+#include "core/browse/BrowseModel.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/TreeNode.h"
+#include "core/util/FileLock.h"
 
 #include <memory>
 #include <string>

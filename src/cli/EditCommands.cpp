@@ -1,11 +1,11 @@
 // group, rename, rm, mv and bookmark: editing the catalog by hand, through the core's editing
 // operations (the same rules as the desktop program: unique captions, statistics kept right).
-#include "Commands.h"
-#include "Document.h"
-#include "Failure.h"
-#include "Text.h"
-#include "browse/Bookmarks.h"
-#include "browse/Editing.h"
+#include "cli/Commands.h"
+#include "cli/Document.h"
+#include "cli/Failure.h"
+#include "cli/Text.h"
+#include "core/browse/Bookmarks.h"
+#include "core/browse/Editing.h"
 
 #include <iostream>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "Export.h"
+#include "cli/Export.h"
 
-#include "Text.h"
-#include "scan/info/InfoNames.h"
+#include "cli/Text.h"
+#include "core/scan/info/InfoNames.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>

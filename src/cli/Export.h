@@ -15,7 +15,7 @@
 // written as their bytes, unchanged; the info cell holds "key=value" lines joined by LF, with
 // backslash, CR and LF inside them written as \\, \r and \n.
 
-#include "catalog/Catalog.h"
+#include "core/catalog/Catalog.h"
 
 #include <ostream>
 #include <string>

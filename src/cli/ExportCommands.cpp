@@ -1,9 +1,9 @@
 // export: the whole catalog as JSON or CSV.
-#include "Commands.h"
-#include "Document.h"
-#include "Export.h"
-#include "Failure.h"
-#include "OutputFile.h"
+#include "cli/Commands.h"
+#include "cli/Document.h"
+#include "cli/Export.h"
+#include "cli/Failure.h"
+#include "cli/OutputFile.h"
 
 #include <memory>
 

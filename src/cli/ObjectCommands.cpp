@@ -1,12 +1,12 @@
 // show and comment: one object's every field, and its comment.
-#include "Commands.h"
-#include "Document.h"
-#include "Export.h"
-#include "Failure.h"
-#include "Text.h"
-#include "browse/MediaPaths.h"
-#include "scan/info/InfoNames.h"
-#include "util/Format.h"
+#include "cli/Commands.h"
+#include "cli/Document.h"
+#include "cli/Export.h"
+#include "cli/Failure.h"
+#include "cli/Text.h"
+#include "core/browse/MediaPaths.h"
+#include "core/scan/info/InfoNames.h"
+#include "core/util/Format.h"
 
 #include <iostream>
 #include <memory>

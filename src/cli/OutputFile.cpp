@@ -1,6 +1,6 @@
-#include "OutputFile.h"
+#include "cli/OutputFile.h"
 
-#include "Failure.h"
+#include "cli/Failure.h"
 
 #include <sys/stat.h>
 

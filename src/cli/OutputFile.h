@@ -2,7 +2,7 @@
 // Output of export: standard output ("" or "-"), a FIFO or a device written as it comes, or a
 // regular file that appears complete or not at all (see util/AtomicFile.h).
 
-#include "util/AtomicFile.h"
+#include "core/util/AtomicFile.h"
 
 #include <ostream>
 #include <streambuf>

@@ -1,6 +1,6 @@
-#include "Password.h"
+#include "cli/Password.h"
 
-#include "Failure.h"
+#include "cli/Failure.h"
 
 #include <cerrno>
 #include <csignal>

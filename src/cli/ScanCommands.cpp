@@ -1,16 +1,16 @@
 // scan: volumes, folders or files into a new or an existing catalog.
-#include "Commands.h"
-#include "Document.h"
-#include "Failure.h"
-#include "Settings.h"
-#include "Text.h"
-#include "browse/CatalogTree.h"
-#include "browse/Editing.h"
-#include "scan/FSScanner.h"
-#include "scan/archive/ContentPlugins.h"
-#include "scan/pipeline/ScanPipeline.h"
-#include "util/AtomicFile.h"
-#include "util/Format.h"
+#include "cli/Commands.h"
+#include "cli/Document.h"
+#include "cli/Failure.h"
+#include "cli/Settings.h"
+#include "cli/Text.h"
+#include "core/browse/CatalogTree.h"
+#include "core/browse/Editing.h"
+#include "core/scan/FSScanner.h"
+#include "core/scan/archive/ContentPlugins.h"
+#include "core/scan/pipeline/ScanPipeline.h"
+#include "core/util/AtomicFile.h"
+#include "core/util/Format.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,14 +1,14 @@
-#include "Search.h"
+#include "cli/Search.h"
 
-#include "Failure.h"
-#include "Settings.h"
-#include "SizeText.h"
-#include "Text.h"
-#include "scan/info/InfoNames.h"
-#include "search/DateText.h"
-#include "search/StoredQueries.h"
-#include "settings/MessageTable.h"
-#include "util/Format.h"
+#include "cli/Failure.h"
+#include "cli/Settings.h"
+#include "cli/SizeText.h"
+#include "cli/Text.h"
+#include "core/scan/info/InfoNames.h"
+#include "core/search/DateText.h"
+#include "core/search/StoredQueries.h"
+#include "core/settings/MessageTable.h"
+#include "core/util/Format.h"
 
 #include <algorithm>
 #include <charconv>

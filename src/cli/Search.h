@@ -8,8 +8,8 @@
 //   --comment TEXT             word or phrase in the comment
 //   --info  KEY OPvalue        KEY a name ("width"), "001".."031", or "plugin.wdx:Field"
 
-#include "Document.h"
-#include "search/SearchEngine.h"
+#include "cli/Document.h"
+#include "core/search/SearchEngine.h"
 
 #include <CLI/CLI.hpp>
 #include <string>

@@ -1,10 +1,10 @@
 // search: files by masks and conditions, as text or JSON.
-#include "Commands.h"
-#include "Document.h"
-#include "Export.h"
-#include "Search.h"
-#include "Text.h"
-#include "util/Format.h"
+#include "cli/Commands.h"
+#include "cli/Document.h"
+#include "cli/Export.h"
+#include "cli/Search.h"
+#include "cli/Text.h"
+#include "core/util/Format.h"
 
 #include <iostream>
 #include <memory>

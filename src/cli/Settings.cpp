@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "cli/Settings.h"
 
 #include "platform/ProgramPaths.h"
 

@@ -3,8 +3,8 @@
 // options, list columns, stored queries). A missing or unreadable file gives the built-in
 // defaults; the tool never writes the settings file.
 
-#include "settings/IniFile.h"
-#include "settings/ProgramOptions.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/ProgramOptions.h"
 
 namespace dexorin::cli {
 

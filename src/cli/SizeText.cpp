@@ -1,4 +1,4 @@
-#include "SizeText.h"
+#include "cli/SizeText.h"
 
 #include <cctype>
 #include <charconv>

@@ -3,7 +3,7 @@
 // a number of bytes, whole or with decimals, optionally followed by B, K, M, G or T (powers of
 // 1024, any letter case): ">100K", ">=1.5G", "<=4096".
 
-#include "search/SearchCondition.h"
+#include "core/search/SearchCondition.h"
 
 #include <cstdint>
 #include <optional>

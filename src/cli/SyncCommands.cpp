@@ -1,13 +1,13 @@
 // sync: scan catalogued objects again on their media, found among the machine's volumes.
-#include "Commands.h"
-#include "Document.h"
-#include "Failure.h"
-#include "Settings.h"
-#include "Text.h"
-#include "browse/Sync.h"
+#include "cli/Commands.h"
+#include "cli/Document.h"
+#include "cli/Failure.h"
+#include "cli/Settings.h"
+#include "cli/Text.h"
+#include "core/browse/Sync.h"
+#include "core/scan/FSScanner.h"
+#include "core/scan/pipeline/ScanPipeline.h"
 #include "platform/Volumes.h"
-#include "scan/FSScanner.h"
-#include "scan/pipeline/ScanPipeline.h"
 
 #include <iostream>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "Text.h"
+#include "cli/Text.h"
 
-#include "util/Dates.h"
-#include "util/Format.h"
+#include "core/util/Dates.h"
+#include "core/util/Format.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,8 +1,8 @@
 // dexorin-cli: catalog, scan, search and report from a terminal.
-#include "Commands.h"
-#include "Failure.h"
-#include "util/Format.h"
-#include "util/ProgramOutput.h"
+#include "cli/Commands.h"
+#include "cli/Failure.h"
+#include "core/util/Format.h"
+#include "core/util/ProgramOutput.h"
 
 #include <cerrno>
 #include <clocale>

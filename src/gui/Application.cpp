@@ -1,12 +1,12 @@
-#include "Application.h"
+#include "gui/Application.h"
 
-#include "QtText.h"
-#include "SingleInstance.h"
-#include "main/HintFilter.h"
-#include "platform/Icons.h"
+#include "core/settings/LanguageFile.h"
+#include "core/settings/SettingsFile.h"
+#include "gui/QtText.h"
+#include "gui/SingleInstance.h"
+#include "gui/main/HintFilter.h"
+#include "gui/platform/Icons.h"
 #include "platform/ProgramPaths.h"
-#include "settings/LanguageFile.h"
-#include "settings/SettingsFile.h"
 
 #include <QAction>
 #include <QApplication>

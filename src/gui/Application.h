@@ -1,7 +1,7 @@
 #pragma once
 // Start-up of the desktop program: the command line, the single-instance check and the main window.
 
-#include "main/MainWindow.h"
+#include "gui/main/MainWindow.h"
 
 #include <QStringList>
 #include <optional>

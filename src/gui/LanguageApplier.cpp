@@ -1,7 +1,7 @@
-#include "LanguageApplier.h"
+#include "gui/LanguageApplier.h"
 
-#include "QtText.h"
-#include "settings/WindowLanguage.h"
+#include "core/settings/WindowLanguage.h"
+#include "gui/QtText.h"
 
 #include <QAbstractButton>
 #include <QAction>

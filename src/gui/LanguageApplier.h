@@ -7,7 +7,7 @@
 // used as a format string. Objects without a name are skipped: only named controls can be
 // translated, and names are what existing language files address.
 
-#include "settings/LanguageFile.h"
+#include "core/settings/LanguageFile.h"
 
 #include <QFont>
 

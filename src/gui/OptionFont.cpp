@@ -1,6 +1,6 @@
-#include "OptionFont.h"
+#include "gui/OptionFont.h"
 
-#include "QtText.h"
+#include "gui/QtText.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A font the options name (tree, lists, dialogs) as a Qt font.
 
-#include "settings/ProgramOptions.h"
+#include "core/settings/ProgramOptions.h"
 
 #include <QFont>
 

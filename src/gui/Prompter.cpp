@@ -1,6 +1,6 @@
-#include "Prompter.h"
+#include "gui/Prompter.h"
 
-#include "dialogs/NameDialog.h"
+#include "gui/dialogs/NameDialog.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

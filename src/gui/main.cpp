@@ -1,6 +1,6 @@
 // dexorin: the desktop program.
 
-#include "Application.h"
+#include "gui/Application.h"
 
 #include <QApplication>
 

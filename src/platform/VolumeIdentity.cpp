@@ -1,6 +1,6 @@
 #include "platform/VolumeIdentity.h"
 
-#include "util/Format.h"
+#include "core/util/Format.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,6 @@
 // of them (label, serial number, file system, drive type, capacity). One small interface so
 // tests can feed fake mount tables; LinuxVolumes reads /proc/self/mountinfo, udev and blkid.
 
-#include "scan/ScanTypes.h"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +19,16 @@ enum TDriveType : std::uint8_t {
     dtNetwork = 4,
     dtCdRom = 5,
     dtRamDisk = 6, // tmpfs, ramfs
+};
+
+// The drive information of one volume a scan records and the volume dialogs show.
+struct TDRIVE_GEOMETRY {
+    bool Valid = false; // the volume is mounted and answered
+    std::int64_t TotalBytes = 0;
+    std::int64_t FreeBytes = 0;
+    std::string FileSystem;
+    std::string SerialNumber; // 8 upper-case hex digits
+    std::string VolumeLabel;
 };
 
 struct TVolume {

@@ -1,6 +1,6 @@
 // End-to-end: the scan flags of the archive kinds listed besides the classic ones.
-#include "CliRunner.h"
-#include "support/TempTree.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/support/TempTree.h"
 
 #include <cstdlib>
 #include <filesystem>

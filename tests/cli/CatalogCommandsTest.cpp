@@ -1,7 +1,7 @@
 // End-to-end: the catalog commands and the failures every command shares.
-#include "CatalogFixture.h"
-#include "CliRunner.h"
-#include "support/TempTree.h"
+#include "tests/cli/CatalogFixture.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/support/TempTree.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "CatalogFixture.h"
+#include "tests/cli/CatalogFixture.h"
 
-#include "catalog/Catalog.h"
+#include "core/catalog/Catalog.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The shell completion scripts: they load without errors, and bash completes commands, options
 // and tree paths of the catalog named on the line.
-#include "CatalogFixture.h"
-#include "support/TempTree.h"
+#include "tests/cli/CatalogFixture.h"
+#include "tests/support/TempTree.h"
 
 #include <array>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // End-to-end: a valid catalog nested far deeper than any stack allows recursion for goes through
 // every command that reads the tree.
-#include "CliRunner.h"
-#include "catalog/Catalog.h"
-#include "support/TempTree.h"
+#include "core/catalog/Catalog.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // End-to-end: groups, renaming, removing, moving and bookmarks.
-#include "CatalogFixture.h"
-#include "CliRunner.h"
-#include "support/TempTree.h"
+#include "tests/cli/CatalogFixture.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

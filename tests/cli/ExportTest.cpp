@@ -1,10 +1,10 @@
 // The export encoding (unit) and the export, ls and tree commands (end to end).
-#include "Export.h"
+#include "cli/Export.h"
 
-#include "CatalogFixture.h"
-#include "CliRunner.h"
-#include "Text.h"
-#include "support/TempTree.h"
+#include "cli/Text.h"
+#include "tests/cli/CatalogFixture.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,10 +1,10 @@
 // End-to-end: what the tool writes and where — links, FIFOs, devices, standard output, locks — and
 // the files it refuses to read or write.
-#include "CatalogFixture.h"
-#include "CliRunner.h"
-#include "catalog/Catalog.h"
-#include "support/TempTree.h"
-#include "util/FileLock.h"
+#include "core/catalog/Catalog.h"
+#include "core/util/FileLock.h"
+#include "tests/cli/CatalogFixture.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/support/TempTree.h"
 
 #include <chrono>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // End-to-end: a content plug-in that prints to standard output (when loaded, in every call and
 // when the process ends) never reaches the tool's own output.
-#include "CliRunner.h"
-#include "support/TempTree.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/support/TempTree.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // End-to-end: HTML reports of the catalog and of search results.
-#include "CatalogFixture.h"
-#include "CliRunner.h"
-#include "support/TempTree.h"
+#include "tests/cli/CatalogFixture.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

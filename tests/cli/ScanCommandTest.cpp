@@ -1,8 +1,8 @@
 // End-to-end: scanning temporary trees into catalogs.
-#include "CatalogFixture.h"
-#include "CliRunner.h"
-#include "Text.h"
-#include "support/TempTree.h"
+#include "cli/Text.h"
+#include "tests/cli/CatalogFixture.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,9 +1,9 @@
 // End-to-end: search by masks, scope and conditions, and stored queries from the settings file.
-#include "CatalogFixture.h"
-#include "CliRunner.h"
-#include "search/StoredQueries.h"
-#include "settings/IniFile.h"
-#include "support/TempTree.h"
+#include "core/search/StoredQueries.h"
+#include "core/settings/IniFile.h"
+#include "tests/cli/CatalogFixture.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/support/TempTree.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

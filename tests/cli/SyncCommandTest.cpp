@@ -1,6 +1,6 @@
 // End-to-end: synchronising scanned folders with the machine's own volumes.
-#include "CliRunner.h"
-#include "support/TempTree.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/support/TempTree.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,12 +1,12 @@
 // The catalog tree model follows the core's edits row by row: an expanded view keeps its state,
 // persistent indexes follow their nodes, and only New and Open reset the model.
 
-#include "models/CatalogTreeModel.h"
+#include "gui/models/CatalogTreeModel.h"
 
-#include "GuiFixture.h"
-#include "ModelTester.h"
-#include "browse/Editing.h"
-#include "core/browse/BrowseFixture.h"
+#include "core/browse/Editing.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/gui/ModelTester.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>

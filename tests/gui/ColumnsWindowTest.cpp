@@ -1,9 +1,9 @@
 // The contents header: its column menu, the Select Columns dialog (Cancel changes nothing, OK
 // applies) and the layout kept across a restart.
 
-#include "GuiFixture.h"
-#include "core/browse/BrowseFixture.h"
-#include "settings/IniFile.h"
+#include "core/settings/IniFile.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,10 +1,10 @@
 // The contents list, history and bookmarks in the main window: back and forward, Level Up, Enter
 // on a folder, the selection commands, the bookmark questions and a drop on the bookmark page.
 
-#include "GuiFixture.h"
-#include "Prompter.h"
-#include "core/browse/BrowseFixture.h"
-#include "models/ObjectListModels.h"
+#include "gui/Prompter.h"
+#include "gui/models/ObjectListModels.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QApplication>
 #include <QLabel>

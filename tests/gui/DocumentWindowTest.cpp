@@ -1,16 +1,16 @@
 // The window's catalog documents and editing: the password prompt and read-only mode, the name
 // dialog's preselection, Catalog Information's checks, and drops the tree must refuse.
 
-#include "GuiFixture.h"
-#include "LanguageApplier.h"
-#include "LanguageSection.h"
-#include "Prompter.h"
-#include "browse/Editing.h"
-#include "core/browse/BrowseFixture.h"
-#include "dialogs/CatalogInfoDialog.h"
-#include "dialogs/NameDialog.h"
-#include "dialogs/PropertiesDialog.h"
-#include "models/CatalogTreeModel.h"
+#include "core/browse/Editing.h"
+#include "gui/LanguageApplier.h"
+#include "gui/Prompter.h"
+#include "gui/dialogs/CatalogInfoDialog.h"
+#include "gui/dialogs/NameDialog.h"
+#include "gui/dialogs/PropertiesDialog.h"
+#include "gui/models/CatalogTreeModel.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/gui/LanguageSection.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,8 +1,8 @@
 #pragma once
 // A main window on a settings file and a program data folder of the test's own.
 
-#include "main/MainWindow.h"
-#include "settings/IniFile.h"
+#include "core/settings/IniFile.h"
+#include "gui/main/MainWindow.h"
 
 #include <QTemporaryDir>
 #include <QTest>

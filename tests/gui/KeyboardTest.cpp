@@ -1,7 +1,7 @@
-#include "GuiFixture.h"
-#include "Prompter.h"
-#include "core/browse/BrowseFixture.h"
-#include "models/ObjectListModels.h"
+#include "gui/Prompter.h"
+#include "gui/models/ObjectListModels.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

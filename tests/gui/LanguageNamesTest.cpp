@@ -1,8 +1,8 @@
 // The window sections of the English language file against the windows the program builds.
 
-#include "GuiFixture.h"
-#include "LanguageApplier.h"
-#include "settings/LanguageFile.h"
+#include "core/settings/LanguageFile.h"
+#include "gui/LanguageApplier.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QAbstractButton>
 #include <QAction>

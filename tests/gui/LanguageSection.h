@@ -3,9 +3,9 @@
 // controls the window has, each once, and applying that file to the window, already in English,
 // changes no text.
 
-#include "GuiFixture.h"
-#include "LanguageApplier.h"
-#include "settings/LanguageFile.h"
+#include "core/settings/LanguageFile.h"
+#include "gui/LanguageApplier.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "GuiFixture.h"
-#include "settings/SettingsFile.h"
+#include "core/settings/SettingsFile.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QAction>
 #include <QMenu>

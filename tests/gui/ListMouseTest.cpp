@@ -1,9 +1,9 @@
 // The mouse rules of the contents and results lists: a left press below the rows, right presses
 // on rows with one or several rows selected, and a right press below the rows.
 
-#include "GuiFixture.h"
-#include "core/browse/BrowseFixture.h"
-#include "models/ObjectListModels.h"
+#include "gui/models/ObjectListModels.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QTabWidget>
 #include <QTreeView>

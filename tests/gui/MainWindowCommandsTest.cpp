@@ -1,10 +1,10 @@
 // The enabled states of the main window's commands for every kind of object, every focused
 // control and read-only mode, as the window shows them.
 
-#include "GuiFixture.h"
-#include "core/browse/BrowseFixture.h"
-#include "models/CatalogTreeModel.h"
-#include "models/ObjectListModels.h"
+#include "gui/models/CatalogTreeModel.h"
+#include "gui/models/ObjectListModels.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

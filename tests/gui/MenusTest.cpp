@@ -1,7 +1,7 @@
 // The main menu, the operations popup and the keys, in the order and with the shortcuts the
 // program documents.
 
-#include "GuiFixture.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QAction>
 #include <QFile>

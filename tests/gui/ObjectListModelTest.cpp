@@ -1,14 +1,14 @@
 // The object list models: sort order, selections kept across a sort, consistency while the tree
 // changes under a listing, deferred file-type icons, the bookmark model, and fitted texts.
 
-#include "GuiFixture.h"
-#include "ModelTester.h"
-#include "browse/Editing.h"
-#include "core/browse/BrowseFixture.h"
-#include "models/BookmarksModel.h"
-#include "models/ListDelegate.h"
-#include "models/ObjectListModels.h"
-#include "settings/MessageTable.h"
+#include "core/browse/Editing.h"
+#include "core/settings/MessageTable.h"
+#include "gui/models/BookmarksModel.h"
+#include "gui/models/ListDelegate.h"
+#include "gui/models/ObjectListModels.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/gui/ModelTester.h"
 
 #include <QItemSelectionModel>
 #include <QSignalSpy>

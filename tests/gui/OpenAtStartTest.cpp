@@ -1,9 +1,9 @@
 // Which catalog the window opens once it is shown: the one named on the command line, else the
 // last one when AutoOpenLastCat is on; a missing file opens nothing, an unreadable one says so.
 
-#include "GuiFixture.h"
-#include "Prompter.h"
-#include "core/browse/BrowseFixture.h"
+#include "gui/Prompter.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QLabel>
 #include <fstream>

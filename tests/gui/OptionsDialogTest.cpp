@@ -1,17 +1,17 @@
 // The Options dialog opened from the main window: what Cancel keeps, what OK stores and applies,
 // the enabled states of its dependent controls and the file association box.
 
-#include "DialogDriver.h"
-#include "GuiFixture.h"
-#include "LanguageApplier.h"
-#include "LanguageSection.h"
-#include "core/browse/BrowseFixture.h"
-#include "dialogs/DialogSetup.h"
-#include "platform/FileAssociation.h"
-#include "platform/Pickers.h"
-#include "search/SearchPage.h"
-#include "settings/LanguageFile.h"
-#include "settings/SettingsFile.h"
+#include "core/settings/LanguageFile.h"
+#include "core/settings/SettingsFile.h"
+#include "gui/LanguageApplier.h"
+#include "gui/dialogs/DialogSetup.h"
+#include "gui/platform/FileAssociation.h"
+#include "gui/platform/Pickers.h"
+#include "gui/search/SearchPage.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/DialogDriver.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/gui/LanguageSection.h"
 
 #include <QAction>
 #include <QCheckBox>

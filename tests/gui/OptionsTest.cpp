@@ -1,10 +1,10 @@
 // The program options as the main window shows them.
 
-#include "GuiFixture.h"
-#include "core/browse/BrowseFixture.h"
-#include "models/CatalogTreeModel.h"
-#include "models/ObjectListModels.h"
-#include "settings/IniFile.h"
+#include "core/settings/IniFile.h"
+#include "gui/models/CatalogTreeModel.h"
+#include "gui/models/ObjectListModels.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -12,14 +12,14 @@
 //   │   └── p.jpg          "p"
 //   └── moved/music/...    a copy of music/, where the medium is mounted later
 
-#include "GuiFixture.h"
-#include "ScanFakes.h"
-#include "browse/CatalogTree.h"
-#include "models/CatalogTreeModel.h"
-#include "models/ObjectListModels.h"
-#include "platform/Sounds.h"
-#include "search/SearchPage.h"
-#include "support/TempTree.h"
+#include "core/browse/CatalogTree.h"
+#include "gui/models/CatalogTreeModel.h"
+#include "gui/models/ObjectListModels.h"
+#include "gui/platform/Sounds.h"
+#include "gui/search/SearchPage.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/gui/ScanFakes.h"
+#include "tests/support/TempTree.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,17 +1,17 @@
 // The scan progress window, Scan Parameters, Add New Volume and the insert-volume window on
 // their own, with fake volumes and scripted answers.
 
-#include "GuiFixture.h"
-#include "LanguageApplier.h"
-#include "LanguageSection.h"
-#include "ScanFakes.h"
-#include "browse/MediaPaths.h"
-#include "dialogs/AddVolumeDialog.h"
-#include "dialogs/InsertVolumeDialog.h"
-#include "dialogs/ScanParamsDialog.h"
-#include "dialogs/ScanProgressDialog.h"
-#include "settings/LanguageFile.h"
-#include "support/TempTree.h"
+#include "core/browse/MediaPaths.h"
+#include "core/settings/LanguageFile.h"
+#include "gui/LanguageApplier.h"
+#include "gui/dialogs/AddVolumeDialog.h"
+#include "gui/dialogs/InsertVolumeDialog.h"
+#include "gui/dialogs/ScanParamsDialog.h"
+#include "gui/dialogs/ScanProgressDialog.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/gui/LanguageSection.h"
+#include "tests/gui/ScanFakes.h"
+#include "tests/support/TempTree.h"
 
 #include <QCheckBox>
 #include <QComboBox>

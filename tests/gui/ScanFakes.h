@@ -3,9 +3,9 @@
 // asked, a prompter with scripted answers, and a hold that stops a scan at its first file until
 // the progress window resumes or aborts it.
 
-#include "Prompter.h"
-#include "dialogs/ScanProgressDialog.h"
-#include "platform/DesktopServices.h"
+#include "gui/Prompter.h"
+#include "gui/dialogs/ScanProgressDialog.h"
+#include "gui/platform/DesktopServices.h"
 
 #include <atomic>
 #include <functional>

@@ -1,23 +1,23 @@
 // The Search page's set-up: the condition panel and its editors, the date editor, stored
 // queries and the "Look in" scopes.
 
-#include "search/SearchPage.h"
+#include "gui/search/SearchPage.h"
 
-#include "GuiFixture.h"
-#include "LanguageApplier.h"
-#include "LanguageSection.h"
-#include "Prompter.h"
-#include "QtText.h"
-#include "catalog/Catalog.h"
-#include "core/browse/BrowseFixture.h"
-#include "search/CatalogTreeDialog.h"
-#include "search/ConditionPanel.h"
-#include "search/DateEditor.h"
-#include "search/SizeSpinBox.h"
-#include "search/StoredQueries.h"
-#include "search/TemplatesDialog.h"
-#include "settings/LanguageFile.h"
-#include "settings/SettingsFile.h"
+#include "core/catalog/Catalog.h"
+#include "core/search/StoredQueries.h"
+#include "core/settings/LanguageFile.h"
+#include "core/settings/SettingsFile.h"
+#include "gui/LanguageApplier.h"
+#include "gui/Prompter.h"
+#include "gui/QtText.h"
+#include "gui/search/CatalogTreeDialog.h"
+#include "gui/search/ConditionPanel.h"
+#include "gui/search/DateEditor.h"
+#include "gui/search/SizeSpinBox.h"
+#include "gui/search/TemplatesDialog.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/gui/LanguageSection.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,12 +1,12 @@
 // Searches run from the Search page: the window stays responsive, Stop and edits end a search,
 // failures say why, and results lead back to their place in the catalog.
 
-#include "GuiFixture.h"
-#include "Prompter.h"
-#include "QtText.h"
-#include "core/browse/BrowseFixture.h"
-#include "models/ObjectListModels.h"
-#include "search/SearchPage.h"
+#include "gui/Prompter.h"
+#include "gui/QtText.h"
+#include "gui/models/ObjectListModels.h"
+#include "gui/search/SearchPage.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // What follows the selection: the address label, the information panel and the status summary.
 
-#include "GuiFixture.h"
-#include "core/browse/BrowseFixture.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

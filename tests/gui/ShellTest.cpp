@@ -1,16 +1,16 @@
 // The window's ties to the desktop: Generate Report, the tray, About, the help manual, the
 // completion sounds and the file association under a temporary data folder.
 
-#include "DialogDriver.h"
-#include "GuiFixture.h"
-#include "Prompter.h"
-#include "core/browse/BrowseFixture.h"
-#include "dialogs/AboutDialog.h"
-#include "platform/FileAssociation.h"
-#include "platform/Pickers.h"
-#include "platform/ProductLinks.h"
-#include "platform/Sounds.h"
+#include "gui/Prompter.h"
+#include "gui/dialogs/AboutDialog.h"
+#include "gui/platform/FileAssociation.h"
+#include "gui/platform/Pickers.h"
+#include "gui/platform/ProductLinks.h"
+#include "gui/platform/Sounds.h"
 #include "platform/SystemInfo.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/gui/DialogDriver.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#include "Application.h"
-#include "GuiFixture.h"
-#include "SingleInstance.h"
-#include "catalog/TreeNode.h"
-#include "settings/SettingsFile.h"
+#include "core/catalog/TreeNode.h"
+#include "core/settings/SettingsFile.h"
+#include "gui/Application.h"
+#include "gui/SingleInstance.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "platform/VolumeIdentity.h"
 
-#include "support/TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 #include "platform/MountTable.h"
 #include "platform/TimedCalls.h"
 #include "platform/VolumeIdentity.h"
-#include "support/TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "browse/Bookmarks.h"
+#include "core/browse/Bookmarks.h"
 
 namespace dexorin {
 

@@ -3,7 +3,7 @@
 // each bookmarked object records the name in its Bookmark field (the only part that is stored);
 // these operations keep the two in step. Names are compared ignoring letter case.
 
-#include "browse/BrowseModel.h"
+#include "core/browse/BrowseModel.h"
 
 #include <functional>
 #include <optional>

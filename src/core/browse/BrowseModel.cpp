@@ -1,6 +1,6 @@
-#include "browse/BrowseModel.h"
+#include "core/browse/BrowseModel.h"
 
-#include "browse/CatalogTree.h"
+#include "core/browse/CatalogTree.h"
 
 #include <algorithm>
 

@@ -15,11 +15,11 @@
 // change the tree; each keeps the children of every node sorted with CompareTreeNodes, sorting
 // only the siblings it changed.
 
-#include "browse/TreeObserver.h"
-#include "catalog/Catalog.h"
-#include "catalog/FileObject.h"
-#include "catalog/TreeNode.h"
-#include "search/SearchResults.h"
+#include "core/browse/TreeObserver.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/FileObject.h"
+#include "core/catalog/TreeNode.h"
+#include "core/search/SearchResults.h"
 
 #include <cstddef>
 #include <string>

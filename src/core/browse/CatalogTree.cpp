@@ -1,7 +1,7 @@
-#include "browse/CatalogTree.h"
+#include "core/browse/CatalogTree.h"
 
-#include "browse/Bookmarks.h"
-#include "browse/TreeObserver.h"
+#include "core/browse/Bookmarks.h"
+#include "core/browse/TreeObserver.h"
 #include "platform/Volumes.h"
 
 #include <algorithm>

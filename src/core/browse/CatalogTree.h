@@ -2,7 +2,7 @@
 // Building, sorting and addressing the catalog tree: the tree holds one node for every object
 // that is not a file, captioned ObjectCaption of it, with its own sibling order.
 
-#include "browse/BrowseModel.h"
+#include "core/browse/BrowseModel.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "browse/CommandStates.h"
+#include "core/browse/CommandStates.h"
 
 namespace dexorin {
 

@@ -7,7 +7,7 @@
 // previous values, so the previous states are an input. PopupStates decides the entries of the
 // operations popup when it opens.
 
-#include "browse/BrowseModel.h"
+#include "core/browse/BrowseModel.h"
 
 namespace dexorin {
 

@@ -1,7 +1,7 @@
-#include "browse/Editing.h"
+#include "core/browse/Editing.h"
 
-#include "browse/CatalogTree.h"
-#include "browse/MediaPaths.h"
+#include "core/browse/CatalogTree.h"
+#include "core/browse/MediaPaths.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // Every operation that changes something marks the catalog modified and keeps the statistics
 // equal to what loading the catalog would compute: removing subtracts the whole subtree.
 
-#include "browse/Bookmarks.h"
-#include "browse/BrowseModel.h"
+#include "core/browse/Bookmarks.h"
+#include "core/browse/BrowseModel.h"
 
 #include <cstddef>
 #include <string_view>

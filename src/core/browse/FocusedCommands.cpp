@@ -1,4 +1,4 @@
-#include "browse/FocusedCommands.h"
+#include "core/browse/FocusedCommands.h"
 
 namespace dexorin {
 

@@ -4,7 +4,7 @@
 // and the contents' buttons, so with the search results focused F2 and Del would act on the tree
 // or do nothing. They act on the list that has the focus instead.
 
-#include "browse/CommandStates.h"
+#include "core/browse/CommandStates.h"
 
 namespace dexorin {
 

@@ -1,7 +1,7 @@
-#include "browse/History.h"
+#include "core/browse/History.h"
 
-#include "browse/CatalogTree.h"
-#include "catalog/FileObject.h"
+#include "core/browse/CatalogTree.h"
+#include "core/catalog/FileObject.h"
 
 namespace dexorin {
 

@@ -1,4 +1,4 @@
-#include "browse/MediaPaths.h"
+#include "core/browse/MediaPaths.h"
 
 #include <algorithm>
 #include <cctype>

@@ -11,7 +11,7 @@
 //  - below a directly added folder or file: the old mount point is the longest ancestor of the
 //    owner's Path for which mount point + the rest of that Path exists.
 
-#include "browse/BrowseModel.h"
+#include "core/browse/BrowseModel.h"
 #include "platform/Volumes.h"
 
 #include <cstdint>

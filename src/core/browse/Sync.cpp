@@ -1,6 +1,6 @@
-#include "browse/Sync.h"
+#include "core/browse/Sync.h"
 
-#include "browse/CatalogTree.h"
+#include "core/browse/CatalogTree.h"
 
 #include <algorithm>
 #include <optional>

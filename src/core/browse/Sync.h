@@ -9,9 +9,9 @@
 // without waiting in a nested event loop. SynchronizeObjects drives the same steps with a
 // synchronous TRescan (the command-line tool).
 
-#include "browse/BrowseModel.h"
-#include "browse/MediaPaths.h"
-#include "scan/ScanTypes.h"
+#include "core/browse/BrowseModel.h"
+#include "core/browse/MediaPaths.h"
+#include "core/scan/ScanTypes.h"
 
 #include <cstddef>
 #include <functional>

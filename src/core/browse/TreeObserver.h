@@ -10,7 +10,7 @@
 // Observers are called on the thread that changes the tree, in subscription order. They must not
 // change the tree, nor subscribe or unsubscribe, from inside a call.
 
-#include "catalog/TreeNode.h"
+#include "core/catalog/TreeNode.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "catalog/Catalog.h"
+#include "core/catalog/Catalog.h"
 
-#include "util/Dates.h"
-#include "util/Format.h"
-#include "util/Saturating.h"
+#include "core/util/Dates.h"
+#include "core/util/Format.h"
+#include "core/util/Saturating.h"
 
 namespace dexorin {
 

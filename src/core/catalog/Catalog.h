@@ -9,8 +9,8 @@
 //   body: plug-in entries of 517 bytes, "zkcnt!", then one record per object in pre-order.
 // A ".zke" body is enciphered as a whole (see crypto/CatalogCipher.h).
 
-#include "catalog/FileObject.h"
-#include "util/Status.h"
+#include "core/catalog/FileObject.h"
+#include "core/util/Status.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 // Reading and writing catalog files: the header, the plug-in list and the object records.
-#include "catalog/Catalog.h"
-#include "catalog/crypto/CatalogCipher.h"
-#include "util/AtomicFile.h"
-#include "util/Dates.h"
-#include "util/Format.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/crypto/CatalogCipher.h"
+#include "core/util/AtomicFile.h"
+#include "core/util/Dates.h"
+#include "core/util/Format.h"
 
 #include <cerrno>
 #include <cmath>

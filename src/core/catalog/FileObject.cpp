@@ -1,6 +1,6 @@
-#include "catalog/FileObject.h"
+#include "core/catalog/FileObject.h"
 
-#include "util/Dates.h"
+#include "core/util/Dates.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "catalog/InfoCompare.h"
+#include "core/catalog/InfoCompare.h"
 
-#include "catalog/TreeNode.h"
+#include "core/catalog/TreeNode.h"
 
 namespace dexorin {
 

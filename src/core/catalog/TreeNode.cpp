@@ -1,4 +1,4 @@
-#include "catalog/TreeNode.h"
+#include "core/catalog/TreeNode.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // Tree paths (TreePath) are the node texts from the root down, joined by "\"; they are the
 // keys of history entries, bookmarks, search scopes, stored queries and search results.
 
-#include "catalog/FileObject.h"
+#include "core/catalog/FileObject.h"
 
 #include <memory>
 #include <string>

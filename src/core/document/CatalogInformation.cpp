@@ -1,7 +1,7 @@
-#include "document/CatalogInformation.h"
+#include "core/document/CatalogInformation.h"
 
-#include "util/Dates.h"
-#include "util/Format.h"
+#include "core/util/Dates.h"
+#include "core/util/Format.h"
 
 namespace dexorin {
 

@@ -2,7 +2,7 @@
 // The Catalog Information window without its widgets: the texts it shows for a catalog, what
 // its OK checks, and what OK changes.
 
-#include "catalog/Catalog.h"
+#include "core/catalog/Catalog.h"
 
 #include <cstdint>
 #include <string>

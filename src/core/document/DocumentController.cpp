@@ -1,7 +1,7 @@
-#include "document/DocumentController.h"
+#include "core/document/DocumentController.h"
 
-#include "browse/CatalogTree.h"
-#include "util/AtomicFile.h"
+#include "core/browse/CatalogTree.h"
+#include "core/util/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -14,10 +14,10 @@
 // another program replaced meanwhile is not overwritten. A file another program holds opens
 // read-only.
 
-#include "browse/BrowseModel.h"
-#include "catalog/Catalog.h"
-#include "settings/RecentCatalogs.h"
-#include "util/FileLock.h"
+#include "core/browse/BrowseModel.h"
+#include "core/catalog/Catalog.h"
+#include "core/settings/RecentCatalogs.h"
+#include "core/util/FileLock.h"
 
 #include <functional>
 #include <optional>

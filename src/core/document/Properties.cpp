@@ -1,9 +1,9 @@
-#include "document/Properties.h"
+#include "core/document/Properties.h"
 
-#include "browse/CatalogTree.h"
-#include "browse/MediaPaths.h"
-#include "scan/info/InfoNames.h"
-#include "util/Format.h"
+#include "core/browse/CatalogTree.h"
+#include "core/browse/MediaPaths.h"
+#include "core/scan/info/InfoNames.h"
+#include "core/util/Format.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,8 +8,8 @@
 // data ("File Info") and their information values ("Summary"). Several selected rows: only the
 // caption "Selected %d objects" (read-only), the location and one comment for all.
 
-#include "browse/BrowseModel.h"
-#include "settings/MessageTable.h"
+#include "core/browse/BrowseModel.h"
+#include "core/settings/MessageTable.h"
 
 #include <functional>
 #include <string>

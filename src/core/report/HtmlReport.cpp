@@ -1,11 +1,11 @@
-#include "report/HtmlReport.h"
+#include "core/report/HtmlReport.h"
 
-#include "browse/list/ListSummary.h"
-#include "settings/LegacyText.h"
-#include "util/AtomicFile.h"
-#include "util/Dates.h"
-#include "util/Format.h"
-#include "util/Saturating.h"
+#include "core/browse/list/ListSummary.h"
+#include "core/settings/LegacyText.h"
+#include "core/util/AtomicFile.h"
+#include "core/util/Dates.h"
+#include "core/util/Format.h"
+#include "core/util/Saturating.h"
 
 #include <algorithm>
 #include <ctime>

@@ -10,11 +10,11 @@
 // beside the output and replaces it only when complete, so a failed report never leaves a
 // truncated file behind.
 
-#include "catalog/FileObject.h"
-#include "search/SearchResults.h"
-#include "settings/Columns.h"
-#include "settings/MessageTable.h"
-#include "util/Status.h"
+#include "core/catalog/FileObject.h"
+#include "core/search/SearchResults.h"
+#include "core/settings/Columns.h"
+#include "core/settings/MessageTable.h"
+#include "core/util/Status.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "report/ReportInput.h"
+#include "core/report/ReportInput.h"
 
 #include <limits>
 

@@ -2,8 +2,8 @@
 // What the report dialog reads from its controls before a report is written: the depth item, the
 // filename masks, the size limit and the grouped list of columns.
 
-#include "settings/Columns.h"
-#include "settings/MessageTable.h"
+#include "core/settings/Columns.h"
+#include "core/settings/MessageTable.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "scan/Descriptions.h"
+#include "core/scan/Descriptions.h"
 
-#include "util/Format.h"
+#include "core/util/Format.h"
 
 #include <cerrno>
 #include <dirent.h>

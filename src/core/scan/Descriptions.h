@@ -8,8 +8,8 @@
 // a scan. The "At" forms work on an open directory descriptor so that folders whose path is
 // longer than PATH_MAX still get their descriptions.
 
-#include "catalog/FileObject.h"
-#include "scan/ScanTypes.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/ScanTypes.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,10 +1,10 @@
-#include "scan/FSScanner.h"
+#include "core/scan/FSScanner.h"
 
+#include "core/scan/Descriptions.h"
+#include "core/util/Dates.h"
+#include "core/util/Format.h"
 #include "platform/FileAttributes.h"
 #include "platform/MountTable.h"
-#include "scan/Descriptions.h"
-#include "util/Dates.h"
-#include "util/Format.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -31,10 +31,10 @@
 // (TFileObject::ReadProblem), counted in Statistics.UnreadableCount and listed in Unreadable.
 // None of these ends the scan; running out of memory does, and is reported in Failure.
 
-#include "catalog/FileObject.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/ScanHooks.h"
+#include "core/scan/ScanTypes.h"
 #include "platform/Volumes.h"
-#include "scan/ScanHooks.h"
-#include "scan/ScanTypes.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,8 +3,8 @@
 // file information, content plug-ins) and the archive step. The scanner only calls them; the
 // code that sets up a scan plugs in what this build and these options provide.
 
-#include "catalog/FileObject.h"
-#include "scan/ScanTypes.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/ScanTypes.h"
 
 #include <cstdint>
 #include <functional>

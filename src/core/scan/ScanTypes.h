@@ -1,7 +1,6 @@
 #pragma once
-// The records a scan is driven by and reports: scan options, scan statistics and drive
-// information. Shared by the scanner, the extraction steps, the archive readers, the settings
-// and the synchronisation.
+// The records a scan is driven by and reports: scan options and scan statistics. Shared by the
+// scanner, the extraction steps, the archive readers, the settings and the synchronisation.
 
 #include <atomic>
 #include <cstdint>
@@ -101,16 +100,6 @@ struct TUnreadablePath {
     std::string Path;   // the full path as the scan walked it
     std::string Reason; // the system's error text ("Permission denied", ...)
     bool Folder = false;
-};
-
-// Drive information of one volume.
-struct TDRIVE_GEOMETRY {
-    bool Valid = false; // the volume is mounted and answered
-    std::int64_t TotalBytes = 0;
-    std::int64_t FreeBytes = 0;
-    std::string FileSystem;
-    std::string SerialNumber; // 8 upper-case hex digits
-    std::string VolumeLabel;
 };
 
 } // namespace dexorin

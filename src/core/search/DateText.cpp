@@ -1,6 +1,6 @@
-#include "search/DateText.h"
+#include "core/search/DateText.h"
 
-#include "util/Dates.h"
+#include "core/util/Dates.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "search/SearchCondition.h"
+#include "core/search/SearchCondition.h"
 
-#include "catalog/InfoCompare.h"
-#include "catalog/TreeNode.h"
-#include "search/DateText.h"
-#include "util/Dates.h"
-#include "util/Format.h"
+#include "core/catalog/InfoCompare.h"
+#include "core/catalog/TreeNode.h"
+#include "core/search/DateText.h"
+#include "core/util/Dates.h"
+#include "core/util/Format.h"
 
 #include <cmath>
 #include <cstring>

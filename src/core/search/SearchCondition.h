@@ -2,8 +2,8 @@
 // The conditions of a search (size, date, comments, file information) and the name masks, as the
 // search engine evaluates them.
 
-#include "catalog/FileObject.h"
-#include "util/Status.h"
+#include "core/catalog/FileObject.h"
+#include "core/util/Status.h"
 
 #include <cstdint>
 #include <optional>

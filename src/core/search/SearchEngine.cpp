@@ -1,6 +1,6 @@
-#include "search/SearchEngine.h"
+#include "core/search/SearchEngine.h"
 
-#include "util/Format.h"
+#include "core/util/Format.h"
 
 #include <cmath>
 

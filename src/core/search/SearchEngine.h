@@ -16,11 +16,11 @@
 // progress is published, not handed over, so a GUI that waits for the gate cannot deadlock with
 // the worker.
 
-#include "catalog/FileObject.h"
-#include "catalog/TreeNode.h"
-#include "search/SearchCondition.h"
-#include "search/SearchResults.h"
-#include "util/Status.h"
+#include "core/catalog/FileObject.h"
+#include "core/catalog/TreeNode.h"
+#include "core/search/SearchCondition.h"
+#include "core/search/SearchResults.h"
+#include "core/util/Status.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,6 +1,6 @@
-#include "search/SearchResults.h"
+#include "core/search/SearchResults.h"
 
-#include "browse/list/ListSort.h"
+#include "core/browse/list/ListSort.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -7,8 +7,8 @@
 // added to its parent's path; a path is put together when asked for. Memory therefore grows with
 // the number of containers, not with the sum of their path lengths, however deep a catalog nests.
 
-#include "catalog/FileObject.h"
-#include "settings/Columns.h"
+#include "core/catalog/FileObject.h"
+#include "core/settings/Columns.h"
 
 #include <cstdint>
 #include <initializer_list>

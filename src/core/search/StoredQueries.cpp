@@ -1,7 +1,7 @@
-#include "search/StoredQueries.h"
+#include "core/search/StoredQueries.h"
 
-#include "catalog/FileObject.h"
-#include "settings/Columns.h"
+#include "core/catalog/FileObject.h"
+#include "core/settings/Columns.h"
 
 #include <span>
 

@@ -11,9 +11,9 @@
 // Saving again under a name replaces the query: its old keys go, and the new ones are appended
 // at the end of the section.
 
-#include "search/SearchCondition.h"
-#include "settings/IniFile.h"
-#include "settings/MessageTable.h"
+#include "core/search/SearchCondition.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/MessageTable.h"
 
 #include <optional>
 #include <string>

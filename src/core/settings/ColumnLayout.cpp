@@ -1,6 +1,6 @@
-#include "settings/ColumnLayout.h"
+#include "core/settings/ColumnLayout.h"
 
-#include "settings/IniFile.h"
+#include "core/settings/IniFile.h"
 
 #include <algorithm>
 #include <string>

@@ -8,7 +8,7 @@
 // language still applies under another; a section of an older release, keyed by heading texts
 // only, applies as before.
 
-#include "settings/Columns.h"
+#include "core/settings/Columns.h"
 
 #include <cstdint>
 #include <string_view>

@@ -7,7 +7,7 @@
 // The stored layout (sections "FileColumns" and "SearchColumns" of the settings file) keeps the
 // visible built-in columns only, each as "<sort digit>|<width>", keyed by the column's Key.
 
-#include "catalog/Catalog.h"
+#include "core/catalog/Catalog.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
-#include "settings/IniFile.h"
+#include "core/settings/IniFile.h"
 
-#include "util/AtomicFile.h"
+#include "core/util/AtomicFile.h"
 
 #include <algorithm>
 #include <filesystem>

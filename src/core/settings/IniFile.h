@@ -12,7 +12,7 @@
 // Values are byte strings (the document does not decode text). Whitespace around names and values
 // is not significant, as on the system whose files we read: "Key = value " reads as "value".
 
-#include "util/Status.h"
+#include "core/util/Status.h"
 
 #include <cstdint>
 #include <optional>

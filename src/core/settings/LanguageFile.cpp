@@ -1,9 +1,9 @@
-#include "settings/LanguageFile.h"
+#include "core/settings/LanguageFile.h"
 
-#include "settings/LegacyText.h"
-#include "settings/MessageTable.h"
-#include "settings/ProgramOptions.h"
-#include "util/Format.h"
+#include "core/settings/LegacyText.h"
+#include "core/settings/MessageTable.h"
+#include "core/settings/ProgramOptions.h"
+#include "core/util/Format.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -5,7 +5,7 @@
 // texts of its controls keyed by control name. The GUI applies these texts to widgets by name; this
 // file gives the lookups and the rules that decide each text.
 
-#include "settings/IniFile.h"
+#include "core/settings/IniFile.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "settings/LegacyText.h"
+#include "core/settings/LegacyText.h"
 
-#include "util/Unicode.h"
+#include "core/util/Unicode.h"
 
 #include <array>
 

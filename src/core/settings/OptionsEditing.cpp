@@ -1,6 +1,6 @@
-#include "settings/OptionsEditing.h"
+#include "core/settings/OptionsEditing.h"
 
-#include "catalog/FileObject.h"
+#include "core/catalog/FileObject.h"
 
 #include <algorithm>
 #include <array>

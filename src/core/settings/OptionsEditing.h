@@ -2,7 +2,7 @@
 // What the Options dialog needs besides its widgets: the text that describes a font, the plug-in
 // tables grown by the plug-in files found on disk, and the named colours its colour boxes offer.
 
-#include "settings/ProgramOptions.h"
+#include "core/settings/ProgramOptions.h"
 
 #include <cstdint>
 #include <span>

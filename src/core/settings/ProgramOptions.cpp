@@ -1,7 +1,7 @@
-#include "settings/ProgramOptions.h"
+#include "core/settings/ProgramOptions.h"
 
-#include "settings/IniFile.h"
-#include "util/Format.h"
+#include "core/settings/IniFile.h"
+#include "core/util/Format.h"
 
 #include <algorithm>
 #include <array>

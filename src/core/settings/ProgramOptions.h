@@ -3,8 +3,8 @@
 // back key by key so that keys the program does not know stay in the file. Also the window layout
 // keys and the scan options built from the record.
 
-#include "scan/ScanTypes.h"
-#include "util/Snapshot.h"
+#include "core/scan/ScanTypes.h"
+#include "core/util/Snapshot.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "settings/RecentCatalogs.h"
+#include "core/settings/RecentCatalogs.h"
 
-#include "settings/IniFile.h"
+#include "core/settings/IniFile.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "settings/SelectColumns.h"
+#include "core/settings/SelectColumns.h"
 
-#include "settings/ColumnLayout.h"
+#include "core/settings/ColumnLayout.h"
 
 #include <utility>
 

@@ -8,7 +8,7 @@
 // always shown; columns captioned "-" (plug-in separators) can be neither shown, hidden, moved
 // nor sized.
 
-#include "settings/Columns.h"
+#include "core/settings/Columns.h"
 
 #include <cstddef>
 #include <cstdint>

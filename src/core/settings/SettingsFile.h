@@ -5,8 +5,8 @@
 // program's writes to it and replaces it atomically, so keys that the program does not write (those
 // of another version, or edited by hand) keep what they hold.
 
-#include "settings/IniFile.h"
-#include "util/Status.h"
+#include "core/settings/IniFile.h"
+#include "core/util/Status.h"
 
 #include <functional>
 #include <string>

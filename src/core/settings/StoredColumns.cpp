@@ -1,6 +1,6 @@
-#include "settings/StoredColumns.h"
+#include "core/settings/StoredColumns.h"
 
-#include "settings/IniFile.h"
+#include "core/settings/IniFile.h"
 
 namespace dexorin {
 

@@ -3,8 +3,8 @@
 // table reloaded without losing texts a file lacks, tab captions that stay the same however often
 // a language is applied, and combo box numbering only where a file asks for it.
 
-#include "settings/LanguageFile.h"
-#include "settings/MessageTable.h"
+#include "core/settings/LanguageFile.h"
+#include "core/settings/MessageTable.h"
 
 #include <optional>
 #include <string>

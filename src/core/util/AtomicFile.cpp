@@ -1,6 +1,6 @@
-#include "util/AtomicFile.h"
+#include "core/util/AtomicFile.h"
 
-#include "util/ProgramOutput.h"
+#include "core/util/ProgramOutput.h"
 
 #include <array>
 #include <atomic>

@@ -15,7 +15,7 @@
 // directly, never replaced; so is standard output (OpenStandardOutput). A folder or a block
 // device is refused.
 
-#include "util/Status.h"
+#include "core/util/Status.h"
 
 #include <cstddef>
 #include <cstdint>

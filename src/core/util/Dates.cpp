@@ -1,4 +1,4 @@
-#include "util/Dates.h"
+#include "core/util/Dates.h"
 
 #include <chrono>
 #include <cmath>

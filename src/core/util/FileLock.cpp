@@ -1,6 +1,6 @@
-#include "util/FileLock.h"
+#include "core/util/FileLock.h"
 
-#include "util/AtomicFile.h"
+#include "core/util/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -11,7 +11,7 @@
 // The locks are flock(2) locks: released when the holder ends, by whatever means, and understood
 // by every Dexorin process; other programs are not bound by them.
 
-#include "util/Status.h"
+#include "core/util/Status.h"
 
 #include <cstdint>
 #include <string>

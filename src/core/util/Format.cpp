@@ -1,7 +1,7 @@
-#include "util/Format.h"
+#include "core/util/Format.h"
 
-#include "util/Dates.h"
-#include "util/Snapshot.h"
+#include "core/util/Dates.h"
+#include "core/util/Snapshot.h"
 
 #include <clocale>
 #include <cmath>

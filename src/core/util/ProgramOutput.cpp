@@ -1,4 +1,4 @@
-#include "util/ProgramOutput.h"
+#include "core/util/ProgramOutput.h"
 
 #include <atomic>
 #include <cerrno>

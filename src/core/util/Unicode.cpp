@@ -1,4 +1,4 @@
-#include "util/Unicode.h"
+#include "core/util/Unicode.h"
 
 namespace dexorin {
 

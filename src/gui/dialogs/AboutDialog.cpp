@@ -1,11 +1,11 @@
-#include "dialogs/AboutDialog.h"
+#include "gui/dialogs/AboutDialog.h"
 
-#include "QtText.h"
-#include "platform/Icons.h"
-#include "platform/ProductLinks.h"
+#include "core/util/Format.h"
+#include "gui/QtText.h"
+#include "gui/platform/Icons.h"
+#include "gui/platform/ProductLinks.h"
 #include "platform/SystemInfo.h"
 #include "ui_AboutDialog.h"
-#include "util/Format.h"
 
 #include <QMouseEvent>
 #include <QWindow>

@@ -1,11 +1,11 @@
-#include "dialogs/AddVolumeDialog.h"
+#include "gui/dialogs/AddVolumeDialog.h"
 
-#include "LanguageApplier.h"
-#include "QtText.h"
-#include "browse/CatalogTree.h"
-#include "dialogs/ScanParamsDialog.h"
-#include "platform/Icons.h"
-#include "scan/pipeline/ScanParameters.h"
+#include "core/browse/CatalogTree.h"
+#include "core/scan/pipeline/ScanParameters.h"
+#include "gui/LanguageApplier.h"
+#include "gui/QtText.h"
+#include "gui/dialogs/ScanParamsDialog.h"
+#include "gui/platform/Icons.h"
 #include "ui_AddVolumeDialog.h"
 
 #include <QFile>

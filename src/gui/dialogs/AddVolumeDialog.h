@@ -3,10 +3,10 @@
 // selected one's label, disk space and file system; "Change Parameters..." for the options of
 // this addition (a copy of the program's). OK only for a volume that answers.
 
+#include "core/scan/ScanTypes.h"
+#include "core/scan/pipeline/ScanPipeline.h"
+#include "core/settings/MessageTable.h"
 #include "platform/Volumes.h"
-#include "scan/ScanTypes.h"
-#include "scan/pipeline/ScanPipeline.h"
-#include "settings/MessageTable.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "dialogs/CatalogInfoDialog.h"
+#include "gui/dialogs/CatalogInfoDialog.h"
 
-#include "Prompter.h"
-#include "QtText.h"
-#include "dialogs/DialogSetup.h"
-#include "document/CatalogInformation.h"
+#include "core/document/CatalogInformation.h"
+#include "gui/Prompter.h"
+#include "gui/QtText.h"
+#include "gui/dialogs/DialogSetup.h"
 #include "ui_CatalogInfoDialog.h"
 
 namespace dexorin::gui {

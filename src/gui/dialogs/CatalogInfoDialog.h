@@ -4,8 +4,8 @@
 // Protection page. In read-only mode it only shows: the author cannot be edited, the Protection
 // page is gone and OK changes nothing.
 
-#include "catalog/Catalog.h"
-#include "settings/MessageTable.h"
+#include "core/catalog/Catalog.h"
+#include "core/settings/MessageTable.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "dialogs/DialogSetup.h"
+#include "gui/dialogs/DialogSetup.h"
 
-#include "LanguageApplier.h"
+#include "gui/LanguageApplier.h"
 
 #include <QRegularExpression>
 #include <optional>

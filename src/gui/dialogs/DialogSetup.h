@@ -4,7 +4,7 @@
 // is put into a message text: the first "%s" or "%d" is replaced, so a text from a language file is never
 // used as a format string.
 
-#include "settings/LanguageFile.h"
+#include "core/settings/LanguageFile.h"
 
 #include <QFont>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "dialogs/InsertVolumeDialog.h"
+#include "gui/dialogs/InsertVolumeDialog.h"
 
-#include "QtText.h"
+#include "gui/QtText.h"
 #include "ui_InsertVolumeDialog.h"
 
 namespace dexorin::gui {

@@ -3,8 +3,8 @@
 // the volume's label, serial number and drive type. Retry (the default) looks again, Skip passes
 // over the object, Cancel (also Escape) ends the command.
 
-#include "browse/MediaPaths.h"
-#include "settings/MessageTable.h"
+#include "core/browse/MediaPaths.h"
+#include "core/settings/MessageTable.h"
 
 #include <QDialog>
 #include <memory>

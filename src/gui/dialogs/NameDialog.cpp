@@ -1,6 +1,6 @@
-#include "dialogs/NameDialog.h"
+#include "gui/dialogs/NameDialog.h"
 
-#include "dialogs/DialogSetup.h"
+#include "gui/dialogs/DialogSetup.h"
 #include "ui_NameDialog.h"
 
 namespace dexorin::gui {

@@ -1,11 +1,11 @@
-#include "dialogs/OptionsDialog.h"
+#include "gui/dialogs/OptionsDialog.h"
 
-#include "LanguageApplier.h"
-#include "QtText.h"
-#include "models/StoredColor.h"
-#include "platform/Pickers.h"
-#include "platform/ProductLinks.h"
-#include "settings/OptionsEditing.h"
+#include "core/settings/OptionsEditing.h"
+#include "gui/LanguageApplier.h"
+#include "gui/QtText.h"
+#include "gui/models/StoredColor.h"
+#include "gui/platform/Pickers.h"
+#include "gui/platform/ProductLinks.h"
 #include "ui_OptionsDialog.h"
 
 #include <QPainter>

@@ -3,9 +3,9 @@
 // nothing reaches the program until the caller takes options() after OK, and Cancel leaves the
 // record, the fonts and the settings file as they were.
 
-#include "settings/LanguageFile.h"
-#include "settings/MessageTable.h"
-#include "settings/ProgramOptions.h"
+#include "core/settings/LanguageFile.h"
+#include "core/settings/MessageTable.h"
+#include "core/settings/ProgramOptions.h"
 
 #include <QColor>
 #include <QDialog>

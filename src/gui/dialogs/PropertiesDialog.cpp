@@ -1,7 +1,7 @@
-#include "dialogs/PropertiesDialog.h"
+#include "gui/dialogs/PropertiesDialog.h"
 
-#include "QtText.h"
-#include "dialogs/DialogSetup.h"
+#include "gui/QtText.h"
+#include "gui/dialogs/DialogSetup.h"
 #include "ui_PropertiesDialog.h"
 
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 // the core's description of one object or several (document/Properties.h). It always opens on
 // its first page; the pages an object has no data for are left out.
 
-#include "document/Properties.h"
+#include "core/document/Properties.h"
 
 #include <QDialog>
 #include <memory>

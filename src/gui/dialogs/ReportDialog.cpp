@@ -1,11 +1,11 @@
-#include "dialogs/ReportDialog.h"
+#include "gui/dialogs/ReportDialog.h"
 
-#include "LanguageApplier.h"
-#include "Prompter.h"
-#include "QtText.h"
-#include "report/ReportInput.h"
+#include "core/report/ReportInput.h"
+#include "core/util/Dates.h"
+#include "gui/LanguageApplier.h"
+#include "gui/Prompter.h"
+#include "gui/QtText.h"
 #include "ui_ReportDialog.h"
-#include "util/Dates.h"
 
 #include <QPainter>
 #include <QRegularExpressionValidator>

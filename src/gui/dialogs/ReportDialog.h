@@ -3,10 +3,10 @@
 // the objects it lists and the columns it shows. "Export" checks what was typed; the window that
 // opened the dialog asks for the output file and writes the report.
 
-#include "report/HtmlReport.h"
-#include "settings/Columns.h"
-#include "settings/LanguageFile.h"
-#include "settings/MessageTable.h"
+#include "core/report/HtmlReport.h"
+#include "core/settings/Columns.h"
+#include "core/settings/LanguageFile.h"
+#include "core/settings/MessageTable.h"
 
 #include <QDialog>
 #include <QFont>

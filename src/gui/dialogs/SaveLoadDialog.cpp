@@ -1,6 +1,6 @@
-#include "dialogs/SaveLoadDialog.h"
+#include "gui/dialogs/SaveLoadDialog.h"
 
-#include "dialogs/DialogSetup.h"
+#include "gui/dialogs/DialogSetup.h"
 #include "ui_SaveLoadDialog.h"
 
 #include <QCoreApplication>

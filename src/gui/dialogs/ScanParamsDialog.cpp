@@ -1,7 +1,7 @@
-#include "dialogs/ScanParamsDialog.h"
+#include "gui/dialogs/ScanParamsDialog.h"
 
-#include "QtText.h"
-#include "scan/pipeline/ScanParameters.h"
+#include "core/scan/pipeline/ScanParameters.h"
+#include "gui/QtText.h"
 #include "ui_ScanParamsDialog.h"
 
 #include <QListWidget>

@@ -4,9 +4,9 @@
 // every record as it was; OK makes the copy the result. Plug-in files found in the plug-in
 // folders that the list does not name yet are offered enabled.
 
-#include "scan/ScanTypes.h"
-#include "scan/pipeline/ScanPipeline.h"
-#include "settings/MessageTable.h"
+#include "core/scan/ScanTypes.h"
+#include "core/scan/pipeline/ScanPipeline.h"
+#include "core/settings/MessageTable.h"
 
 #include <QDialog>
 #include <memory>

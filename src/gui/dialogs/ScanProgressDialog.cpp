@@ -1,9 +1,9 @@
-#include "dialogs/ScanProgressDialog.h"
+#include "gui/dialogs/ScanProgressDialog.h"
 
-#include "Prompter.h"
-#include "QtText.h"
+#include "core/util/Format.h"
+#include "gui/Prompter.h"
+#include "gui/QtText.h"
 #include "ui_ScanProgressDialog.h"
-#include "util/Format.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -9,10 +9,10 @@
 // No goes on where the walk stopped, or stays paused when the user had paused it. Background
 // minimises the program while the scan goes on.
 
+#include "core/scan/FSScanner.h"
+#include "core/scan/pipeline/ScanPipeline.h"
+#include "core/settings/MessageTable.h"
 #include "platform/Volumes.h"
-#include "scan/FSScanner.h"
-#include "scan/pipeline/ScanPipeline.h"
-#include "settings/MessageTable.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "dialogs/SelectColumnsDialog.h"
+#include "gui/dialogs/SelectColumnsDialog.h"
 
-#include "QtText.h"
-#include "settings/ColumnLayout.h"
+#include "core/settings/ColumnLayout.h"
+#include "gui/QtText.h"
 #include "ui_SelectColumnsDialog.h"
 
 namespace dexorin::gui {

@@ -2,7 +2,7 @@
 // The Select Columns dialog: the order, visibility and width of a list's columns. It edits a
 // copy of the set (see TSelectColumns); the caller takes result() after OK.
 
-#include "settings/SelectColumns.h"
+#include "core/settings/SelectColumns.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "main/AddressLabel.h"
+#include "gui/main/AddressLabel.h"
 
 #include <QLinearGradient>
 #include <QPainter>

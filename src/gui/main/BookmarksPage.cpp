@@ -2,14 +2,14 @@
 // with a hand cursor and the path as its hint; a click (or "Go To") selects the bookmarked node;
 // Rename and Remove; and Add to Bookmarks, by command or by dropping contents rows on the page.
 
-#include "Prompter.h"
-#include "QtText.h"
-#include "browse/Bookmarks.h"
-#include "browse/list/ListSummary.h"
-#include "main/MainWindow.h"
-#include "models/BookmarksModel.h"
-#include "models/CatalogTreeModel.h"
-#include "models/ObjectListModels.h"
+#include "core/browse/Bookmarks.h"
+#include "core/browse/list/ListSummary.h"
+#include "gui/Prompter.h"
+#include "gui/QtText.h"
+#include "gui/main/MainWindow.h"
+#include "gui/models/BookmarksModel.h"
+#include "gui/models/CatalogTreeModel.h"
+#include "gui/models/ObjectListModels.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>

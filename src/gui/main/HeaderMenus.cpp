@@ -2,16 +2,16 @@
 // sub-menu per content plug-in of the catalog, "Columns..."), the Select Columns dialog, and the
 // stored layouts of both lists.
 
-#include "LanguageApplier.h"
-#include "QtText.h"
-#include "dialogs/SelectColumnsDialog.h"
-#include "dialogs/DialogSetup.h"
-#include "main/MainWindow.h"
-#include "models/ObjectListModels.h"
-#include "settings/ColumnLayout.h"
-#include "settings/IniFile.h"
-#include "settings/LanguageFile.h"
-#include "util/Format.h"
+#include "core/settings/ColumnLayout.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/LanguageFile.h"
+#include "core/util/Format.h"
+#include "gui/LanguageApplier.h"
+#include "gui/QtText.h"
+#include "gui/dialogs/DialogSetup.h"
+#include "gui/dialogs/SelectColumnsDialog.h"
+#include "gui/main/MainWindow.h"
+#include "gui/models/ObjectListModels.h"
 
 #include <QHeaderView>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "main/HintFilter.h"
+#include "gui/main/HintFilter.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "main/ListMouse.h"
+#include "gui/main/ListMouse.h"
 
 #include <QItemSelectionModel>
 #include <QMouseEvent>

@@ -9,17 +9,17 @@
 // popups), MainWindowStates.cpp (enabled states), MainWindowOptions.cpp (options and window layout),
 // MainWindowShell.cpp (Options, report, About, help), MainWindowTray.cpp (notification-area icon).
 
-#include "browse/BrowseModel.h"
-#include "browse/CommandStates.h"
-#include "browse/History.h"
-#include "catalog/Catalog.h"
-#include "document/DocumentController.h"
-#include "main/ScanServices.h"
-#include "search/SearchEngine.h"
-#include "settings/Columns.h"
-#include "settings/MessageTable.h"
-#include "settings/ProgramOptions.h"
-#include "settings/RecentCatalogs.h"
+#include "core/browse/BrowseModel.h"
+#include "core/browse/CommandStates.h"
+#include "core/browse/History.h"
+#include "core/catalog/Catalog.h"
+#include "core/document/DocumentController.h"
+#include "core/search/SearchEngine.h"
+#include "core/settings/Columns.h"
+#include "core/settings/MessageTable.h"
+#include "core/settings/ProgramOptions.h"
+#include "core/settings/RecentCatalogs.h"
+#include "gui/main/ScanServices.h"
 
 #include <QMainWindow>
 #include <QTimer>

@@ -1,15 +1,15 @@
 // The main window's commands: the actions with their captions, shortcuts and hints, the main
 // menu, the tool panel, the operations popup and the history menus.
 
-#include "LanguageApplier.h"
-#include "Prompter.h"
-#include "QtText.h"
-#include "browse/CatalogTree.h"
-#include "main/MainWindow.h"
-#include "models/CatalogTreeModel.h"
-#include "models/ObjectListModels.h"
-#include "platform/Icons.h"
-#include "platform/ProductLinks.h"
+#include "core/browse/CatalogTree.h"
+#include "gui/LanguageApplier.h"
+#include "gui/Prompter.h"
+#include "gui/QtText.h"
+#include "gui/main/MainWindow.h"
+#include "gui/models/CatalogTreeModel.h"
+#include "gui/models/ObjectListModels.h"
+#include "gui/platform/Icons.h"
+#include "gui/platform/ProductLinks.h"
 
 #include <QFileDialog>
 #include <QMenuBar>

@@ -2,17 +2,17 @@
 // caption, the progress window of loads and saves, the password prompt and read-only mode. The
 // sequences themselves live in the core's TDocumentController; the window answers its questions.
 
-#include "LanguageApplier.h"
-#include "Prompter.h"
-#include "QtText.h"
-#include "browse/CatalogTree.h"
-#include "dialogs/CatalogInfoDialog.h"
-#include "dialogs/DialogSetup.h"
-#include "dialogs/SaveLoadDialog.h"
-#include "main/MainWindow.h"
-#include "models/CatalogTreeModel.h"
-#include "models/ObjectListModels.h"
-#include "search/SearchPage.h"
+#include "core/browse/CatalogTree.h"
+#include "gui/LanguageApplier.h"
+#include "gui/Prompter.h"
+#include "gui/QtText.h"
+#include "gui/dialogs/CatalogInfoDialog.h"
+#include "gui/dialogs/DialogSetup.h"
+#include "gui/dialogs/SaveLoadDialog.h"
+#include "gui/main/MainWindow.h"
+#include "gui/models/CatalogTreeModel.h"
+#include "gui/models/ObjectListModels.h"
+#include "gui/search/SearchPage.h"
 
 #include <QFontMetrics>
 #include <QMenu>

@@ -6,16 +6,16 @@
 // whoever receives the drop reads what is dragged from that view's current selection in the same
 // window.
 
-#include "Prompter.h"
-#include "QtText.h"
-#include "browse/CatalogTree.h"
-#include "browse/Editing.h"
-#include "dialogs/PropertiesDialog.h"
-#include "document/Properties.h"
-#include "main/MainWindow.h"
-#include "models/CatalogTreeModel.h"
-#include "models/ObjectListModels.h"
-#include "platform/Icons.h"
+#include "core/browse/CatalogTree.h"
+#include "core/browse/Editing.h"
+#include "core/document/Properties.h"
+#include "gui/Prompter.h"
+#include "gui/QtText.h"
+#include "gui/dialogs/PropertiesDialog.h"
+#include "gui/main/MainWindow.h"
+#include "gui/models/CatalogTreeModel.h"
+#include "gui/models/ObjectListModels.h"
+#include "gui/platform/Icons.h"
 
 #include <QApplication>
 #include <QDrag>

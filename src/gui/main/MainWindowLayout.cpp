@@ -1,14 +1,14 @@
 // The main window's widgets. Their arrangement and names are the Designer form MainWindow.ui;
 // here they get their models, the toolbars' actions, the status panels and the signals.
 
-#include "LanguageApplier.h"
-#include "QtText.h"
-#include "main/AddressLabel.h"
-#include "main/MainWindow.h"
-#include "models/CatalogTreeModel.h"
-#include "models/ListDelegate.h"
-#include "models/ObjectListModels.h"
-#include "search/SearchPage.h"
+#include "gui/LanguageApplier.h"
+#include "gui/QtText.h"
+#include "gui/main/AddressLabel.h"
+#include "gui/main/MainWindow.h"
+#include "gui/models/CatalogTreeModel.h"
+#include "gui/models/ListDelegate.h"
+#include "gui/models/ObjectListModels.h"
+#include "gui/search/SearchPage.h"
 #include "ui_MainWindow.h"
 
 #include <QHeaderView>

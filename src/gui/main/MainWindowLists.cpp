@@ -2,11 +2,11 @@
 // visible list, Enter and double-click, and the navigation commands (Back, Forward, To The Root,
 // Level Up) with the bookmark commands. The lists' mouse rules are ListMouse's.
 
-#include "browse/CatalogTree.h"
-#include "main/ListMouse.h"
-#include "main/MainWindow.h"
-#include "models/CatalogTreeModel.h"
-#include "models/ObjectListModels.h"
+#include "core/browse/CatalogTree.h"
+#include "gui/main/ListMouse.h"
+#include "gui/main/MainWindow.h"
+#include "gui/models/CatalogTreeModel.h"
+#include "gui/models/ObjectListModels.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -1,19 +1,19 @@
 // The program options applied to the window, and the window layout read at start-up and written,
 // with every option, when the window closes.
 
-#include "OptionFont.h"
-#include "QtText.h"
-#include "dialogs/DialogSetup.h"
-#include "main/AddressLabel.h"
-#include "main/HintFilter.h"
-#include "main/MainWindow.h"
-#include "models/CatalogTreeModel.h"
-#include "models/ListDelegate.h"
-#include "models/ObjectListModels.h"
-#include "models/StoredColor.h"
-#include "settings/IniFile.h"
-#include "settings/LanguageFile.h"
-#include "settings/SettingsFile.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/LanguageFile.h"
+#include "core/settings/SettingsFile.h"
+#include "gui/OptionFont.h"
+#include "gui/QtText.h"
+#include "gui/dialogs/DialogSetup.h"
+#include "gui/main/AddressLabel.h"
+#include "gui/main/HintFilter.h"
+#include "gui/main/MainWindow.h"
+#include "gui/models/CatalogTreeModel.h"
+#include "gui/models/ListDelegate.h"
+#include "gui/models/ObjectListModels.h"
+#include "gui/models/StoredColor.h"
 
 #include <QApplication>
 #include <QStatusBar>

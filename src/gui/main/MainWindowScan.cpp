@@ -3,19 +3,19 @@
 // What each command does to the catalog lives in the core (AttachScanResult, TSyncSession,
 // ExecuteObjects); the window asks, shows progress and hands the answers over.
 
-#include "LanguageApplier.h"
-#include "Prompter.h"
-#include "QtText.h"
-#include "browse/CatalogTree.h"
-#include "browse/Sync.h"
-#include "dialogs/AddVolumeDialog.h"
-#include "dialogs/DialogSetup.h"
-#include "dialogs/InsertVolumeDialog.h"
-#include "dialogs/ScanProgressDialog.h"
-#include "main/MainWindow.h"
-#include "models/CatalogTreeModel.h"
-#include "models/ObjectListModels.h"
-#include "settings/LanguageFile.h"
+#include "core/browse/CatalogTree.h"
+#include "core/browse/Sync.h"
+#include "core/settings/LanguageFile.h"
+#include "gui/LanguageApplier.h"
+#include "gui/Prompter.h"
+#include "gui/QtText.h"
+#include "gui/dialogs/AddVolumeDialog.h"
+#include "gui/dialogs/DialogSetup.h"
+#include "gui/dialogs/InsertVolumeDialog.h"
+#include "gui/dialogs/ScanProgressDialog.h"
+#include "gui/main/MainWindow.h"
+#include "gui/models/CatalogTreeModel.h"
+#include "gui/models/ObjectListModels.h"
 
 #include <QFile>
 #include <QFileDialog>

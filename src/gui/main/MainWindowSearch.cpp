@@ -2,15 +2,15 @@
 // status texts of the results page, Locate In Catalog, double-clicking a result, and the gate that
 // every change of the tree passes.
 
-#include "LanguageApplier.h"
-#include "QtText.h"
-#include "browse/CatalogTree.h"
-#include "dialogs/DialogSetup.h"
-#include "main/MainWindow.h"
-#include "models/ObjectListModels.h"
-#include "search/SearchPage.h"
-#include "settings/WindowLanguage.h"
-#include "util/Format.h"
+#include "core/browse/CatalogTree.h"
+#include "core/settings/WindowLanguage.h"
+#include "core/util/Format.h"
+#include "gui/LanguageApplier.h"
+#include "gui/QtText.h"
+#include "gui/dialogs/DialogSetup.h"
+#include "gui/main/MainWindow.h"
+#include "gui/models/ObjectListModels.h"
+#include "gui/search/SearchPage.h"
 
 #include <QLabel>
 #include <QTabWidget>

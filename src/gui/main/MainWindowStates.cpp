@@ -1,10 +1,10 @@
 // Enabled states of the commands: the window describes what is selected and focused, the core's
 // rules decide (IdleUpdate, PopupStates), and the window shows the result.
 
-#include "browse/FocusedCommands.h"
-#include "main/MainWindow.h"
-#include "models/CatalogTreeModel.h"
-#include "models/ObjectListModels.h"
+#include "core/browse/FocusedCommands.h"
+#include "gui/main/MainWindow.h"
+#include "gui/models/CatalogTreeModel.h"
+#include "gui/models/ObjectListModels.h"
 
 #include <QApplication>
 #include <QListView>

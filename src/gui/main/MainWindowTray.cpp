@@ -2,10 +2,10 @@
 // hides the window behind the icon; a double-click or "Restore" brings it back, "Exit" closes the
 // window as File > Exit does. Without a tray the window minimises as any other.
 
-#include "LanguageApplier.h"
-#include "Prompter.h"
-#include "main/MainWindow.h"
-#include "platform/Icons.h"
+#include "gui/LanguageApplier.h"
+#include "gui/Prompter.h"
+#include "gui/main/MainWindow.h"
+#include "gui/platform/Icons.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -3,10 +3,10 @@
 // window: the machine's volumes, the desktop, the file choosers, the insert-volume question and
 // the sound player. The window makes the real ones on first use; tests replace any of them.
 
-#include "browse/MediaPaths.h"
-#include "platform/DesktopServices.h"
+#include "core/browse/MediaPaths.h"
+#include "core/scan/pipeline/ScanPipeline.h"
+#include "gui/platform/DesktopServices.h"
 #include "platform/Volumes.h"
-#include "scan/pipeline/ScanPipeline.h"
 
 #include <QString>
 #include <QStringList>

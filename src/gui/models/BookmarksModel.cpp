@@ -1,8 +1,8 @@
-#include "models/BookmarksModel.h"
+#include "gui/models/BookmarksModel.h"
 
-#include "QtText.h"
-#include "browse/Bookmarks.h"
-#include "platform/Icons.h"
+#include "core/browse/Bookmarks.h"
+#include "gui/QtText.h"
+#include "gui/platform/Icons.h"
 
 #include <QFont>
 

@@ -1,11 +1,11 @@
-#include "models/CatalogTreeModel.h"
+#include "gui/models/CatalogTreeModel.h"
 
-#include "QtText.h"
-#include "browse/BrowseModel.h"
-#include "browse/CatalogTree.h"
-#include "catalog/TreeNode.h"
-#include "models/StoredColor.h"
-#include "platform/Icons.h"
+#include "core/browse/BrowseModel.h"
+#include "core/browse/CatalogTree.h"
+#include "core/catalog/TreeNode.h"
+#include "gui/QtText.h"
+#include "gui/models/StoredColor.h"
+#include "gui/platform/Icons.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -7,8 +7,8 @@
 // change into the matching row insertion, removal, move or data change, so views keep their
 // expanded nodes, selection and persistent indexes across edits; only New and Open reset it.
 
-#include "browse/TreeObserver.h"
-#include "settings/ProgramOptions.h"
+#include "core/browse/TreeObserver.h"
+#include "core/settings/ProgramOptions.h"
 
 #include <QAbstractItemModel>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "models/ListDelegate.h"
+#include "gui/models/ListDelegate.h"
 
 #include <QPainter>
 

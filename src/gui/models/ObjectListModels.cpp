@@ -1,14 +1,14 @@
-#include "models/ObjectListModels.h"
+#include "gui/models/ObjectListModels.h"
 
-#include "QtText.h"
-#include "browse/CatalogTree.h"
-#include "browse/list/ListSort.h"
-#include "models/StoredColor.h"
-#include "platform/Icons.h"
-#include "settings/ColumnLayout.h"
-#include "settings/MessageTable.h"
-#include "util/Dates.h"
-#include "util/Format.h"
+#include "core/browse/CatalogTree.h"
+#include "core/browse/list/ListSort.h"
+#include "core/settings/ColumnLayout.h"
+#include "core/settings/MessageTable.h"
+#include "core/util/Dates.h"
+#include "core/util/Format.h"
+#include "gui/QtText.h"
+#include "gui/models/StoredColor.h"
+#include "gui/platform/Icons.h"
 
 #include <QApplication>
 #include <algorithm>

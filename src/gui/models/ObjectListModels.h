@@ -12,9 +12,9 @@
 // catalog's Children: its rows stay on their objects while the catalog changes under them, until
 // the container is listed again. The results model sorts results() itself.
 
-#include "browse/BrowseModel.h"
-#include "settings/Columns.h"
-#include "settings/ProgramOptions.h"
+#include "core/browse/BrowseModel.h"
+#include "core/settings/Columns.h"
+#include "core/settings/ProgramOptions.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -1,6 +1,6 @@
-#include "models/StoredColor.h"
+#include "gui/models/StoredColor.h"
 
-#include "settings/ProgramOptions.h"
+#include "core/settings/ProgramOptions.h"
 
 namespace dexorin::gui {
 

@@ -1,4 +1,4 @@
-#include "platform/DesktopServices.h"
+#include "gui/platform/DesktopServices.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
-#include "platform/FileAssociation.h"
+#include "gui/platform/FileAssociation.h"
 
-#include "QtText.h"
+#include "gui/QtText.h"
 #include "platform/ProgramPaths.h"
 
 #include <QDir>

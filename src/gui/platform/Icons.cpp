@@ -1,6 +1,6 @@
-#include "platform/Icons.h"
+#include "gui/platform/Icons.h"
 
-#include "browse/CatalogTree.h"
+#include "core/browse/CatalogTree.h"
 
 #include <QApplication>
 #include <QHash>

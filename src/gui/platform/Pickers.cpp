@@ -1,4 +1,4 @@
-#include "platform/Pickers.h"
+#include "gui/platform/Pickers.h"
 
 #include <QColorDialog>
 #include <QFileDialog>

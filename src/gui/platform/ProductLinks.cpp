@@ -1,4 +1,4 @@
-#include "platform/ProductLinks.h"
+#include "gui/platform/ProductLinks.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "platform/Sounds.h"
+#include "gui/platform/Sounds.h"
 
-#include "QtText.h"
+#include "gui/QtText.h"
 
 #include <QFileInfo>
 #include <QProcess>

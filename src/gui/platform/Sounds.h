@@ -2,7 +2,7 @@
 // The completion sounds: a wave file played without waiting, cut off by the next one. Tests put a
 // recorder in place of the sound output.
 
-#include "settings/ProgramOptions.h"
+#include "core/settings/ProgramOptions.h"
 
 #include <QString>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "search/CatalogTreeDialog.h"
+#include "gui/search/CatalogTreeDialog.h"
 
-#include "models/CatalogTreeModel.h"
+#include "gui/models/CatalogTreeModel.h"
 #include "ui_CatalogTreeDialog.h"
 
 namespace dexorin::gui {

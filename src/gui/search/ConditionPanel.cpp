@@ -1,9 +1,9 @@
-#include "search/ConditionPanel.h"
+#include "gui/search/ConditionPanel.h"
 
-#include "LanguageApplier.h"
-#include "QtText.h"
-#include "search/SizeSpinBox.h"
-#include "settings/MessageTable.h"
+#include "core/settings/MessageTable.h"
+#include "gui/LanguageApplier.h"
+#include "gui/QtText.h"
+#include "gui/search/SizeSpinBox.h"
 
 #include <QComboBox>
 #include <QHeaderView>

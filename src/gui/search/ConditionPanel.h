@@ -10,7 +10,7 @@
 //
 // The panel owns the condition list; its order is the order of the categories.
 
-#include "search/SearchCondition.h"
+#include "core/search/SearchCondition.h"
 
 #include <QPointer>
 #include <QTreeWidget>

@@ -1,11 +1,11 @@
-#include "search/DateEditor.h"
+#include "gui/search/DateEditor.h"
 
-#include "QtText.h"
-#include "search/ConditionPanel.h"
-#include "search/DateText.h"
+#include "core/search/DateText.h"
+#include "core/util/Dates.h"
+#include "core/util/Format.h"
+#include "gui/QtText.h"
+#include "gui/search/ConditionPanel.h"
 #include "ui_DateEditor.h"
-#include "util/Dates.h"
-#include "util/Format.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "search/LinkLabel.h"
+#include "gui/search/LinkLabel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,14 +1,14 @@
-#include "search/SearchPage.h"
+#include "gui/search/SearchPage.h"
 
-#include "LanguageApplier.h"
-#include "QtText.h"
-#include "browse/BrowseModel.h"
-#include "platform/Icons.h"
-#include "search/ConditionPanel.h"
-#include "search/DateEditor.h"
-#include "search/LinkLabel.h"
-#include "settings/MessageTable.h"
-#include "util/Format.h"
+#include "core/browse/BrowseModel.h"
+#include "core/settings/MessageTable.h"
+#include "core/util/Format.h"
+#include "gui/LanguageApplier.h"
+#include "gui/QtText.h"
+#include "gui/platform/Icons.h"
+#include "gui/search/ConditionPanel.h"
+#include "gui/search/DateEditor.h"
+#include "gui/search/LinkLabel.h"
 
 #include <QAction>
 #include <QCheckBox>

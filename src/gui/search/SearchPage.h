@@ -10,9 +10,9 @@
 // search reads it: an edit stops the search and waits for it (stopAndWait) before it changes the
 // tree.
 
-#include "catalog/TreeNode.h"
-#include "search/SearchEngine.h"
-#include "search/StoredQueries.h"
+#include "core/catalog/TreeNode.h"
+#include "core/search/SearchEngine.h"
+#include "core/search/StoredQueries.h"
 
 #include <QObject>
 #include <QPointer>

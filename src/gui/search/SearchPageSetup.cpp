@@ -1,21 +1,21 @@
 // The set-up side of the Search page: the "Add Condition" menu, the "Look in" scopes and the
 // stored queries.
 
-#include "Prompter.h"
-#include "QtText.h"
-#include "browse/BrowseModel.h"
-#include "browse/CatalogTree.h"
-#include "platform/Icons.h"
-#include "search/CatalogTreeDialog.h"
-#include "search/ConditionPanel.h"
-#include "search/DateEditor.h"
-#include "search/DateText.h"
-#include "search/SearchPage.h"
-#include "search/TemplatesDialog.h"
-#include "settings/Columns.h"
-#include "settings/MessageTable.h"
-#include "settings/SettingsFile.h"
-#include "util/Format.h"
+#include "core/browse/BrowseModel.h"
+#include "core/browse/CatalogTree.h"
+#include "core/search/DateText.h"
+#include "core/settings/Columns.h"
+#include "core/settings/MessageTable.h"
+#include "core/settings/SettingsFile.h"
+#include "core/util/Format.h"
+#include "gui/Prompter.h"
+#include "gui/QtText.h"
+#include "gui/platform/Icons.h"
+#include "gui/search/CatalogTreeDialog.h"
+#include "gui/search/ConditionPanel.h"
+#include "gui/search/DateEditor.h"
+#include "gui/search/SearchPage.h"
+#include "gui/search/TemplatesDialog.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "search/SizeSpinBox.h"
+#include "gui/search/SizeSpinBox.h"
 
 #include <QLineEdit>
 #include <limits>

@@ -1,10 +1,10 @@
-#include "search/TemplatesDialog.h"
+#include "gui/search/TemplatesDialog.h"
 
-#include "LanguageApplier.h"
-#include "Prompter.h"
-#include "QtText.h"
-#include "search/StoredQueries.h"
-#include "settings/SettingsFile.h"
+#include "core/search/StoredQueries.h"
+#include "core/settings/SettingsFile.h"
+#include "gui/LanguageApplier.h"
+#include "gui/Prompter.h"
+#include "gui/QtText.h"
 #include "ui_TemplatesDialog.h"
 
 namespace dexorin::gui {

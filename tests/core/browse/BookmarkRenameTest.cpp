@@ -1,8 +1,8 @@
 // Renaming a bookmark whose container can no longer be found by its path.
 
-#include "BrowseFixture.h"
-#include "browse/Bookmarks.h"
-#include "browse/Editing.h"
+#include "core/browse/Bookmarks.h"
+#include "core/browse/Editing.h"
+#include "tests/core/browse/BrowseFixture.h"
 
 #include <gtest/gtest.h>
 

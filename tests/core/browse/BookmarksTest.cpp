@@ -1,7 +1,7 @@
-#include "browse/Bookmarks.h"
+#include "core/browse/Bookmarks.h"
 
-#include "BrowseFixture.h"
-#include "browse/Editing.h"
+#include "core/browse/Editing.h"
+#include "tests/core/browse/BrowseFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 //       └── Photos                  folder
 //           └── p.jpg               10 bytes
 
-#include "browse/BrowseModel.h"
-#include "browse/CatalogTree.h"
+#include "core/browse/BrowseModel.h"
+#include "core/browse/CatalogTree.h"
+#include "core/scan/ScanTypes.h"
 #include "platform/Volumes.h"
-#include "scan/ScanTypes.h"
 
 #include <map>
 #include <string>

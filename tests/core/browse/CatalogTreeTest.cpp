@@ -1,6 +1,6 @@
-#include "browse/CatalogTree.h"
+#include "core/browse/CatalogTree.h"
 
-#include "BrowseFixture.h"
+#include "tests/core/browse/BrowseFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "browse/CommandStates.h"
+#include "core/browse/CommandStates.h"
 
-#include "BrowseFixture.h"
+#include "tests/core/browse/BrowseFixture.h"
 
 #include <array>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "browse/Editing.h"
+#include "core/browse/Editing.h"
 
-#include "BrowseFixture.h"
+#include "tests/core/browse/BrowseFixture.h"
 
 #include <gtest/gtest.h>
 

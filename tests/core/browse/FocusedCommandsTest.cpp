@@ -1,6 +1,6 @@
-#include "browse/FocusedCommands.h"
+#include "core/browse/FocusedCommands.h"
 
-#include "BrowseFixture.h"
+#include "tests/core/browse/BrowseFixture.h"
 
 #include <gtest/gtest.h>
 

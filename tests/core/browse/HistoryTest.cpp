@@ -1,4 +1,4 @@
-#include "browse/History.h"
+#include "core/browse/History.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "browse/MediaPaths.h"
+#include "core/browse/MediaPaths.h"
 
-#include "BrowseFixture.h"
-#include "support/TempTree.h"
+#include "tests/core/browse/BrowseFixture.h"
+#include "tests/support/TempTree.h"
 
 #include <filesystem>
 #include <fstream>

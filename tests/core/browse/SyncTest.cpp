@@ -1,6 +1,6 @@
-#include "browse/Sync.h"
+#include "core/browse/Sync.h"
 
-#include "BrowseFixture.h"
+#include "tests/core/browse/BrowseFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "browse/TreeObserver.h"
+#include "core/browse/TreeObserver.h"
 
-#include "BrowseFixture.h"
-#include "browse/Editing.h"
-#include "browse/Sync.h"
+#include "core/browse/Editing.h"
+#include "core/browse/Sync.h"
+#include "tests/core/browse/BrowseFixture.h"
 
 #include <functional>
 #include <gtest/gtest.h>

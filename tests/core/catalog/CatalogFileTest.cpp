@@ -1,6 +1,6 @@
-#include "catalog/Catalog.h"
-#include "catalog/crypto/CatalogCipher.h"
-#include "util/AtomicFile.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/crypto/CatalogCipher.h"
+#include "core/util/AtomicFile.h"
 
 #include <chrono>
 #include <csignal>

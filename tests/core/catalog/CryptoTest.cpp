@@ -1,5 +1,5 @@
-#include "catalog/crypto/CatalogCipher.h"
-#include "catalog/crypto/Haval.h"
+#include "core/catalog/crypto/CatalogCipher.h"
+#include "core/catalog/crypto/Haval.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
-#include "catalog/FileObject.h"
+#include "core/catalog/FileObject.h"
 
-#include "catalog/Catalog.h"
-#include "catalog/TreeNode.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/TreeNode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/CatalogInformation.h"
+#include "core/document/CatalogInformation.h"
 
 #include <gtest/gtest.h>
 

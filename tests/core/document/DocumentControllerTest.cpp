@@ -1,9 +1,9 @@
-#include "document/DocumentController.h"
+#include "core/document/DocumentController.h"
 
-#include "browse/CatalogTree.h"
-#include "browse/Editing.h"
-#include "support/TempTree.h"
-#include "util/AtomicFile.h"
+#include "core/browse/CatalogTree.h"
+#include "core/browse/Editing.h"
+#include "core/util/AtomicFile.h"
+#include "tests/support/TempTree.h"
 
 #include <deque>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "document/Properties.h"
+#include "core/document/Properties.h"
 
-#include "core/browse/BrowseFixture.h"
-#include "scan/info/InfoNames.h"
+#include "core/scan/info/InfoNames.h"
+#include "tests/core/browse/BrowseFixture.h"
 
 #include <gtest/gtest.h>
 

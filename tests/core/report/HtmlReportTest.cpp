@@ -1,10 +1,10 @@
-#include "report/HtmlReport.h"
+#include "core/report/HtmlReport.h"
 
-#include "core/search/CatalogFixture.h"
-#include "search/SearchResults.h"
-#include "settings/Columns.h"
-#include "settings/LegacyText.h"
-#include "util/AtomicFile.h"
+#include "core/search/SearchResults.h"
+#include "core/settings/Columns.h"
+#include "core/settings/LegacyText.h"
+#include "core/util/AtomicFile.h"
+#include "tests/core/search/CatalogFixture.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
-#include "scan/Descriptions.h"
+#include "core/scan/Descriptions.h"
 
-#include "support/TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

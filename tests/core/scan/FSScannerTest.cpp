@@ -1,8 +1,8 @@
-#include "scan/FSScanner.h"
+#include "core/scan/FSScanner.h"
 
-#include "ScanTestSupport.h"
-#include "support/TempTree.h"
-#include "util/Dates.h"
+#include "core/util/Dates.h"
+#include "tests/core/scan/ScanTestSupport.h"
+#include "tests/support/TempTree.h"
 
 #include <climits>
 #include <cstring>

@@ -2,7 +2,7 @@
 // Helpers shared by the scanner tests: finding objects by name and printing a tree as text so two
 // scans can be compared in one assertion.
 
-#include "catalog/FileObject.h"
+#include "core/catalog/FileObject.h"
 
 #include <cstdio>
 #include <string>

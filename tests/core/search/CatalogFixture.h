@@ -2,9 +2,9 @@
 // A small builder for object trees in search, sorting and report tests. Objects are freed with
 // the builder.
 
-#include "catalog/FileObject.h"
-#include "catalog/TreeNode.h"
-#include "util/Dates.h"
+#include "core/catalog/FileObject.h"
+#include "core/catalog/TreeNode.h"
+#include "core/util/Dates.h"
 
 #include <string_view>
 

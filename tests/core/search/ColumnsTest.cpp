@@ -1,8 +1,8 @@
-#include "settings/Columns.h"
+#include "core/settings/Columns.h"
 
-#include "catalog/Catalog.h"
-#include "settings/IniFile.h"
-#include "settings/MessageTable.h"
+#include "core/catalog/Catalog.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/MessageTable.h"
 
 #include <gtest/gtest.h>
 

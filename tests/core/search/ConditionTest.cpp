@@ -1,8 +1,8 @@
-#include "core/search/CatalogFixture.h"
-#include "search/DateText.h"
-#include "search/SearchCondition.h"
-#include "util/Dates.h"
-#include "util/Format.h"
+#include "core/search/DateText.h"
+#include "core/search/SearchCondition.h"
+#include "core/util/Dates.h"
+#include "core/util/Format.h"
+#include "tests/core/search/CatalogFixture.h"
 
 #include <gtest/gtest.h>
 

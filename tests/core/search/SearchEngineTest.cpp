@@ -1,8 +1,8 @@
-#include "search/SearchEngine.h"
+#include "core/search/SearchEngine.h"
 
-#include "core/search/CatalogFixture.h"
-#include "search/DateText.h"
-#include "util/Dates.h"
+#include "core/search/DateText.h"
+#include "core/util/Dates.h"
+#include "tests/core/search/CatalogFixture.h"
 
 #include <gtest/gtest.h>
 

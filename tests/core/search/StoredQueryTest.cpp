@@ -1,4 +1,4 @@
-#include "search/StoredQueries.h"
+#include "core/search/StoredQueries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The stored column layout across a language change, and the Select Columns editing rules.
 
-#include "settings/ColumnLayout.h"
+#include "core/settings/ColumnLayout.h"
 
-#include "settings/IniFile.h"
-#include "settings/MessageTable.h"
-#include "settings/SelectColumns.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/MessageTable.h"
+#include "core/settings/SelectColumns.h"
 
 #include <gtest/gtest.h>
 

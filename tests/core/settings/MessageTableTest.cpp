@@ -1,6 +1,6 @@
-#include "settings/MessageTable.h"
+#include "core/settings/MessageTable.h"
 
-#include "settings/IniFile.h"
+#include "core/settings/IniFile.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,4 +1,4 @@
-#include "settings/OptionsEditing.h"
+#include "core/settings/OptionsEditing.h"
 
 #include <gtest/gtest.h>
 #include <set>

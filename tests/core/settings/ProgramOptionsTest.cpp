@@ -1,6 +1,6 @@
-#include "settings/ProgramOptions.h"
+#include "core/settings/ProgramOptions.h"
 
-#include "settings/IniFile.h"
+#include "core/settings/IniFile.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
-#include "settings/IniFile.h"
-#include "settings/RecentCatalogs.h"
-#include "settings/SettingsFile.h"
-#include "settings/StoredColumns.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/RecentCatalogs.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/StoredColumns.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

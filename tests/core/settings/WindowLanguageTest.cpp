@@ -1,4 +1,4 @@
-#include "settings/WindowLanguage.h"
+#include "core/settings/WindowLanguage.h"
 
 #include <gtest/gtest.h>
 

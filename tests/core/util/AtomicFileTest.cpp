@@ -1,6 +1,6 @@
-#include "util/AtomicFile.h"
+#include "core/util/AtomicFile.h"
 
-#include "util/FileLock.h"
+#include "core/util/FileLock.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "util/Format.h"
+#include "core/util/Format.h"
 
-#include "util/Dates.h"
+#include "core/util/Dates.h"
 
 #include <gtest/gtest.h>
 

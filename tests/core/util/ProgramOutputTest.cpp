@@ -1,6 +1,6 @@
 // Moving the program's own output off descriptor 1, where plug-ins print.
 
-#include "util/ProgramOutput.h"
+#include "core/util/ProgramOutput.h"
 
 #include <cstdio>
 #include <fcntl.h>

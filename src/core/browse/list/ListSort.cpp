@@ -1,7 +1,7 @@
-#include "browse/list/ListSort.h"
+#include "core/browse/list/ListSort.h"
 
-#include "catalog/InfoCompare.h"
-#include "catalog/TreeNode.h"
+#include "core/catalog/InfoCompare.h"
+#include "core/catalog/TreeNode.h"
 
 #include <algorithm>
 #include <cstring>

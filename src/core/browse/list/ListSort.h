@@ -14,8 +14,8 @@
 //
 // The sort is not stable.
 
-#include "catalog/FileObject.h"
-#include "settings/Columns.h"
+#include "core/catalog/FileObject.h"
+#include "core/settings/Columns.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "browse/list/ListSummary.h"
+#include "core/browse/list/ListSummary.h"
 
-#include "util/Format.h"
+#include "core/util/Format.h"
 
 #include <cmath>
 #include <cstdio>

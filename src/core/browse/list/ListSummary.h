@@ -2,7 +2,7 @@
 // The listing summary under the contents list and under every report table, and the two small
 // formatters it needs: number patterns ("0.00 Mb", "#,##0") and "%s" messages.
 
-#include "settings/MessageTable.h"
+#include "core/settings/MessageTable.h"
 
 #include <cstdint>
 #include <initializer_list>

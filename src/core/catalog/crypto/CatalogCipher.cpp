@@ -1,6 +1,6 @@
-#include "catalog/crypto/CatalogCipher.h"
+#include "core/catalog/crypto/CatalogCipher.h"
 
-#include "catalog/crypto/Haval.h"
+#include "core/catalog/crypto/Haval.h"
 
 #include <array>
 #include <cstring>

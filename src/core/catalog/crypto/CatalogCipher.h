@@ -10,7 +10,7 @@
 //    The enciphered body is as long as the plain one.
 //  - Stored password: 8-bit CFB, then Base64.
 
-#include "util/Status.h"
+#include "core/util/Status.h"
 
 #include <cstddef>
 #include <cstdint>

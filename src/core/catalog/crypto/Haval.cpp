@@ -1,4 +1,4 @@
-#include "catalog/crypto/Haval.h"
+#include "core/catalog/crypto/Haval.h"
 
 #include <cstring>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "scan/archive/ArchiveInterface.h"
+#include "core/scan/archive/ArchiveInterface.h"
 
-#include "scan/archive/LibarchiveReader.h"
-#include "scan/archive/RegularFile.h"
-#include "scan/archive/TarReader.h"
-#include "util/Dates.h"
-#include "util/Format.h"
+#include "core/scan/archive/LibarchiveReader.h"
+#include "core/scan/archive/RegularFile.h"
+#include "core/scan/archive/TarReader.h"
+#include "core/util/Dates.h"
+#include "core/util/Format.h"
 
 namespace dexorin {
 

@@ -24,10 +24,10 @@
 // Threading: one dispatcher serves one scan and is called from that scan's worker thread. Our
 // readers keep all state per call; plug-ins are entered under their library's lock.
 
-#include "catalog/FileObject.h"
-#include "scan/ScanHooks.h"
-#include "scan/ScanTypes.h"
-#include "scan/archive/PackerPlugins.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/ScanHooks.h"
+#include "core/scan/ScanTypes.h"
+#include "core/scan/archive/PackerPlugins.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
-#include "scan/archive/ContentPlugins.h"
+#include "core/scan/archive/ContentPlugins.h"
 
-#include "scan/archive/PluginAbi.h"
-#include "scan/archive/RegularFile.h"
-#include "util/Dates.h"
-#include "util/Format.h"
+#include "core/scan/archive/PluginAbi.h"
+#include "core/scan/archive/RegularFile.h"
+#include "core/util/Dates.h"
+#include "core/util/Format.h"
 
 #include <cmath>
 #include <cstdio>

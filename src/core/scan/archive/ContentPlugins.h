@@ -6,11 +6,11 @@
 //
 // Every call into a plug-in holds the library's lock (PluginLibrary.h).
 
-#include "catalog/Catalog.h"
-#include "catalog/FileObject.h"
-#include "scan/ScanHooks.h"
-#include "scan/ScanTypes.h"
-#include "scan/archive/PluginLibrary.h"
+#include "core/catalog/Catalog.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/ScanHooks.h"
+#include "core/scan/ScanTypes.h"
+#include "core/scan/archive/PluginLibrary.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "scan/archive/EntryPlacer.h"
+#include "core/scan/archive/EntryPlacer.h"
 
 #include <cstring>
 

@@ -12,7 +12,7 @@
 // Limits for hostile archives (entries past them are dropped, listing stops at the first):
 // kMaxEntries offered entries, kMaxPathLength bytes of path and kMaxDepth components.
 
-#include "catalog/FileObject.h"
+#include "core/catalog/FileObject.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "scan/archive/LibarchiveReader.h"
+#include "core/scan/archive/LibarchiveReader.h"
 
-#include "scan/archive/PluginLibrary.h"
-#include "scan/archive/RegularFile.h"
-#include "util/Dates.h"
+#include "core/scan/archive/PluginLibrary.h"
+#include "core/scan/archive/RegularFile.h"
+#include "core/util/Dates.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -2,7 +2,7 @@
 // Archive listing through libarchive: headers only, nothing is ever extracted or written. Each
 // call opens its own libarchive handle, so listings may run on any thread.
 
-#include "scan/archive/EntryPlacer.h"
+#include "core/scan/archive/EntryPlacer.h"
 
 #include <cstdint>
 #include <string>

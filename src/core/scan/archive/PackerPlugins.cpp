@@ -1,8 +1,8 @@
-#include "scan/archive/PackerPlugins.h"
+#include "core/scan/archive/PackerPlugins.h"
 
-#include "catalog/FileObject.h"
-#include "scan/archive/PluginAbi.h"
-#include "util/Dates.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/archive/PluginAbi.h"
+#include "core/util/Dates.h"
 
 #include <cstring>
 #include <sys/stat.h>

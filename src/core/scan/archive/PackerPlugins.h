@@ -9,8 +9,8 @@
 //
 // Every call into a plug-in holds the library's lock (PluginLibrary.h).
 
-#include "scan/archive/EntryPlacer.h"
-#include "scan/archive/PluginLibrary.h"
+#include "core/scan/archive/EntryPlacer.h"
+#include "core/scan/archive/PluginLibrary.h"
 
 #include <memory>
 #include <string>

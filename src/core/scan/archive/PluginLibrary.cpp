@@ -1,7 +1,7 @@
-#include "scan/archive/PluginLibrary.h"
+#include "core/scan/archive/PluginLibrary.h"
 
-#include "catalog/FileObject.h"
-#include "scan/archive/PluginAbi.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/archive/PluginAbi.h"
 
 #include <algorithm>
 #include <cstdlib>

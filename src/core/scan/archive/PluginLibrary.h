@@ -5,9 +5,9 @@
 // mutex that every caller holds while it is inside the library: whichever thread a scan or the
 // plug-in list builder runs on, one library is entered by one thread at a time.
 
-#include "scan/ScanTypes.h"
-#include "util/Format.h"
-#include "util/Unicode.h"
+#include "core/scan/ScanTypes.h"
+#include "core/util/Format.h"
+#include "core/util/Unicode.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "scan/archive/RegularFile.h"
+#include "core/scan/archive/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

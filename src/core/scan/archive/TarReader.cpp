@@ -1,7 +1,7 @@
-#include "scan/archive/TarReader.h"
+#include "core/scan/archive/TarReader.h"
 
-#include "scan/archive/RegularFile.h"
-#include "util/Dates.h"
+#include "core/scan/archive/RegularFile.h"
+#include "core/util/Dates.h"
 
 #include <algorithm>
 #include <cerrno>

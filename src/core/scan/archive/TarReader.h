@@ -17,7 +17,7 @@
 // every step advances by at least one block, and records that name sizes are bounded (long names
 // at kMaxLongName bytes, pax headers at kMaxPaxHeader bytes; bigger ones are skipped unread).
 
-#include "scan/archive/EntryPlacer.h"
+#include "core/scan/archive/EntryPlacer.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
-#include "scan/info/AudioInformation.h"
+#include "core/scan/info/AudioInformation.h"
 
-#include "scan/info/ByteSource.h"
-#include "scan/info/InfoValues.h"
+#include "core/scan/info/ByteSource.h"
+#include "core/scan/info/InfoValues.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 // WMA (ASF), Ogg Vorbis, MPEG audio, FLAC, MP4 audio (AAC, ALAC), Opus, Ogg FLAC, APE, WavPack
 // and AIFF files, read through TagLib.
 
-#include "catalog/FileObject.h"
-#include "scan/info/ByteSource.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/info/ByteSource.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "scan/info/AviInformation.h"
+#include "core/scan/info/AviInformation.h"
 
-#include "scan/info/InfoValues.h"
+#include "core/scan/info/InfoValues.h"
 
 #include <array>
 #include <cstring>

@@ -2,8 +2,8 @@
 // The video step: play length, codecs, bit rate and frame size from the headers of a RIFF AVI
 // file, without decoding anything.
 
-#include "catalog/FileObject.h"
-#include "scan/info/ByteSource.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/info/ByteSource.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "scan/info/ByteSource.h"
+#include "core/scan/info/ByteSource.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
-#include "scan/info/FileInformation.h"
+#include "core/scan/info/FileInformation.h"
 
-#include "scan/info/AudioInformation.h"
-#include "scan/info/AviInformation.h"
-#include "scan/info/ImageInformation.h"
-#include "scan/info/InfoValues.h"
-#include "scan/info/PeVersion.h"
-#include "scan/info/VideoInformation.h"
+#include "core/scan/info/AudioInformation.h"
+#include "core/scan/info/AviInformation.h"
+#include "core/scan/info/ImageInformation.h"
+#include "core/scan/info/InfoValues.h"
+#include "core/scan/info/PeVersion.h"
+#include "core/scan/info/VideoInformation.h"
 
 namespace dexorin {
 namespace {

@@ -2,8 +2,8 @@
 // The file-information part of the extraction step: audio, video, executable and image values
 // stored in a file object's Info list.
 
-#include "catalog/FileObject.h"
-#include "scan/ScanTypes.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/ScanTypes.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "scan/info/ImageHeaders.h"
+#include "core/scan/info/ImageHeaders.h"
 
-#include "scan/info/InfoValues.h"
+#include "core/scan/info/InfoValues.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // The image step's readers: pixel sizes from the headers of ten image formats and, for JPEG
 // files, seven EXIF texts. Nothing is decoded; each reader looks at a few header bytes.
 
-#include "scan/info/ByteSource.h"
+#include "core/scan/info/ByteSource.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "scan/info/ImageInformation.h"
+#include "core/scan/info/ImageInformation.h"
 
-#include "scan/info/InfoValues.h"
+#include "core/scan/info/InfoValues.h"
 
 namespace dexorin {
 

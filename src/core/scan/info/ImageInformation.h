@@ -2,8 +2,8 @@
 // The image step: width and height of image files and the EXIF texts of JPEG files, stored as
 // codes 023 to 031.
 
-#include "catalog/FileObject.h"
-#include "scan/info/ImageHeaders.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/info/ImageHeaders.h"
 
 #include <string>
 

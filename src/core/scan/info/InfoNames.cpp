@@ -1,8 +1,8 @@
-#include "scan/info/InfoNames.h"
+#include "core/scan/info/InfoNames.h"
 
-#include "catalog/FileObject.h"
-#include "scan/info/InfoValues.h"
-#include "util/Format.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/info/InfoValues.h"
+#include "core/util/Format.h"
 
 namespace dexorin {
 namespace {

@@ -1,7 +1,7 @@
-#include "scan/info/InfoValues.h"
+#include "core/scan/info/InfoValues.h"
 
-#include "util/Format.h"
-#include "util/Unicode.h"
+#include "core/util/Format.h"
+#include "core/util/Unicode.h"
 
 #include <algorithm>
 #include <cmath>

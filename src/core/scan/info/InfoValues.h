@@ -2,7 +2,7 @@
 // The information codes of the file-information step, the extension lists that decide which
 // steps look at a file, and the small value helpers the readers share.
 
-#include "util/Format.h"
+#include "core/util/Format.h"
 
 #include <array>
 #include <cstdint>

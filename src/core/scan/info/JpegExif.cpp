@@ -1,6 +1,6 @@
-#include "scan/info/JpegExif.h"
+#include "core/scan/info/JpegExif.h"
 
-#include "scan/info/InfoValues.h"
+#include "core/scan/info/InfoValues.h"
 
 #include <cstring>
 #include <vector>

@@ -2,7 +2,7 @@
 // The JPEG reader: the EXIF texts and pixel dimensions of the first "Exif" application-1
 // segment, with the frame header's size for files whose EXIF block does not give one.
 
-#include "scan/info/ImageHeaders.h"
+#include "core/scan/info/ImageHeaders.h"
 
 #include <span>
 

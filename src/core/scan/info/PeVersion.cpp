@@ -1,6 +1,6 @@
-#include "scan/info/PeVersion.h"
+#include "core/scan/info/PeVersion.h"
 
-#include "scan/info/InfoValues.h"
+#include "core/scan/info/InfoValues.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,8 +2,8 @@
 // The executable step: the version strings of a Windows PE image (PE32 and PE32+), read from
 // its version resource the way the Windows version functions present them.
 
-#include "catalog/FileObject.h"
-#include "scan/info/ByteSource.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/info/ByteSource.h"
 
 #include <array>
 #include <string>

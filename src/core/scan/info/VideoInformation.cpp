@@ -1,6 +1,6 @@
-#include "scan/info/VideoInformation.h"
+#include "core/scan/info/VideoInformation.h"
 
-#include "scan/info/InfoValues.h"
+#include "core/scan/info/InfoValues.h"
 
 #include <cstdlib>
 #include <memory>

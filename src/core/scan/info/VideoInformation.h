@@ -3,8 +3,8 @@
 // streams (TS, M2TS, MTS), MPEG program streams (MPG, MPEG), ASF (WMV) and FLV, read through
 // libavformat with small probe limits. AVI keeps its own header reader (AviInformation.h).
 
-#include "scan/info/AviInformation.h"
-#include "scan/info/ByteSource.h"
+#include "core/scan/info/AviInformation.h"
+#include "core/scan/info/ByteSource.h"
 
 #include <optional>
 #include <string_view>

@@ -1,7 +1,7 @@
 // Readers of the two container image formats: WebP (RIFF chunks) and HEIF/AVIF (ISO base media
 // boxes). Both give the stored pixel size and the EXIF texts of the file's EXIF block, if any.
-#include "scan/info/ImageHeaders.h"
-#include "scan/info/JpegExif.h"
+#include "core/scan/info/ImageHeaders.h"
+#include "core/scan/info/JpegExif.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "scan/pipeline/ScanParameters.h"
+#include "core/scan/pipeline/ScanParameters.h"
 
-#include "scan/archive/PluginLibrary.h"
+#include "core/scan/archive/PluginLibrary.h"
 
 #include <algorithm>
 #include <memory>

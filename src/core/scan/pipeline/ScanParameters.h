@@ -2,8 +2,8 @@
 // The scan options one addition is run with: a copy of the program's record that a dialog may
 // edit without touching the record, and the plug-in list filled with the plug-ins found on disk.
 
-#include "scan/ScanTypes.h"
-#include "scan/pipeline/ScanPipeline.h"
+#include "core/scan/ScanTypes.h"
+#include "core/scan/pipeline/ScanPipeline.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
-#include "scan/pipeline/ScanPipeline.h"
+#include "core/scan/pipeline/ScanPipeline.h"
 
+#include "core/scan/info/FileInformation.h"
 #include "platform/ProgramPaths.h"
-#include "scan/info/FileInformation.h"
 
 #include <utility>
 

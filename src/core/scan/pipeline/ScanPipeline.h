@@ -9,10 +9,10 @@
 // Every front end (the desktop program, the command-line tool, synchronisation) sets up its scans
 // here, so they all record the same things for the same options.
 
-#include "scan/FSScanner.h"
-#include "scan/ScanTypes.h"
-#include "scan/archive/ArchiveInterface.h"
-#include "scan/archive/ContentPlugins.h"
+#include "core/scan/FSScanner.h"
+#include "core/scan/ScanTypes.h"
+#include "core/scan/archive/ArchiveInterface.h"
+#include "core/scan/archive/ContentPlugins.h"
 
 #include <memory>
 #include <string>

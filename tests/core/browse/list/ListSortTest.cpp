@@ -1,8 +1,8 @@
-#include "browse/list/ListSort.h"
+#include "core/browse/list/ListSort.h"
 
-#include "browse/list/ListSummary.h"
-#include "core/search/CatalogFixture.h"
-#include "util/Format.h"
+#include "core/browse/list/ListSummary.h"
+#include "core/util/Format.h"
+#include "tests/core/search/CatalogFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

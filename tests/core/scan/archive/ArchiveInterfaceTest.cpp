@@ -1,10 +1,10 @@
 // The archive dispatcher: which reader lists a file, the counters, and what listing does to the
 // file object. Archives are made here by zip, gcab and tar; RAR comes from a committed fixture.
 
-#include "scan/archive/ArchiveInterface.h"
+#include "core/scan/archive/ArchiveInterface.h"
 
-#include "ArchiveTestSupport.h"
-#include "util/Dates.h"
+#include "core/util/Dates.h"
+#include "tests/core/scan/archive/ArchiveTestSupport.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -3,8 +3,8 @@
 // links inside every kind of archive; and files that are not regular files.
 // Archives are made here by bsdtar, zip and genisoimage; 7z comes from a committed fixture.
 
-#include "ArchiveTestSupport.h"
-#include "scan/archive/ArchiveInterface.h"
+#include "core/scan/archive/ArchiveInterface.h"
+#include "tests/core/scan/archive/ArchiveTestSupport.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "ArchiveTestSupport.h"
+#include "tests/core/scan/archive/ArchiveTestSupport.h"
 
 #include <cstdlib>
 #include <fcntl.h>

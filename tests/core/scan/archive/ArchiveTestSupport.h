@@ -2,8 +2,8 @@
 // Helpers of the archive tests: a scratch folder, running the tools that build archives, and a
 // compact text form of an entry tree to compare against.
 
-#include "catalog/FileObject.h"
-#include "scan/ScanTypes.h"
+#include "core/catalog/FileObject.h"
+#include "core/scan/ScanTypes.h"
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,10 @@
 // Content plug-ins with the test plug-ins built beside the tests (plugins/testcontent.c): the
 // table, every field type as stored text, and the catalog's plug-in list.
 
-#include "scan/archive/ContentPlugins.h"
+#include "core/scan/archive/ContentPlugins.h"
 
-#include "ArchiveTestSupport.h"
-#include "util/Format.h"
+#include "core/util/Format.h"
+#include "tests/core/scan/archive/ArchiveTestSupport.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,8 +1,8 @@
 // Placing archive entries into folders: how paths become folder trees.
 
-#include "scan/archive/EntryPlacer.h"
+#include "core/scan/archive/EntryPlacer.h"
 
-#include "ArchiveTestSupport.h"
+#include "tests/core/scan/archive/ArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
 

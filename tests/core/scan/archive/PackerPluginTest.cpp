@@ -1,9 +1,9 @@
 // Packer plug-ins driven through the dispatcher, with the test plug-ins built beside the tests
 // (plugins/testpack.c): which plug-in is asked, what its headers become, and how failures end.
 
-#include "ArchiveTestSupport.h"
-#include "scan/archive/ArchiveInterface.h"
-#include "util/Dates.h"
+#include "core/scan/archive/ArchiveInterface.h"
+#include "core/util/Dates.h"
+#include "tests/core/scan/archive/ArchiveTestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

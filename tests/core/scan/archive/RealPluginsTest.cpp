@@ -1,9 +1,9 @@
 // Debian's doublecmd-plugins driven by Dexorin: its zip, deb, rpm and cpio packers list archives
 // made here, and its content plug-ins store their values. Skipped when the package is missing.
 
-#include "ArchiveTestSupport.h"
-#include "scan/archive/ArchiveInterface.h"
-#include "scan/archive/ContentPlugins.h"
+#include "core/scan/archive/ArchiveInterface.h"
+#include "core/scan/archive/ContentPlugins.h"
+#include "tests/core/scan/archive/ArchiveTestSupport.h"
 
 #include <cctype>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // The TAR reader on archives made by GNU tar and bsdtar, and on hand-made header blocks.
 
-#include "scan/archive/TarReader.h"
+#include "core/scan/archive/TarReader.h"
 
-#include "ArchiveTestSupport.h"
-#include "util/Dates.h"
+#include "core/util/Dates.h"
+#include "tests/core/scan/archive/ArchiveTestSupport.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "scan/info/AudioInformation.h"
+#include "core/scan/info/AudioInformation.h"
 
-#include "InfoTestSupport.h"
+#include "tests/core/scan/info/InfoTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "scan/info/AviInformation.h"
+#include "core/scan/info/AviInformation.h"
 
-#include "InfoTestSupport.h"
+#include "tests/core/scan/info/InfoTestSupport.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "scan/info/FileInformation.h"
+#include "core/scan/info/FileInformation.h"
 
-#include "InfoTestSupport.h"
-#include "scan/info/InfoValues.h"
+#include "core/scan/info/InfoValues.h"
+#include "tests/core/scan/info/InfoTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
-#include "scan/info/ImageHeaders.h"
+#include "core/scan/info/ImageHeaders.h"
 
-#include "InfoTestSupport.h"
-#include "scan/info/ImageInformation.h"
+#include "core/scan/info/ImageInformation.h"
+#include "tests/core/scan/info/InfoTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scan/info/InfoNames.h"
+#include "core/scan/info/InfoNames.h"
 
 #include <gtest/gtest.h>
 

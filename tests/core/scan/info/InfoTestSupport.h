@@ -1,7 +1,7 @@
 #pragma once
 // Fixture access and small helpers shared by the information-step tests.
 
-#include "catalog/FileObject.h"
+#include "core/catalog/FileObject.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // Today's audio, video and image formats through the whole extraction step, on files made by the
 // tools named in make-fixtures.sh: every stored code is checked against what that tool was told.
 
-#include "InfoTestSupport.h"
-#include "scan/info/AudioInformation.h"
-#include "scan/info/FileInformation.h"
-#include "scan/info/ImageHeaders.h"
-#include "scan/info/VideoInformation.h"
+#include "core/scan/info/AudioInformation.h"
+#include "core/scan/info/FileInformation.h"
+#include "core/scan/info/ImageHeaders.h"
+#include "core/scan/info/VideoInformation.h"
+#include "tests/core/scan/info/InfoTestSupport.h"
 
 #include <gtest/gtest.h>
 

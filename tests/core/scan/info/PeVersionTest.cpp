@@ -1,6 +1,6 @@
-#include "scan/info/PeVersion.h"
+#include "core/scan/info/PeVersion.h"
 
-#include "InfoTestSupport.h"
+#include "tests/core/scan/info/InfoTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "scan/pipeline/ScanParameters.h"
+#include "core/scan/pipeline/ScanParameters.h"
 
-#include "support/TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "scan/pipeline/ScanPipeline.h"
+#include "core/scan/pipeline/ScanPipeline.h"
 
-#include "support/TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
+#include "core/scan/pipeline/ScanPipeline.h"
+#include "core/settings/ProgramOptions.h"
+#include "core/util/Format.h"
 #include "platform/Volumes.h"
-#include "scan/pipeline/ScanPipeline.h"
-#include "settings/ProgramOptions.h"
-#include "support/TempTree.h"
-#include "util/Format.h"
+#include "tests/support/TempTree.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
