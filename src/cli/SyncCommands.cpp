@@ -5,8 +5,7 @@
 #include "cli/Settings.h"
 #include "cli/Text.h"
 #include "core/browse/Sync.h"
-#include "core/scan/FSScanner.h"
-#include "core/scan/pipeline/ScanPipeline.h"
+#include "core/scan/pipeline/ScanJob.h"
 #include "platform/Volumes.h"
 
 #include <iostream>
@@ -27,12 +26,9 @@ struct TSyncArgs {
 
 PFileObject Rescan(IVolumeTable& volumes, const std::string& path, const TScanOptions& options)
 {
-    TScanPipeline pipeline(options, DefaultPluginFolders());
-    TFSScanner scanner(volumes);
-    pipeline.Attach(scanner);
-    scanner.Paths = {path};
-    scanner.Run();
-    TOwnedObjects items = scanner.TakeItems();
+    TScanJob job({{path}, options, DefaultPluginFolders()}, volumes);
+    job.Run();
+    TOwnedObjects items = job.TakeItems();
     return items.empty() ? nullptr : items.front().release();
 }
 
