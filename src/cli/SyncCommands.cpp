@@ -62,7 +62,9 @@ void RunSync(const TSyncArgs& args, const TContext& context)
                                 std::pair{&changes.Changed, &result.Changes.Changed}})
             to->insert(to->end(), from->begin(), from->end());
     }
-    if (doc->Catalog.Modified && !args.DryRun) doc->Save();
+    // The core marks the catalog modified only when an object was replaced or deleted.
+    const bool save = doc->Catalog.Modified && !args.DryRun;
+    if (save) doc->Save();
     if (args.List || args.DryRun)
         for (const auto& [mark, list] : {std::pair{'+', &changes.Added}, std::pair{'-', &changes.Removed},
                                          std::pair{'~', &changes.Changed}})
@@ -74,11 +76,10 @@ void RunSync(const TSyncArgs& args, const TContext& context)
     if (deleted) std::cout << "; " << (args.DryRun ? "would delete " : "deleted ") << deleted << " missing";
     std::cout << (args.DryRun ? " (nothing saved)\n" : "\n");
     if (!missing.empty())
-        throw TFailure(
-            std::string(replaced && !args.DryRun ? "synchronised and saved the objects found; " : "") +
-                "not mounted, skipped: " + OneLine(missing.front()) +
-                (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : ""),
-            kExitPartial);
+        throw TFailure(std::string(save ? "synchronised and saved the objects found; " : "") +
+                           "not mounted, skipped: " + OneLine(missing.front()) +
+                           (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : ""),
+                       kExitPartial);
 }
 } // namespace
 
