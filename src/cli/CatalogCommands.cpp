@@ -36,8 +36,6 @@ void RunNew(const TNewArgs& args)
 {
     CheckCatalogName(args.Path);
     RefuseOverwrite(args.Path, args.Force);
-    TFileLock lock;
-    LockExistingCatalog(lock, args.Path);
     auto doc = TDocument::New(args.Path);
     doc->Catalog.PluginList = BuildPluginList(DefaultPluginFolders().Content);
     if (!args.Author.empty()) doc->Catalog.Author = args.Author;
@@ -130,8 +128,6 @@ void RunSaveAs(const TSaveAsArgs& args, const TContext& context)
     CheckCatalogName(args.Target);
     auto doc = TDocument::Open(args.Source, TAccess::Read, context.Passwords);
     RefuseOverwrite(args.Target, args.Force);
-    TFileLock lock;
-    LockExistingCatalog(lock, args.Target);
     doc->SaveAs(args.Target);
 }
 } // namespace

@@ -2,114 +2,42 @@
 
 #include "cli/Failure.h"
 #include "cli/Text.h"
-#include "core/browse/CatalogTree.h"
-#include "core/catalog/FileObject.h"
-
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <vector>
 
 namespace dexorin::cli {
-
-namespace {
-void CheckFileExists(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) Fail("cannot open '" + path + "': " + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) Fail("cannot open '" + path + "': it is a folder");
-}
-
-// "/" separates the captions of a path that holds no "\\".
-char SeparatorOf(std::string_view path)
-{
-    return path.find('\\') == std::string_view::npos ? '/' : '\\';
-}
-
-// The caption of a child at the start of rest: the caption followed by the separator or the end.
-bool StartsWithCaption(std::string_view rest, const std::string& caption, char separator, bool exact)
-{
-    if (caption.empty() || caption.size() > rest.size()) return false;
-    if (rest.size() > caption.size() && rest[caption.size()] != separator) return false;
-    const std::string_view head = rest.substr(0, caption.size());
-    return exact ? head == caption : SameTextIgnoringCase(head, caption);
-}
-
-// Follows the rest of a typed path down from node. A child is taken when its caption starts the
-// rest, so captions that hold the separator themselves ("DATA (/media/data)") are reached
-// without any quoting; exact captions are tried before ones equal ignoring case, and when one
-// reading leads nowhere the next is tried. Empty parts ("a\\b", a trailing "\") are skipped.
-TTreeNode* Resolve(TTreeNode* node, std::string_view rest, char separator)
-{
-    while (!rest.empty() && rest.front() == separator)
-        rest.remove_prefix(1);
-    if (rest.empty()) return node;
-    for (const bool exact : {true, false})
-        for (const auto& child : node->Children)
-            if (StartsWithCaption(rest, child->Text, separator, exact))
-                if (TTreeNode* found = Resolve(child.get(), rest.substr(child->Text.size()), separator))
-                    return found;
-    return nullptr;
-}
-
-void GrantAccess(TDocument& doc, TAccess access, const TPasswordOptions& passwords)
-{
-    doc.ReadOnly = doc.Catalog.Protected;
-    if (access == TAccess::Read || !doc.Catalog.Protected) return;
-    const auto password = CurrentPassword(passwords);
-    if (!password)
-        Fail("the catalog is protected and opens read-only: give its password (--password-fd, " +
-             std::string(kPasswordVariable) + " or a terminal)");
-    if (!doc.Catalog.PasswordMatches(*password)) Fail("Invalid password!");
-    doc.ReadOnly = false;
-}
-} // namespace
 
 std::unique_ptr<TDocument> TDocument::Open(const std::string& path, TAccess access,
                                            const TPasswordOptions& passwords)
 {
-    CheckFileExists(path);
     std::unique_ptr<TDocument> doc(new TDocument);
-    if (access == TAccess::Write) {
-        if (Status st = doc->m_lock.Lock(path, TFileLock::Exclusive); !st)
-            Fail("cannot open '" + path + "': " + st.message());
-        doc->m_stamp = TFileStamp::Of(path);
-    }
-    if (Status st = doc->Catalog.LoadFromFile(path); !st)
+    const TOpenResult opened =
+        doc->m_session.Open(path, access, [&passwords] { return CurrentPassword(passwords); });
+    switch (opened.Problem) {
+    case TOpenProblem::None:
+        return doc;
+    case TOpenProblem::Unreadable:
         Fail("cannot open '" + path +
-             "': " + (st.message().empty() ? "Unable to open this file!" : st.message()));
-    if (!doc->Catalog.Objects.empty() && !doc->Root()->Children)
-        Fail("cannot open '" + path + "': its first object is not a catalog");
-    // A file without object records still opens as an empty catalog, as the desktop program shows it.
-    if (!AttachLoadedCatalog(doc->Model)) AttachNewRoot(doc->Model);
-    doc->Catalog.Modified = false;
-    GrantAccess(*doc, access, passwords);
+             "': " + (opened.Reason.empty() ? "Unable to open this file!" : opened.Reason));
+    case TOpenProblem::InUse:
+        Fail("cannot open '" + path + "': " + opened.Reason);
+    case TOpenProblem::NoPassword:
+        Fail("the catalog is protected and opens read-only: give its password (--password-fd, " +
+             std::string(kPasswordVariable) + " or a terminal)");
+    case TOpenProblem::WrongPassword:
+        Fail("Invalid password!");
+    }
     return doc;
 }
 
 std::unique_ptr<TDocument> TDocument::New(const std::string& path)
 {
     std::unique_ptr<TDocument> doc(new TDocument);
-    doc->Catalog.New();
-    AttachNewRoot(doc->Model);
-    doc->Catalog.FileName = path;
-    doc->m_stamp = TFileStamp::Of(path);
+    doc->m_session.New(path);
     return doc;
 }
 
 TTreeNode* TDocument::FindNode(const std::string& treePath) const
 {
-    std::string_view rest = treePath;
-    const char separator = SeparatorOf(rest);
-    while (!rest.empty() && rest.front() == separator)
-        rest.remove_prefix(1);
-    TTreeNode* root = RootNode();
-    if (!root) return nullptr;
-    // The root's caption is optional at the start of a path; a child captioned like the root
-    // is reached when the path does not resolve with the caption taken as the root's.
-    if (StartsWithCaption(rest, root->Text, separator, false))
-        if (TTreeNode* node = Resolve(root, rest.substr(root->Text.size()), separator)) return node;
-    return Resolve(root, rest, separator);
+    return ResolveTreePath(Model.Tree, treePath, TTreePathForm::Typed).Node;
 }
 
 TTreeNode* TDocument::NodeAt(const std::string& treePath) const
@@ -120,22 +48,9 @@ TTreeNode* TDocument::NodeAt(const std::string& treePath) const
 
 TPicked TDocument::PickAt(const std::string& path) const
 {
-    if (TTreeNode* node = FindNode(path))
-        return {node, node == RootNode() ? nullptr : node->Parent, node->Data};
-    std::string_view text = path;
-    const char separator = SeparatorOf(text);
-    while (!text.empty() && text.back() == separator)
-        text.remove_suffix(1);
-    const std::size_t cut = text.rfind(separator);
-    const std::string_view last = cut == std::string_view::npos ? text : text.substr(cut + 1);
-    TTreeNode* parent =
-        cut == std::string_view::npos ? RootNode() : FindNode(std::string(text.substr(0, cut)));
-    if (parent && parent->Data->Children && !last.empty())
-        for (const bool exact : {true, false})
-            for (PFileObject o : *parent->Data->Children)
-                if (exact ? ObjectCaption(*o) == last : SameTextIgnoringCase(ObjectCaption(*o), last))
-                    return {nullptr, parent, o};
-    Fail("nothing at '" + OneLine(path) + "' in the catalog");
+    const TTreePathTarget target = ResolveTreePath(Model.Tree, path, TTreePathForm::Typed);
+    if (!target.Object) Fail("nothing at '" + OneLine(path) + "' in the catalog");
+    return {target.Node, target.Container, target.Object};
 }
 
 TBrowseSelection SelectionOf(const TPicked& picked)
@@ -153,29 +68,33 @@ TBrowseSelection SelectionOf(const TPicked& picked)
     return s;
 }
 
+void TDocument::Saved(const TSaveResult& result, const std::string& path) const
+{
+    switch (result.Problem) {
+    case TSaveProblem::None:
+        return;
+    case TSaveProblem::Changed:
+        Fail("cannot save '" + path + "': it was changed on disk by another program since it was read");
+    case TSaveProblem::MadeMeanwhile:
+        Fail("cannot save '" + path + "': another program made it meanwhile");
+    case TSaveProblem::InUse:
+        Fail("cannot replace '" + path + "': " + result.Reason);
+    case TSaveProblem::ReadOnly:
+    case TSaveProblem::Failed:
+        Fail("cannot save '" + path +
+             "': " + (result.Reason.empty() ? "Unable to save this file!" : result.Reason));
+    }
+}
+
 void TDocument::Save()
 {
-    if (TFileStamp::Of(Catalog.FileName) != m_stamp)
-        Fail("cannot save '" + Catalog.FileName + "': " +
-             (m_stamp.Exists ? "it was changed on disk by another program since it was read"
-                             : "another program made it meanwhile"));
-    SaveAs(Catalog.FileName);
+    const std::string path = Catalog.FileName;
+    Saved(m_session.Save(), path);
 }
 
 void TDocument::SaveAs(const std::string& path)
 {
-    if (Status st = Catalog.SaveToFile(path, *Root(), Model.Tree.NodeCount()); !st)
-        Fail("cannot save '" + path +
-             "': " + (st.message().empty() ? "Unable to save this file!" : st.message()));
-    Catalog.Modified = false;
-}
-
-void LockExistingCatalog(TFileLock& lock, const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    if (Status s = lock.Lock(path, TFileLock::Exclusive); !s)
-        Fail("cannot replace '" + path + "': " + s.message());
+    Saved(m_session.SaveAs(path), path);
 }
 
 void CheckCatalogName(const std::string& path)

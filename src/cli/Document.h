@@ -1,20 +1,19 @@
 #pragma once
 // One catalog file opened by a command: the catalog with its objects, the catalog tree built from
-// them (the tree paths users type address its nodes), and the access the command was granted.
+// them (the tree paths users type address its nodes), and the core's session that holds the file.
 //
 // A protected catalog is opened read-only unless its password is given; a command that changes
-// the catalog asks for full access and fails before touching anything when it is not granted.
-// Saving goes through the core's save, which writes beside the target and renames last, so a
-// failed command never leaves a damaged file. A command that changes the catalog holds an
-// exclusive lock on it from before reading until after saving, so two changing commands never
-// lose each other's changes: the second fails at once. Readers take no lock; they see the file
-// before or after a save, never half of one.
+// the catalog asks for write access and fails before touching anything when it is not granted.
+// A command that changes the catalog holds an exclusive lock on it from before reading until
+// after saving, so two changing commands never lose each other's changes: the second fails at
+// once. Readers take no lock; they see the file before or after a save, never half of one. Every
+// refusal ends the command with one line (TFailure).
 
 #include "cli/Password.h"
 #include "core/browse/BrowseModel.h"
 #include "core/catalog/Catalog.h"
 #include "core/catalog/TreeNode.h"
-#include "core/util/FileLock.h"
+#include "core/document/CatalogSession.h"
 
 #include <memory>
 #include <string>
@@ -33,16 +32,12 @@ struct TPicked {
 // row in the contents list of its container's node.
 [[nodiscard]] TBrowseSelection SelectionOf(const TPicked& picked);
 
-enum class TAccess {
-    Read,  // browsing, searching, exporting: no password needed
-    Write, // changes: a protected catalog needs its password
-};
-
 class TDocument {
 public:
-    // Opens the catalog file at path. Fails (TFailure, one line) when the file is missing,
-    // unreadable or malformed, or, for Write access to a protected catalog, when no password or a
-    // wrong one is given.
+    // Opens the catalog file at path: Read for browsing, searching and exporting, Write for
+    // changes. Fails (TFailure, one line) when the file is missing, unreadable or malformed, held
+    // by another changing command, or, for Write access to a protected catalog, when no password
+    // or a wrong one is given.
     static std::unique_ptr<TDocument> Open(const std::string& path, TAccess access,
                                            const TPasswordOptions& passwords);
 
@@ -51,20 +46,16 @@ public:
 
     TCatalog Catalog;
     TBrowseModel Model{Catalog}; // the tree of the catalog's non-file objects
-    bool ReadOnly = false;
 
     [[nodiscard]] PFileObject Root() const { return Catalog.Root(); }
     [[nodiscard]] TTreeNode* RootNode() const { return Model.Tree.First(); }
 
-    // The node at a tree path typed by the user: captions joined by "\" from the root, or by "/"
-    // when the path holds no "\"; the root's own caption may be left out; "", "\" and "/" name
-    // the root. A caption that holds the separator is typed as it is. Fails when nothing is there.
+    // The node at a tree path typed by the user (see TTreePathForm::Typed). Fails when nothing is
+    // there.
     [[nodiscard]] TTreeNode* NodeAt(const std::string& treePath) const;
     // The same, nullptr when nothing is there.
     [[nodiscard]] TTreeNode* FindNode(const std::string& treePath) const;
-    // The object at a typed path (see NodeAt): a node first, else a row of the container the
-    // path without its last caption names, matched exactly, else ignoring case. Fails when
-    // nothing is there.
+    // The object at a typed path: a node, else a row of its container. Fails when nothing is there.
     [[nodiscard]] TPicked PickAt(const std::string& path) const;
 
     // Writes the catalog to its file name (or to path for SaveAs). Fails with a one-line reason;
@@ -75,13 +66,10 @@ public:
 
 private:
     TDocument() = default;
-    TFileLock m_lock;
-    TFileStamp m_stamp; // the file as read, or as absent for a new catalog
-};
+    void Saved(const TSaveResult& result, const std::string& path) const;
 
-// Takes lock on the catalog at path when a file is there, for a command that replaces it
-// without reading it (new --force, save-as --force); fails when another command holds it.
-void LockExistingCatalog(TFileLock& lock, const std::string& path);
+    TCatalogSession m_session{Model};
+};
 
 // Fails unless path names a catalog file the core will write as the user expects: ".zkc" for a
 // plain catalog, ".zke" for an encrypted one.

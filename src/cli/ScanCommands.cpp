@@ -6,11 +6,11 @@
 #include "cli/Text.h"
 #include "core/browse/CatalogTree.h"
 #include "core/browse/Editing.h"
-#include "core/scan/FSScanner.h"
 #include "core/scan/archive/ContentPlugins.h"
-#include "core/scan/pipeline/ScanPipeline.h"
+#include "core/scan/pipeline/ScanJob.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/Format.h"
+#include "platform/Volumes.h"
 
 #include <cerrno>
 #include <chrono>
@@ -133,18 +133,18 @@ TTreeNode* TargetGroup(TDocument& doc, const std::string& treePath)
     return node;
 }
 
-class TProgressLine {
+class TProgressLine : public IScanObserver {
 public:
     explicit TProgressLine(bool show) : m_show(show) {}
-    ~TProgressLine() { Finish(); }
-    void Update(const std::string& path, const TSearchStat& s)
+    ~TProgressLine() override { Finish(); }
+    void FolderEntered(const TScanProgress& p) override
     {
         if (!m_show) return;
         const auto now = std::chrono::steady_clock::now();
         if (now - m_last < std::chrono::milliseconds(100)) return;
         m_last = now;
-        std::string line = "Files: " + FormatThousands(s.FileCount) +
-                           "  Folders: " + FormatThousands(s.FolderCount) + "  " + OneLine(path);
+        std::string line = "Files: " + FormatThousands(p.FileCount) +
+                           "  Folders: " + FormatThousands(p.FolderCount) + "  " + OneLine(p.CurrentPath);
         if (line.size() > 78) line = line.substr(0, 78);
         std::cerr << "\r\x1b[K" << line << std::flush;
         m_shown = true;
@@ -213,10 +213,10 @@ void HandleScannedBefore(TDocument& doc, const std::vector<std::string>& paths, 
 }
 
 // One warning line per path the scan could not read, up to a limit, then their number.
-void ReportUnreadable(const TFSScanner& scanner)
+void ReportUnreadable(const TScanJob& job)
 {
     constexpr std::size_t kMaxLines = 20;
-    const auto& list = scanner.Unreadable;
+    const auto& list = job.Unreadable();
     for (std::size_t i = 0; i < list.size() && i < kMaxLines; ++i)
         std::cerr << "dexorin-cli: cannot read '" << OneLine(list[i].Path) << "': " << OneLine(list[i].Reason)
                   << '\n';
@@ -240,31 +240,29 @@ void RunScan(TScanArgs& args, const TContext& context)
     HandleScannedBefore(*doc, paths, args.Replace);
     TTreeNode* target = TargetGroup(*doc, args.Group);
 
-    TScanPipeline pipeline(args.Options, DefaultPluginFolders());
-    TFSScanner scanner;
-    pipeline.Attach(scanner);
-    scanner.Paths = paths;
+    const std::unique_ptr<IVolumeTable> volumes = MakeSystemVolumeTable();
+    TScanJob job({paths, args.Options, DefaultPluginFolders()}, *volumes);
     // The progress line only on a terminal; the summary on standard output unless --quiet.
     TProgressLine progress(!args.Quiet && ::isatty(STDERR_FILENO));
-    scanner.OnProgress = [&](const std::string& path, const TSearchStat& s) { progress.Update(path, s); };
-    scanner.Run();
+    job.SetObserver(&progress);
+    job.Run();
     progress.Finish();
 
-    const TSearchStat stats = scanner.Statistics;
+    const TSearchStat stats = job.Statistics();
     TBrowseChange change;
-    AttachScanResult(doc->Model, target, scanner.TakeItems(), true, change);
+    AttachScanResult(doc->Model, target, job.TakeItems(), true, change);
     doc->Save();
     if (!args.Quiet)
         std::cout << "Added " << FormatThousands(stats.FileCount) << " files, "
                   << FormatThousands(stats.FolderCount) << " folders, " << FormatThousands(stats.TotalSize)
                   << " bytes to '" << OneLine(TreePath(target)) << "'\n";
-    if (!scanner.Failure.empty())
-        Fail("the scan stopped early: " + OneLine(scanner.Failure) + "; what was read is saved");
-    ReportUnreadable(scanner);
-    if (!scanner.Unreadable.empty())
-        throw TFailure(scanner.Unreadable.size() == 1
+    if (!job.Failure().empty())
+        Fail("the scan stopped early: " + OneLine(job.Failure()) + "; what was read is saved");
+    ReportUnreadable(job);
+    if (!job.Unreadable().empty())
+        throw TFailure(job.Unreadable().size() == 1
                            ? std::string("1 path could not be read; it is recorded without its contents")
-                           : std::to_string(scanner.Unreadable.size()) +
+                           : std::to_string(job.Unreadable().size()) +
                                  " paths could not be read; they are recorded without their contents",
                        kExitPartial);
 }

@@ -208,8 +208,11 @@ TSearchOutcome RunSearch(const TDocument& doc, const TSearchArgs& args)
     for (const std::string& s : args.Infos)
         query.Conditions.push_back(InfoCondition(s));
 
-    TSearchStart start{doc.NodeAt(query.Path)->Data, "", doc.Model.Tree.NodeCount()};
-    start.Path = TreePath(doc.NodeAt(query.Path));
+    // Without --in the whole catalog is searched from its root, whatever the root's caption now;
+    // a stored query's own place is looked up unless it is the default one.
+    const bool wholeCatalog = args.LookIn.empty() && (args.Query.empty() || query.Path == kDefaultLookInPath);
+    const TTreeNode* scope = wholeCatalog ? doc.RootNode() : doc.NodeAt(query.Path);
+    TSearchStart start{scope->Data, TreePath(scope), doc.Model.Tree.NodeCount()};
     TSearchParams params{MasksOfFilenameField(query.Filename), query.CombineWithOr, query.Recurse,
                          KindsOf(args)};
     TSearchEngine engine(params, query.Conditions, ShortDateFormat());

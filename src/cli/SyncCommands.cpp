@@ -5,8 +5,7 @@
 #include "cli/Settings.h"
 #include "cli/Text.h"
 #include "core/browse/Sync.h"
-#include "core/scan/FSScanner.h"
-#include "core/scan/pipeline/ScanPipeline.h"
+#include "core/scan/pipeline/ScanJob.h"
 #include "platform/Volumes.h"
 
 #include <iostream>
@@ -27,12 +26,9 @@ struct TSyncArgs {
 
 PFileObject Rescan(IVolumeTable& volumes, const std::string& path, const TScanOptions& options)
 {
-    TScanPipeline pipeline(options, DefaultPluginFolders());
-    TFSScanner scanner(volumes);
-    pipeline.Attach(scanner);
-    scanner.Paths = {path};
-    scanner.Run();
-    TOwnedObjects items = scanner.TakeItems();
+    TScanJob job({{path}, options, DefaultPluginFolders()}, volumes);
+    job.Run();
+    TOwnedObjects items = job.TakeItems();
     return items.empty() ? nullptr : items.front().release();
 }
 
@@ -66,7 +62,9 @@ void RunSync(const TSyncArgs& args, const TContext& context)
                                 std::pair{&changes.Changed, &result.Changes.Changed}})
             to->insert(to->end(), from->begin(), from->end());
     }
-    if (doc->Catalog.Modified && !args.DryRun) doc->Save();
+    // The core marks the catalog modified only when an object was replaced or deleted.
+    const bool save = doc->Catalog.Modified && !args.DryRun;
+    if (save) doc->Save();
     if (args.List || args.DryRun)
         for (const auto& [mark, list] : {std::pair{'+', &changes.Added}, std::pair{'-', &changes.Removed},
                                          std::pair{'~', &changes.Changed}})
@@ -78,11 +76,10 @@ void RunSync(const TSyncArgs& args, const TContext& context)
     if (deleted) std::cout << "; " << (args.DryRun ? "would delete " : "deleted ") << deleted << " missing";
     std::cout << (args.DryRun ? " (nothing saved)\n" : "\n");
     if (!missing.empty())
-        throw TFailure(
-            std::string(replaced && !args.DryRun ? "synchronised and saved the objects found; " : "") +
-                "not mounted, skipped: " + OneLine(missing.front()) +
-                (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : ""),
-            kExitPartial);
+        throw TFailure(std::string(save ? "synchronised and saved the objects found; " : "") +
+                           "not mounted, skipped: " + OneLine(missing.front()) +
+                           (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : ""),
+                       kExitPartial);
 }
 } // namespace
 

@@ -60,3 +60,36 @@ TEST(CliDeepCatalog, EveryCommandReadsACatalogNestedTensOfThousandsOfLevels)
         }
     }
 }
+
+// A path 40 folders deep resolves at once, whether it names a folder, a file or nothing: each
+// level is looked up once, exact captions first, never by trying the failed readings again.
+TEST(CliDeepCatalog, FortyLevelPathsResolveAtOnce)
+{
+    TempTree out;
+    const std::string cat = out.Path("deep.zkc");
+    WriteDeepCatalog(cat, 40);
+    std::string folder = "top";
+    for (int i = 0; i < 40; ++i)
+        folder += "/d";
+    TCliInput quick;
+    quick.DeadlineSeconds = 5;
+    const struct {
+        std::vector<std::string> Args;
+        int Exit;
+    } cases[] = {
+        {{"show", cat, folder + "/leaf.txt"}, 0},
+        {{"show", cat, folder + "/LEAF.TXT"}, 0},
+        {{"show", cat, folder + "/missing.txt"}, 1},
+        {{"show", cat, "top/D/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/x"}, 1},
+        {{"ls", cat, folder}, 0},
+        {{"ls", cat, folder + "/nope"}, 1},
+        {{"comment", cat, folder + "/leaf.txt", "deep"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const TCliRun run = RunCli(c.Args, quick);
+        EXPECT_EQ(run.ExitCode, c.Exit) << run.Err.substr(0, 300);
+    }
+    const TCliRun shown = RunCli({"show", cat, folder + "/leaf.txt"}, quick);
+    EXPECT_NE(shown.Out.find("deep"), std::string::npos) << shown.Out;
+}

@@ -149,3 +149,22 @@ TEST(CliSearch, StoredQueriesComeFromTheSettingsFile)
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(Found(run), (std::vector<std::string>{"a,b \"c\".txt", "song.mp3"}));
 }
+
+// The default scope is the root itself, whatever its caption: a renamed root is still searched
+// whole, by search and by a report of results.
+TEST(CliSearch, ARenamedRootIsStillTheDefaultScope)
+{
+    TempTree tree;
+    const std::string cat = tree.Path("cat.zkc");
+    WriteFixtureCatalog(cat);
+    ASSERT_EQ(RunCli({"rename", cat, "My Catalog", "Home"}).ExitCode, 0);
+    const TCliRun run = RunCli({"search", "--json", cat, "*.mp3"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Found(run), std::vector<std::string>{"song.mp3"});
+    const TCliRun text = RunCli({"search", cat, "*.mp3"});
+    EXPECT_TRUE(text.Out.starts_with("Home\\Backup\\")) << text.Out << text.Err;
+    const std::string html = tree.Path("found.html");
+    const TCliRun report = RunCli({"report", cat, "-o", html, "--results", "*.mp3"});
+    ASSERT_EQ(report.ExitCode, 0) << report.Err;
+    EXPECT_NE(ReadFileBytes(html).find("> song <"), std::string::npos);
+}

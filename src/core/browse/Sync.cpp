@@ -128,7 +128,6 @@ TSyncSession::TFound TSyncSession::Locate(const TObjectLocation& where, std::str
     if (found.Status == TLocateStatus::Skip) return TFound::Skip;
     if (found.Status == TLocateStatus::Cancel) return TFound::Cancel;
     m_result.AnyVolumeFound = true;
-    m_result.Change.MarkModified(m_model.Catalog);
     current = PathOnVolume(where.Path, *where.Owner, found.Volume, m_ask.Exists).value_or("");
     return TFound::Yes;
 }
@@ -140,7 +139,9 @@ bool TSyncSession::ExistsOnMedium(const std::string& path, const TFileObject& ob
 
 void TSyncSession::Delete(PFileObject object)
 {
-    if (RemoveFromCatalog(m_model, object, m_selection.Node, m_result.Change)) ++m_result.Deleted;
+    if (!RemoveFromCatalog(m_model, object, m_selection.Node, m_result.Change)) return;
+    ++m_result.Deleted;
+    m_result.Change.MarkModified(m_model.Catalog);
 }
 
 TDeleteAnswer TSyncSession::AnswerFor(std::string_view caption)
@@ -216,6 +217,7 @@ void TSyncSession::Replace(TOwnedObject fresh)
         AttachScannedObjects(m_model, listed, TObjectList{fresh.release()}, false, m_result.Change);
     }
     ++m_result.Replaced;
+    m_result.Change.MarkModified(m_model.Catalog);
 }
 
 TSyncResult TSyncSession::Finish()

@@ -8,6 +8,10 @@
 // and takes each fresh object back, so a window can run the scan on its worker between the steps
 // without waiting in a nested event loop. SynchronizeObjects drives the same steps with a
 // synchronous TRescan (the command-line tool).
+//
+// The catalog is marked modified only when an object was replaced or deleted: finding the medium
+// alone, or a re-scan that was cancelled, changes nothing. Programs save after a run when, and
+// only when, the catalog says it was modified.
 
 #include "core/browse/BrowseModel.h"
 #include "core/browse/MediaPaths.h"

@@ -108,26 +108,115 @@ std::string TreePath(const TTreeNode* node)
     return path;
 }
 
+namespace {
+using TNodeList = std::vector<std::unique_ptr<TTreeNode>>;
+
+// Where one walk of a path ended: the node named, or the node below which the rest of the path
+// (one text or more) named no node.
+struct TWalkEnd {
+    TTreeNode* Node = nullptr;
+    TTreeNode* Stopped = nullptr;
+    std::string_view Rest;
+};
+
+class TPathWalk {
+public:
+    TPathWalk(std::string_view path, TTreePathForm form, char separator)
+        : m_typed(form == TTreePathForm::Typed),
+          m_separator(m_typed ? (path.find('\\') == std::string_view::npos ? '/' : '\\') : separator)
+    {}
+
+    [[nodiscard]] char Separator() const { return m_separator; }
+
+    // Walks from the children of from (the top-level nodes when from is nullptr) down rest.
+    [[nodiscard]] TWalkEnd Walk(const TNodeList& top, TTreeNode* from, std::string_view rest) const
+    {
+        const TNodeList* level = from ? &from->Children : &top;
+        TTreeNode* node = from;
+        while (true) {
+            if (m_typed) {
+                SkipSeparators(rest);
+                if (node && rest.empty()) return {node, nullptr, {}};
+            }
+            TTreeNode* next = Choose(*level, rest);
+            if (!next) return {nullptr, node, rest};
+            node = next;
+            rest.remove_prefix(next->Text.size());
+            if (rest.empty()) return {node, nullptr, {}};
+            rest.remove_prefix(1); // the separator after the text
+            level = &node->Children;
+        }
+    }
+
+private:
+    void SkipSeparators(std::string_view& rest) const
+    {
+        while (!rest.empty() && rest.front() == m_separator)
+            rest.remove_prefix(1);
+    }
+
+    // The child whose text starts rest, followed by the separator or the end: exact before
+    // ignoring case (typed paths only), the longest text of a kind, the first of equals.
+    [[nodiscard]] TTreeNode* Choose(const TNodeList& children, std::string_view rest) const
+    {
+        TTreeNode* exact = nullptr;
+        TTreeNode* folded = nullptr;
+        for (const auto& child : children) {
+            const std::string& text = child->Text;
+            if (text.size() > rest.size() || (m_typed && text.empty())) continue;
+            if (rest.size() > text.size() && rest[text.size()] != m_separator) continue;
+            const std::string_view head = rest.substr(0, text.size());
+            if (head == text) {
+                if (!exact || text.size() > exact->Text.size()) exact = child.get();
+            } else if (m_typed && SameTextIgnoringCase(head, text)) {
+                if (!folded || text.size() > folded->Text.size()) folded = child.get();
+            }
+        }
+        return exact ? exact : folded;
+    }
+
+    bool m_typed;
+    char m_separator;
+};
+
+// The row of container's contents list that the rest of a path names, when that rest is one
+// text (trailing separators aside): exact before ignoring case.
+PFileObject RowNamed(const TTreeNode* container, std::string_view rest, char separator)
+{
+    if (!container || !container->Data || !container->Data->Children) return nullptr;
+    while (!rest.empty() && rest.back() == separator)
+        rest.remove_suffix(1);
+    if (rest.empty() || rest.find(separator) != std::string_view::npos) return nullptr;
+    PFileObject folded = nullptr;
+    for (PFileObject o : *container->Data->Children) {
+        const std::string_view caption = ObjectCaption(*o);
+        if (caption == rest) return o;
+        if (!folded && SameTextIgnoringCase(caption, rest)) folded = o;
+    }
+    return folded;
+}
+} // namespace
+
+TTreePathTarget ResolveTreePath(const TTree& tree, std::string_view path, TTreePathForm form, char separator)
+{
+    if (tree.Roots.empty() || (form == TTreePathForm::Stored && (path.empty() || separator == '\0')))
+        return {};
+    const TPathWalk walk(path, form, separator);
+    const TWalkEnd first = walk.Walk(tree.Roots, nullptr, path);
+    if (first.Node) return {first.Node, first.Node->Parent, first.Node->Data};
+    if (form == TTreePathForm::Stored) return {};
+    // Below the root: its text left out, or a child that carries the root's text.
+    const TWalkEnd below = walk.Walk(tree.Roots, tree.First(), path);
+    if (below.Node) return {below.Node, below.Node->Parent, below.Node->Data};
+    for (const TWalkEnd& end : {first, below})
+        if (PFileObject row = RowNamed(end.Stopped, end.Rest, walk.Separator()))
+            return {nullptr, end.Stopped, row};
+    return {};
+}
+
 TTreeNode* FindNodeByPath(std::string_view path, char separator, const TTree& tree)
 {
-    if (tree.Roots.empty() || path.empty() || separator == '\0') return nullptr;
-    const std::vector<std::unique_ptr<TTreeNode>>* level = &tree.Roots;
-    TTreeNode* match = nullptr;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = path.find(separator, start);
-        const std::string_view component =
-            path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        match = nullptr;
-        for (const auto& n : *level)
-            if (n->Text == component) {
-                match = n.get();
-                break;
-            }
-        if (!match || end == std::string_view::npos) return match;
-        level = &match->Children;
-        start = end + 1;
-    }
+    return ResolveTreePath(tree, path, TTreePathForm::Stored, separator).Node;
 }
 
 TTreeNode* FindChildNode(const TTreeNode* node, std::string_view caption)

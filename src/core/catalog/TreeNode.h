@@ -53,11 +53,42 @@ struct TTree {
 // Root-first node texts joined by "\" without a trailing separator; empty for nullptr.
 [[nodiscard]] std::string TreePath(const TTreeNode* node);
 
-// The node reached by following path's components (split at separator) from the first top-level
-// node, each matched against node texts exactly (case counts) among the current node and its
-// following siblings. nullptr when the tree is empty, path is empty, separator is '\0' or a
-// component has no match.
+// The node a stored tree path names (as TreePath writes it, with separator between the node
+// texts): each text from a top-level node down matched exactly (case counts). nullptr when the
+// tree is empty, path is empty, separator is '\0' or a text has no match. ResolveTreePath's
+// walk with the stored form.
 [[nodiscard]] TTreeNode* FindNodeByPath(std::string_view path, char separator, const TTree& tree);
+
+// How a tree path is written.
+enum class TTreePathForm {
+    // As TreePath writes it: every node text from a top-level node down, joined by one
+    // separator, matched exactly (case counts). Names nodes only.
+    Stored,
+    // As a user types it: node texts joined by "\", or by "/" when the path holds no "\"; the
+    // root's own text may be left out ("", "\" and "/" name the root); empty parts ("a\\b", a
+    // trailing "\") are skipped; a text matches ignoring case when none matches exactly. The
+    // last text may also name a row of its container's contents list (a file).
+    Typed,
+};
+
+// What a tree path names: a node, or a row (a file) listed by its container's node.
+struct TTreePathTarget {
+    TTreeNode* Node = nullptr;      // the node named; nullptr for a row or when nothing is there
+    TTreeNode* Container = nullptr; // the node listing the object; nullptr for a top-level node
+    PFileObject Object = nullptr;   // nullptr when nothing is there
+};
+
+// Resolves path (separator: that of the stored form) in one walk from the top, choosing one
+// child per level and never going back, so the time grows with the depth, not with the number
+// of readings. At each level the child whose text starts the rest of the path (followed by the
+// separator or the end) is taken; so texts that hold the separator ("DATA (/media/data)") are
+// reached as they are typed. An exact match is preferred to one ignoring case, and among
+// several of a kind the longest text. A typed path is read with its first text as the root's
+// and, when that reading names no node, once more from below the root (the root's text left
+// out): two walks at most. A row is looked up only where a walk found no node for the path's
+// last text, after both readings found no node; exact before ignoring case.
+[[nodiscard]] TTreePathTarget ResolveTreePath(const TTree& tree, std::string_view path, TTreePathForm form,
+                                              char separator = '\\');
 
 // The first child of node whose text equals caption ignoring case; nullptr when none.
 [[nodiscard]] TTreeNode* FindChildNode(const TTreeNode* node, std::string_view caption);

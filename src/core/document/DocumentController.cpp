@@ -1,6 +1,5 @@
 #include "core/document/DocumentController.h"
 
-#include "core/browse/CatalogTree.h"
 #include "core/util/AtomicFile.h"
 
 #include <cerrno>
@@ -67,8 +66,16 @@ Status WriteBackup(const std::string& path)
 }
 
 TDocumentController::TDocumentController(TBrowseModel& model, TRecentCatalogs& recent, TDocumentUi& ui)
-    : m_model(model), m_recent(recent), m_ui(ui)
-{}
+    : m_model(model), m_recent(recent), m_ui(ui), m_session(model)
+{
+    // The load and the tree building, and every save, run inside the progress window; the views
+    // show the catalog read before its password is asked.
+    m_session.Hooks.Run = [this](TProgressMode mode, const std::function<bool()>& work) {
+        return m_ui.RunWithProgress(mode, work);
+    };
+    m_session.Hooks.BuildingTree = [this] { m_ui.BuildingTree(); };
+    m_session.Hooks.Loaded = [this] { m_ui.CatalogReplaced(); };
+}
 
 void TDocumentController::Start()
 {
@@ -80,12 +87,7 @@ void TDocumentController::Start()
 void TDocumentController::Replace()
 {
     m_ui.CatalogReplacing();
-    m_lock.Release();
-    m_stamp = {};
-    m_model.Removed.FreeAll();
-    m_model.Catalog.New();
-    AttachNewRoot(m_model);
-    m_readOnly = false;
+    m_session.New();
     m_ui.CatalogReplaced();
     m_ui.DocumentChanged();
 }
@@ -133,71 +135,32 @@ bool TDocumentController::OpenCatalog(const std::string& given)
     const std::string path = AbsolutePath(given);
     m_recent.Add(path);
     m_ui.CatalogReplacing();
-    m_model.Removed.FreeAll();
-    m_lock.Release();
     if (Options.CreateBackup) (void)WriteBackup(path); // a failed copy does not keep the file shut
-    // Locked before reading, so no other program saves between the read and the stamp.
-    const Status locked = m_lock.Lock(path, TFileLock::Exclusive);
-    m_stamp = TFileStamp::Of(path);
-    if (!LoadWithProgress(path)) {
-        m_lock.Release();
-        m_stamp = {};
+    // One try per opening: a wrong or cancelled password leaves the catalog open read-only.
+    const TOpenResult opened =
+        m_session.Open(path, TAccess::WriteIfPossible, [this] { return m_ui.AskPassword(); });
+    switch (opened.Problem) {
+    case TOpenProblem::None:
+    case TOpenProblem::NoPassword:
+        break;
+    case TOpenProblem::Unreadable:
+        m_ui.ShowMessage(TDocumentMessage::UnableOpen, opened.Reason);
         m_ui.CatalogReplaced();
-        m_ui.DocumentChanged();
-        return false;
+        break;
+    case TOpenProblem::WrongPassword:
+        m_ui.ShowMessage(TDocumentMessage::InvalidPassword, {});
+        break;
+    case TOpenProblem::InUse:
+        m_ui.ShowMessage(TDocumentMessage::InUse, opened.Reason);
+        break;
     }
-    m_model.Catalog.FileName = path;
-    m_model.Catalog.Modified = false;
-    m_readOnly = false;
-    m_ui.CatalogReplaced();
-    if (m_model.Catalog.Protected) CheckFullAccess();
-    if (!locked && !m_readOnly) {
-        m_ui.ShowMessage(TDocumentMessage::InUse, locked.message());
-        m_readOnly = true;
-    }
-    if (m_readOnly) m_lock.Release();
     m_ui.DocumentChanged();
-    return true;
-}
-
-// The load and the tree building run inside the progress window. A failed load frees whatever it
-// read and leaves the empty untitled catalog.
-bool TDocumentController::LoadWithProgress(const std::string& path)
-{
-    TCatalog& catalog = m_model.Catalog;
-    const bool wasModified = catalog.Modified;
-    Status loaded;
-    const bool ok = m_ui.RunWithProgress(TProgressMode::Load, [&] {
-        loaded = catalog.LoadFromFile(path);
-        if (loaded && !catalog.Objects.empty() && !catalog.Root()->IsContainer())
-            loaded = Status::Fail("its first object is not a catalog");
-        if (!loaded) return false;
-        m_ui.BuildingTree();
-        // A file without object records opens as an empty catalog.
-        if (!AttachLoadedCatalog(m_model)) AttachNewRoot(m_model);
-        return true;
-    });
-    if (ok) return true;
-    catalog.New();
-    AttachNewRoot(m_model);
-    catalog.Modified = wasModified;
-    m_readOnly = false;
-    m_ui.ShowMessage(TDocumentMessage::UnableOpen, loaded.message());
-    return false;
-}
-
-// One try per opening: a wrong or cancelled password leaves the catalog open read-only.
-void TDocumentController::CheckFullAccess()
-{
-    const std::optional<std::string> typed = m_ui.AskPassword();
-    if (typed && m_model.Catalog.PasswordMatches(*typed)) return;
-    if (typed) m_ui.ShowMessage(TDocumentMessage::InvalidPassword, {});
-    m_readOnly = true;
+    return opened.Opened;
 }
 
 bool TDocumentController::Save()
 {
-    if (m_readOnly) return SaveAs();
+    if (ReadOnly()) return SaveAs();
     std::optional<std::string> path = FileName();
     if (path->empty()) path = m_ui.ChooseSaveFile();
     return path && SaveTo(*path);
@@ -211,39 +174,15 @@ bool TDocumentController::SaveAs()
 
 bool TDocumentController::SaveTo(const std::string& given)
 {
-    const std::string path = AbsolutePath(given);
-    TCatalog& catalog = m_model.Catalog;
-    const bool ownFile = path == catalog.FileName && m_lock.Held();
-    // A file that is gone meanwhile is simply written again: there is nothing left to overwrite.
-    if (const TFileStamp now = TFileStamp::Of(path);
-        path == catalog.FileName && now.Exists && now != m_stamp) {
+    const TSaveResult saved = m_session.SaveAs(AbsolutePath(given));
+    if (!saved) {
         m_ui.ShowMessage(TDocumentMessage::UnableSave,
-                         "the file was changed on disk by another program since it was opened");
+                         saved.Problem == TSaveProblem::Changed ||
+                                 saved.Problem == TSaveProblem::MadeMeanwhile
+                             ? "the file was changed on disk by another program since it was opened"
+                             : saved.Reason);
         return false;
     }
-    // Another file is replaced only while no other Dexorin program is changing it.
-    TFileLock target;
-    if (!ownFile && IsRegularFile(path))
-        if (Status st = target.Lock(path, TFileLock::Exclusive); !st) {
-            m_ui.ShowMessage(TDocumentMessage::UnableSave, st.message());
-            return false;
-        }
-    const PFileObject root = catalog.Root();
-    Status saved = root ? Status::Ok() : Status::Fail("the catalog has no root");
-    const bool ok = root && m_ui.RunWithProgress(TProgressMode::Save, [&] {
-        saved = catalog.SaveToFile(path, *root, m_model.Tree.NodeCount());
-        return saved.ok();
-    });
-    if (!ok) {
-        m_ui.ShowMessage(TDocumentMessage::UnableSave, saved.message());
-        return false;
-    }
-    catalog.Modified = false;
-    // The save replaced the file: the lock held on the old one is taken again on the new one.
-    target.Release();
-    m_lock.Release();
-    if (!m_readOnly) (void)m_lock.Lock(path, TFileLock::Exclusive);
-    m_stamp = TFileStamp::Of(path);
     m_ui.DocumentChanged();
     return true;
 }

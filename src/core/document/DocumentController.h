@@ -9,15 +9,14 @@
 // objects read before the error, so a later Save asks for a name instead of overwriting the file
 // that could not be read.
 //
-// While a catalog is open with full access its file is locked (TFileLock) against other Dexorin
-// programs, and the file's stamp from the load is compared before the next save to it: a file
-// another program replaced meanwhile is not overwritten. A file another program holds opens
-// read-only.
+// The file itself is handled by a TCatalogSession: while a catalog is open with full access its
+// file is locked against other Dexorin programs, and a file another program replaced meanwhile is
+// not overwritten. A file another program holds opens read-only.
 
 #include "core/browse/BrowseModel.h"
 #include "core/catalog/Catalog.h"
+#include "core/document/CatalogSession.h"
 #include "core/settings/RecentCatalogs.h"
-#include "core/util/FileLock.h"
 
 #include <functional>
 #include <optional>
@@ -35,8 +34,6 @@ enum class TDocumentMessage {
     InvalidPassword, // "STR_INVALIDPASSWORD": the password typed for full access was wrong
     InUse,           // another Dexorin program changes the file: it opens read-only
 };
-
-enum class TProgressMode { Load, Save };
 
 // What the document asks of the window. Every question may be answered "cancel".
 class TDocumentUi {
@@ -107,25 +104,20 @@ public:
     // Before the window closes: false when it must stay open (Cancel, or a save that failed).
     bool MayClose();
 
-    [[nodiscard]] bool ReadOnly() const { return m_readOnly; }
+    [[nodiscard]] bool ReadOnly() const { return m_session.ReadOnly(); }
     [[nodiscard]] bool Modified() const { return m_model.Catalog.Modified; }
     [[nodiscard]] const std::string& FileName() const { return m_model.Catalog.FileName; }
     // Save is enabled while the catalog is modified and not read-only.
-    [[nodiscard]] bool CanSave() const { return Modified() && !m_readOnly; }
+    [[nodiscard]] bool CanSave() const { return Modified() && !ReadOnly(); }
 
 private:
     void Replace(); // New's work, without asking
     bool SaveTo(const std::string& path);
-    [[nodiscard]] bool LoadWithProgress(const std::string& path);
-    void CheckFullAccess();
-    void LockOpenFile();
 
     TBrowseModel& m_model;
     TRecentCatalogs& m_recent;
     TDocumentUi& m_ui;
-    bool m_readOnly = false;
-    TFileLock m_lock;   // held while the open file may be saved
-    TFileStamp m_stamp; // the file as it was loaded or last saved
+    TCatalogSession m_session;
 };
 
 // The file dialogs' filters, title and patterns ("reDiduved (*.zkc)").

@@ -32,7 +32,7 @@ void restoreMinimisedWindows()
 
 ScanProgressDialog::ScanProgressDialog(ScanJob job, const TMessageTable& messages, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmScanProgress>()), m_messages(messages),
-      m_paths(job.Paths), m_volumes(job.Volumes)
+      m_volumes(job.Volumes)
 {
     m_ui->setupUi(this);
     // The path label shortens its text to its width; it must never widen the window.
@@ -44,16 +44,9 @@ ScanProgressDialog::ScanProgressDialog(ScanJob job, const TMessageTable& message
         m_ownVolumes = MakeSystemVolumeTable();
         m_volumes = m_ownVolumes.get();
     }
-    m_pipeline = std::make_unique<TScanPipeline>(job.Options, std::move(job.Plugins));
-    m_scanner = std::make_unique<TFSScanner>(*m_volumes);
-    m_pipeline->Attach(*m_scanner);
-    m_scanner->Paths = std::move(job.Paths);
-    m_scanner->Masks = {"*"};
-    // The only call from the worker: the end, queued to this window's thread. Posted events die
-    // with the window, so a late end never reaches a closed dialog.
-    m_scanner->OnEndScan = [this] {
-        QMetaObject::invokeMethod(this, &ScanProgressDialog::scanEnded, Qt::QueuedConnection);
-    };
+    m_job = std::make_unique<TScanJob>(
+        TScanRequest{std::move(job.Paths), job.Options, std::move(job.Plugins)}, *m_volumes);
+    m_job->SetObserver(this);
 
     m_clock.setInterval(1000);
     m_poll.setInterval(kPollMilliseconds);
@@ -66,10 +59,17 @@ ScanProgressDialog::ScanProgressDialog(ScanJob job, const TMessageTable& message
 
 ScanProgressDialog::~ScanProgressDialog()
 {
-    // The scanner's destructor aborts and joins; nothing of the walk may outlive the window.
+    // The job's destructor aborts and joins; nothing of the walk may outlive the window.
     m_clock.stop();
     m_poll.stop();
-    m_scanner.reset();
+    m_job.reset();
+}
+
+// The only call from the worker: the end, queued to this window's thread. Posted events die with
+// the window, so a late end never reaches a closed dialog.
+void ScanProgressDialog::ScanEnded()
+{
+    QMetaObject::invokeMethod(this, &ScanProgressDialog::scanEnded, Qt::QueuedConnection);
 }
 
 QString ScanProgressDialog::elapsedText(std::int64_t seconds)
@@ -93,7 +93,7 @@ void ScanProgressDialog::start()
     // The bar counts the bytes of files against the used space of the volumes scanned whole, so
     // it can reach its end; folders and files have no total known beforehand.
     m_total = 0;
-    for (const std::string& path : m_paths)
+    for (const std::string& path : m_job->Paths())
         if (IsDriveRoot(*m_volumes, path)) {
             const TDRIVE_GEOMETRY drive = DriveGeometry(*m_volumes, path);
             if (drive.Valid) m_total += std::max<std::int64_t>(0, drive.TotalBytes - drive.FreeBytes);
@@ -107,14 +107,14 @@ void ScanProgressDialog::start()
          {m_ui->lbFileCount, m_ui->lbFolderCount, m_ui->lbDescriptionCount, m_ui->lbArchiveCount})
         counter->setText(QStringLiteral("0"));
     m_ui->lbElapsedTime->setText(elapsedText(0));
-    if (!m_scanner->Start()) return;
+    if (!m_job->Start()) return;
     m_clock.start();
     m_poll.start();
 }
 
 void ScanProgressDialog::poll()
 {
-    const TScanProgress p = m_scanner->Progress();
+    const TScanProgress p = m_job->Progress();
     if (!p.CurrentPath.empty()) {
         const QFontMetrics metrics(m_ui->lbProgressPath->font());
         const int width = std::max(0, m_ui->lbProgressPath->width() - 5);
@@ -139,10 +139,10 @@ void ScanProgressDialog::tick()
 void ScanProgressDialog::setPaused(bool paused)
 {
     if (paused) {
-        m_scanner->Pause();
+        m_job->Pause();
         m_clock.stop();
     } else {
-        m_scanner->Resume();
+        m_job->Resume();
         m_clock.start();
     }
 }
@@ -174,12 +174,12 @@ void ScanProgressDialog::reject()
         m_finished = true;
         m_clock.stop();
         m_poll.stop();
-        m_scanner->Abort();
+        m_job->Abort();
         // The walk stops before its next entry; events keep coming meanwhile, and the end call
         // that arrives is ignored.
-        while (!m_scanner->WaitForEnd(std::chrono::milliseconds(50)))
+        while (!m_job->WaitForEnd(std::chrono::milliseconds(50)))
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        (void)m_scanner->TakeItems(); // freed here: nothing reaches the catalog
+        (void)m_job->TakeItems(); // freed here: nothing reaches the catalog
         // A scan sent to the background and then cancelled from its own window brings the
         // program back, as its end would.
         restoreMinimisedWindows();
@@ -222,9 +222,9 @@ TOwnedObjects ScanProgressDialog::takeItems()
 {
     if (m_cancelled || !m_finished) return {};
     // The end call comes just before the worker lets go of the scanner.
-    while (!m_scanner->WaitForEnd(std::chrono::milliseconds(50))) {
+    while (!m_job->WaitForEnd(std::chrono::milliseconds(50))) {
     }
-    return m_scanner->TakeItems();
+    return m_job->TakeItems();
 }
 
 } // namespace dexorin::gui

@@ -1,7 +1,7 @@
 #pragma once
-// "Scan in progress...": runs one scan on the scanner's worker thread and shows how far it got.
+// "Scan in progress...": runs one scan job on its worker thread and shows how far it got.
 //
-// The window never waits on the walk: a timer polls the scanner's progress (counters, the folder
+// The window never waits on the walk: a timer polls the job's progress (counters, the folder
 // being read, the bytes for the bar) and the end arrives in one queued call, after which the
 // dialog closes with Accepted and the caller takes the scanned objects. Pause stops the walk and
 // the clock; Cancel, Escape and the close box pause and ask "Abort operation?": Yes aborts, waits
@@ -10,7 +10,7 @@
 // minimises the program while the scan goes on.
 
 #include "core/scan/FSScanner.h"
-#include "core/scan/pipeline/ScanPipeline.h"
+#include "core/scan/pipeline/ScanJob.h"
 #include "core/settings/MessageTable.h"
 #include "platform/Volumes.h"
 
@@ -27,7 +27,8 @@ class frmScanProgress;
 
 namespace dexorin::gui {
 
-// One scan: what to scan, with which options, on which volume table and plug-in folders.
+// What the window's scan job reads, with which options, on which volume table and plug-in
+// folders.
 struct ScanJob {
     std::vector<std::string> Paths;
     TScanOptions Options;
@@ -35,18 +36,20 @@ struct ScanJob {
     TPluginFolders Plugins;
 };
 
-class ScanProgressDialog : public QDialog {
+class ScanProgressDialog : public QDialog, private IScanObserver {
     Q_OBJECT
 public:
     ScanProgressDialog(ScanJob job, const TMessageTable& messages, QWidget* parent = nullptr);
     ~ScanProgressDialog() override;
 
     // The scanner, set up with the job's paths, options and steps. The walk starts when the dialog
-    // is first shown; until then its hooks and events may be changed.
-    [[nodiscard]] TFSScanner& scanner() { return *m_scanner; }
+    // is first shown; until then its hooks may be wrapped.
+    [[nodiscard]] TFSScanner& scanner() { return m_job->Scanner(); }
+    // The scan itself: after the end, what could not be read and why.
+    [[nodiscard]] const TScanJob& job() const { return *m_job; }
     // After Accepted: the scanned top-level objects, handed over once. Empty after Rejected.
     [[nodiscard]] TOwnedObjects takeItems();
-    [[nodiscard]] const TSearchStat& statistics() const { return m_scanner->Statistics; }
+    [[nodiscard]] const TSearchStat& statistics() const { return m_job->Statistics(); }
 
     [[nodiscard]] int elapsedSeconds() const { return m_seconds; }
     [[nodiscard]] bool clockRunning() const { return m_clock.isActive(); }
@@ -67,6 +70,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void ScanEnded() override; // on the worker
     void start();
     void poll();
     void tick();
@@ -78,12 +82,9 @@ private:
 
     std::unique_ptr<Ui::frmScanProgress> m_ui;
     const TMessageTable& m_messages;
-    std::vector<std::string> m_paths;
     IVolumeTable* m_volumes;
     std::unique_ptr<IVolumeTable> m_ownVolumes;
-    // The steps first: the scanner's hooks refer to them until its worker has ended.
-    std::unique_ptr<TScanPipeline> m_pipeline;
-    std::unique_ptr<TFSScanner> m_scanner;
+    std::unique_ptr<TScanJob> m_job;
     QTimer m_clock;
     QTimer m_poll;
     std::int64_t m_total = 0;

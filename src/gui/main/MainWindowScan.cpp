@@ -261,7 +261,6 @@ void MainWindow::synchronize(int context)
     if (selection.Focus != TFocus::Tree && selection.Focus != TFocus::Contents) return;
     ScanServices& s = scanServices();
     const TScanOptions options = BuildScanOptions(m_options);
-    const bool wasModified = m_catalog.Modified;
     TSyncCallbacks ask;
     ask.AskInsertVolume = [this](const TInsertVolumeRequest& r) { return askInsertVolume(r); };
     ask.ConfirmDelete = [this](std::string_view caption) {
@@ -292,9 +291,6 @@ void MainWindow::synchronize(int context)
         m_contentsModel->refresh();
     }
     TSyncResult result = session.Finish();
-    // Finding the medium alone changes nothing: a run that replaced and deleted nothing (every
-    // re-scan cancelled) leaves the catalog as it was, unmodified.
-    if (result.Replaced == 0 && result.Deleted == 0) m_catalog.Modified = wasModified;
     if (!result.AnyVolumeFound) return;
     playSound("Snd_Sync");
     showTreeChanges(result.Change.Select);

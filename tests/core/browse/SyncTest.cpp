@@ -168,6 +168,34 @@ TEST(Sync, InsertVolumeAnswers)
     }
 }
 
+// Only what changed the catalog marks it modified: finding the medium alone does not.
+TEST(Sync, OnlyAReplacementOrADeletionMarksTheCatalogModified)
+{
+    struct Case {
+        const char* Name;
+        bool Cancelled; // the re-scan gives nothing back
+        bool Missing;   // the object is gone from its medium
+        bool Modified;
+    } cases[] = {
+        {"replaced", false, false, true},
+        {"re-scan cancelled", true, false, false},
+        {"deleted as missing", false, true, true},
+    };
+    for (const Case& c : cases) {
+        TSyncFixture f;
+        if (c.Missing) f.Media.Remove("/run/media/u/USB/Rock");
+        TSyncCallbacks cb = f.Callbacks();
+        if (c.Cancelled) cb.Rescan = [](const std::string&, const TScanOptions&) { return nullptr; };
+        TBrowseSelection sel;
+        sel.Focus = TFocus::Tree;
+        sel.Node = f.Node(f.Rock);
+        const TSyncResult r = SynchronizeObjects(f.Model, sel, f.Volumes, f.Options, cb);
+        EXPECT_TRUE(r.AnyVolumeFound) << c.Name;
+        EXPECT_EQ(r.Replaced + r.Deleted, c.Modified ? 1u : 0u) << c.Name;
+        EXPECT_EQ(f.Catalog.Modified, c.Modified) << c.Name;
+    }
+}
+
 TEST(Sync, TwoCopiesWithOneSerialUseTheFirstMountPoint)
 {
     TSyncFixture f;
