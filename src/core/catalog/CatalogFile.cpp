@@ -469,7 +469,9 @@ Status TCatalog::SaveToFile(const std::string& fileName, const TFileObject& root
     TAtomicFile file;
     if (Status s = file.Open(fileName); !s) return s;
     std::unique_ptr<TSealedCatalogWriter> sealed;
-    if (key) sealed = std::make_unique<TSealedCatalogWriter>(file, *key);
+    if (key)
+        sealed = std::make_unique<TSealedCatalogWriter>(
+            [&file](std::string_view bytes) { file.Write(bytes); }, *key);
 
     std::string header;
     header.reserve(kHeaderSize);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace dexorin {
 
@@ -101,8 +102,9 @@ TSealedSource SealedSourceOfBytes(std::string_view bytes)
 
 // --- writing ---
 
-TSealedCatalogWriter::TSealedCatalogWriter(TAtomicFile& file, const TPasswordKey& key)
-    : m_file(file), m_header(kHeaderSize, '\0'), m_writer(key.Key, Bytes(m_header, kStreamHeaderOffset))
+TSealedCatalogWriter::TSealedCatalogWriter(TOutput output, const TPasswordKey& key)
+    : m_output(std::move(output)), m_header(kHeaderSize, '\0'),
+      m_writer(key.Key, Bytes(m_header, kStreamHeaderOffset))
 {
     m_header[0] = '\x04';
     m_header.replace(1, 4, kPasswordSignature);
@@ -111,7 +113,7 @@ TSealedCatalogWriter::TSealedCatalogWriter(TAtomicFile& file, const TPasswordKey
     WriteU64(m_header, kPassesOffset, key.Costs.Passes);
     WriteU64(m_header, kMemoryOffset, key.Costs.MemoryBytes);
     std::memcpy(m_header.data() + kSaltOffset, key.Salt.data(), kPasswordSaltSize);
-    m_file.Write(m_header);
+    m_output(m_header);
     m_sealed.resize(kSealedChunkSpan);
 }
 
@@ -145,7 +147,7 @@ void TSealedCatalogWriter::SealChunk(std::string_view plain, bool last)
     const std::string_view additional = m_first ? std::string_view(m_header) : std::string_view();
     m_writer.Seal(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size(), additional, last,
                   Bytes(m_sealed));
-    m_file.Write(m_sealed.data(), plain.size() + kSealChunkOverhead);
+    m_output(std::string_view(m_sealed).substr(0, plain.size() + kSealChunkOverhead));
     m_first = false;
 }
 

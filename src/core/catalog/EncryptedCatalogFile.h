@@ -21,7 +21,6 @@
 // a ".zke" deciphers the stream into bytes that do not parse.
 
 #include "core/catalog/crypto/PasswordCipher.h"
-#include "core/util/AtomicFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,18 +55,19 @@ struct TSealedSource {
 // Bytes in memory (which must outlive the source).
 [[nodiscard]] TSealedSource SealedSourceOfBytes(std::string_view bytes);
 
-// Writes a ".zkp" file into file: its header at once, then the plain file given to Write, sealed
+// Writes a ".zkp" file to output: its header at once, then the plain file given to Write, sealed
 // chunk by chunk under key.
 class TSealedCatalogWriter {
 public:
-    TSealedCatalogWriter(TAtomicFile& file, const TPasswordKey& key);
+    using TOutput = std::function<void(std::string_view bytes)>;
+    TSealedCatalogWriter(TOutput output, const TPasswordKey& key);
     void Write(std::string_view bytes);
     // Seals what remains as the last chunk.
     void Finish();
 
 private:
     void SealChunk(std::string_view plain, bool last);
-    TAtomicFile& m_file;
+    TOutput m_output;
     std::string m_header;
     TSealWriter m_writer;
     std::string m_pending;
