@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -50,6 +54,116 @@ Status Refused()
 {
     return Status::Fail(kWrongPasswordMessage, StatusCode::WrongPassword);
 }
+
+// Sealing and unsealing go on beside the catalog's writing and parsing, in batches of 16 chunks
+// (1 MiB), at most four of them on their way from one thread to the other.
+constexpr std::size_t kBatchChunks = 16;
+constexpr std::size_t kBatchSize = kBatchChunks * kSealedChunkSize;
+constexpr std::size_t kBatchesInFlight = 4;
+
+// Hands items from one thread to another, holding at most depth of them.
+template <typename T>
+class TPipe {
+public:
+    explicit TPipe(std::size_t depth) : m_depth(depth) {}
+    // Waits while the pipe is full; false once the taker stopped.
+    bool Push(T item)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stopped || m_items.size() < m_depth; });
+        if (m_stopped) return false;
+        m_items.push_back(std::move(item));
+        m_changed.notify_all();
+        return true;
+    }
+    // Waits while the pipe is empty; false once it is closed and empty, or stopped.
+    bool Pop(T& item)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stopped || m_closed || !m_items.empty(); });
+        if (m_stopped || m_items.empty()) return false;
+        item = std::move(m_items.front());
+        m_items.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+    // Takes an item when one is there, without waiting.
+    bool TryPop(T& item)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_items.empty()) return false;
+        item = std::move(m_items.front());
+        m_items.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+    // The giver: nothing more comes.
+    void Close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+    // The taker: nothing more is wanted.
+    void Stop()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<T> m_items;
+    std::size_t m_depth;
+    bool m_closed = false;
+    bool m_stopped = false;
+};
+
+// Reads the sealed stream in a thread of its own, batches of whole chunks ahead of the one being
+// opened.
+class TReadAhead {
+public:
+    explicit TReadAhead(const TSealedSource& source) : m_source(source)
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~TReadAhead()
+    {
+        m_batches.Stop();
+        m_thread.join();
+    }
+    TReadAhead(const TReadAhead&) = delete;
+    TReadAhead& operator=(const TReadAhead&) = delete;
+    // The next batch; false when the source ended or failed. The batch it replaces goes back to
+    // be read into again.
+    bool Next(std::string& batch)
+    {
+        if (batch.capacity() > 0) (void)m_spare.Push(std::move(batch));
+        return m_batches.Pop(batch);
+    }
+
+private:
+    void Run()
+    {
+        std::uint64_t left = m_source.Size;
+        while (left > 0) {
+            std::string batch;
+            (void)m_spare.TryPop(batch);
+            batch.resize(
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, kBatchChunks * kSealedChunkSpan)));
+            if (!m_source.Read(batch.data(), batch.size())) break;
+            left -= batch.size();
+            if (!m_batches.Push(std::move(batch))) return;
+        }
+        m_batches.Close();
+    }
+    const TSealedSource& m_source;
+    TPipe<std::string> m_batches{kBatchesInFlight};
+    TPipe<std::string> m_spare{kBatchesInFlight + 2}; // batches read, to be read into again
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -102,53 +216,91 @@ TSealedSource SealedSourceOfBytes(std::string_view bytes)
 
 // --- writing ---
 
+struct TSealedCatalogWriter::TSealer {
+    struct TBatch {
+        std::string Bytes; // whole chunks, except in the last batch
+        bool Last = false;
+    };
+    TSealer(TOutput output, const TPasswordKey& key)
+        : Output(std::move(output)), Header(kHeaderSize, '\0'),
+          Writer(key.Key, Bytes(Header, kStreamHeaderOffset))
+    {}
+    void Run()
+    {
+        std::string sealed;
+        TBatch batch;
+        while (Batches.Pop(batch)) {
+            std::string_view rest = batch.Bytes;
+            const std::size_t chunks = rest.size() / kSealedChunkSize + (batch.Last ? 1 : 0);
+            sealed.resize(chunks * kSealedChunkSpan);
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < chunks; ++i) {
+                const std::string_view plain = rest.substr(0, kSealedChunkSize);
+                rest.remove_prefix(plain.size());
+                // The first chunk authenticates the header, which is in the clear.
+                Writer.Seal(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size(),
+                            First ? std::string_view(Header) : std::string_view(),
+                            batch.Last && i + 1 == chunks, Bytes(sealed, at));
+                at += plain.size() + kSealChunkOverhead;
+                First = false;
+            }
+            Output(std::string_view(sealed).substr(0, at));
+            batch.Bytes.clear();
+            (void)Spare.Push(std::move(batch.Bytes));
+        }
+    }
+    TOutput Output;
+    std::string Header;
+    TSealWriter Writer;
+    TPipe<TBatch> Batches{kBatchesInFlight};
+    TPipe<std::string> Spare{kBatchesInFlight + 2}; // batches sealed, to be filled again
+    std::thread Thread;
+    bool First = true;
+};
+
 TSealedCatalogWriter::TSealedCatalogWriter(TOutput output, const TPasswordKey& key)
-    : m_output(std::move(output)), m_header(kHeaderSize, '\0'),
-      m_writer(key.Key, Bytes(m_header, kStreamHeaderOffset))
+    : m_sealer(std::make_unique<TSealer>(std::move(output), key))
 {
-    m_header[0] = '\x04';
-    m_header.replace(1, 4, kPasswordSignature);
-    m_header[kVersionOffset] = static_cast<char>(kLayoutVersion);
-    m_header[kAlgorithmOffset] = static_cast<char>(kArgon2id13);
-    WriteU64(m_header, kPassesOffset, key.Costs.Passes);
-    WriteU64(m_header, kMemoryOffset, key.Costs.MemoryBytes);
-    std::memcpy(m_header.data() + kSaltOffset, key.Salt.data(), kPasswordSaltSize);
-    m_output(m_header);
-    m_sealed.resize(kSealedChunkSpan);
+    std::string& header = m_sealer->Header;
+    header[0] = '\x04';
+    header.replace(1, 4, kPasswordSignature);
+    header[kVersionOffset] = static_cast<char>(kLayoutVersion);
+    header[kAlgorithmOffset] = static_cast<char>(kArgon2id13);
+    WriteU64(header, kPassesOffset, key.Costs.Passes);
+    WriteU64(header, kMemoryOffset, key.Costs.MemoryBytes);
+    std::memcpy(header.data() + kSaltOffset, key.Salt.data(), kPasswordSaltSize);
+    m_sealer->Output(header);
+    m_sealer->Thread = std::thread([sealer = m_sealer.get()] { sealer->Run(); });
+}
+
+TSealedCatalogWriter::~TSealedCatalogWriter()
+{
+    if (m_sealer->Thread.joinable()) {
+        m_sealer->Batches.Stop();
+        m_sealer->Thread.join();
+    }
 }
 
 void TSealedCatalogWriter::Write(std::string_view bytes)
 {
-    // Whole chunks are sealed straight from bytes; only a chunk's start waits in m_pending.
-    if (!m_pending.empty()) {
-        const std::size_t take = std::min(bytes.size(), kSealedChunkSize - m_pending.size());
-        m_pending.append(bytes.substr(0, take));
+    while (!bytes.empty()) {
+        if (m_batch.capacity() < kBatchSize && !m_sealer->Spare.TryPop(m_batch)) m_batch.reserve(kBatchSize);
+        const std::size_t take = std::min(bytes.size(), kBatchSize - m_batch.size());
+        m_batch.append(bytes.substr(0, take));
         bytes.remove_prefix(take);
-        if (m_pending.size() < kSealedChunkSize) return;
-        SealChunk(m_pending, false);
-        m_pending.clear();
+        if (m_batch.size() == kBatchSize) {
+            (void)m_sealer->Batches.Push({std::move(m_batch), false});
+            m_batch = std::string();
+        }
     }
-    while (bytes.size() >= kSealedChunkSize) {
-        SealChunk(bytes.substr(0, kSealedChunkSize), false);
-        bytes.remove_prefix(kSealedChunkSize);
-    }
-    m_pending.assign(bytes);
 }
 
 void TSealedCatalogWriter::Finish()
 {
-    SealChunk(m_pending, true);
-    m_pending.clear();
-}
-
-void TSealedCatalogWriter::SealChunk(std::string_view plain, bool last)
-{
-    // The first chunk authenticates the header, which is in the clear.
-    const std::string_view additional = m_first ? std::string_view(m_header) : std::string_view();
-    m_writer.Seal(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size(), additional, last,
-                  Bytes(m_sealed));
-    m_output(std::string_view(m_sealed).substr(0, plain.size() + kSealChunkOverhead));
-    m_first = false;
+    (void)m_sealer->Batches.Push({std::move(m_batch), true});
+    m_batch = std::string();
+    m_sealer->Batches.Close();
+    m_sealer->Thread.join();
 }
 
 // --- the catalog's password and key ---
@@ -210,7 +362,9 @@ Status TCatalog::LoadPasswordEncrypted(std::string_view header, const TSealedSou
     if (!reader.Start(secrets.Key.Key,
                       reinterpret_cast<const std::uint8_t*>(header.data()) + kStreamHeaderOffset))
         return Refused();
-    std::string cipher(kSealedChunkSpan, '\0');
+    TReadAhead ahead(rest);
+    std::string batch;
+    std::size_t inBatch = 0;
     std::string first(kSealedChunkSize, '\0');
     std::string plainHeader;
     std::string body;
@@ -219,12 +373,17 @@ Status TCatalog::LoadPasswordEncrypted(std::string_view header, const TSealedSou
         const bool lastExpected = i + 1 == chunks;
         const std::size_t size = lastExpected ? static_cast<std::size_t>(lastSize) : kSealedChunkSpan;
         const std::size_t plain = size - kSealChunkOverhead;
-        if (!rest.Read(cipher.data(), size)) return Refused();
+        if (inBatch == batch.size()) {
+            if (!ahead.Next(batch)) return Refused();
+            inBatch = 0;
+        }
+        if (batch.size() - inBatch < size) return Refused();
         std::uint8_t* out = i == 0 ? Bytes(first) : Bytes(body, static_cast<std::size_t>(done) - kHeaderSize);
         bool last = false;
-        if (!reader.Open(Bytes(cipher), size, i == 0 ? header : std::string_view(), out, last) ||
+        if (!reader.Open(Bytes(batch, inBatch), size, i == 0 ? header : std::string_view(), out, last) ||
             last != lastExpected)
             return Refused();
+        inBatch += size;
         if (i == 0) {
             // The key and the header proved right: only now is memory taken for the whole body.
             plainHeader.assign(first, 0, kHeaderSize);

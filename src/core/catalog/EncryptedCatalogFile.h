@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -56,23 +57,24 @@ struct TSealedSource {
 [[nodiscard]] TSealedSource SealedSourceOfBytes(std::string_view bytes);
 
 // Writes a ".zkp" file to output: its header at once, then the plain file given to Write, sealed
-// chunk by chunk under key.
+// chunk by chunk under key. Sealing and output run in a thread of their own, so the caller goes on
+// producing bytes meanwhile; output is called from that thread only, until Finish returns.
 class TSealedCatalogWriter {
 public:
     using TOutput = std::function<void(std::string_view bytes)>;
     TSealedCatalogWriter(TOutput output, const TPasswordKey& key);
+    // Stops the thread; unless Finish was called, the output then holds no whole file.
+    ~TSealedCatalogWriter();
+    TSealedCatalogWriter(const TSealedCatalogWriter&) = delete;
+    TSealedCatalogWriter& operator=(const TSealedCatalogWriter&) = delete;
     void Write(std::string_view bytes);
-    // Seals what remains as the last chunk.
+    // Seals what remains as the last chunk, and returns once everything went to output.
     void Finish();
 
 private:
-    void SealChunk(std::string_view plain, bool last);
-    TOutput m_output;
-    std::string m_header;
-    TSealWriter m_writer;
-    std::string m_pending;
-    std::string m_sealed;
-    bool m_first = true;
+    struct TSealer;
+    std::unique_ptr<TSealer> m_sealer;
+    std::string m_batch;
 };
 
 } // namespace dexorin

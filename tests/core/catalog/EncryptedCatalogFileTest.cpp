@@ -189,7 +189,7 @@ TEST(EncryptedCatalogFile, DefaultKeyCostsAreWhatIsWritten)
     EXPECT_EQ(sealed[526], 1); // layout version
     EXPECT_EQ(sealed[527], 2); // Argon2id 1.3
     EXPECT_EQ(U64At(sealed, 528), 3u);
-    EXPECT_EQ(U64At(sealed, 536), std::uint64_t{64} << 20);
+    EXPECT_EQ(U64At(sealed, 536), std::uint64_t{256} << 20);
 }
 
 TEST(EncryptedCatalogFile, WithoutPasswordLoadAndSaveSaySoAndWriteNothing)

@@ -75,7 +75,7 @@ void Wipe(std::string& text)
 
 TKeyCosts DefaultKeyCosts()
 {
-    return {3, std::uint64_t{64} << 20};
+    return {3, std::uint64_t{256} << 20};
 }
 
 TKeyCosts CheapestKeyCosts()

@@ -60,8 +60,8 @@ struct TKeyCosts {
     friend bool operator==(const TKeyCosts&, const TKeyCosts&) = default;
 };
 
-// What keys are made with: 3 passes over 64 MiB, about half a second on a desktop computer of
-// the 2020s.
+// What keys are made with: 3 passes over 256 MiB, about half a second of processor time on a
+// desktop computer of the 2020s.
 [[nodiscard]] TKeyCosts DefaultKeyCosts();
 // The least Argon2id allows (1 pass over 8 KiB): for tests and fuzzing, never for real files.
 [[nodiscard]] TKeyCosts CheapestKeyCosts();
