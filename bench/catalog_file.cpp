@@ -2,6 +2,8 @@
 // a ratio to its physical reference measured in the same run:
 //   save / writing the same number of bytes,      load / reading the same number of bytes,
 //   encrypted load / (plain load + raw Blowfish over the body),
+//   password-encrypted save and load / plain save and load, beyond the key derivation (keys are
+//   made at the cheapest costs here; the time of one at the default costs is printed beside),
 //   resident bytes per loaded object beyond its name.
 // Usage: bench_catalog_file [objects] [folder for the files]
 #include "core/catalog/Catalog.h"
@@ -114,6 +116,7 @@ int main(int argc, char** argv)
     const std::string dir = argc > 2 ? argv[2] : "/tmp";
     const std::string plainPath = dir + "/bench-catalog.zkc";
     const std::string encPath = dir + "/bench-catalog.zke";
+    const std::string sealedPath = dir + "/bench-catalog.zkp";
     const std::string rawPath = dir + "/bench-raw.bin";
 
     std::size_t nameBytes = 0, containers = 0;
@@ -123,6 +126,11 @@ int main(int argc, char** argv)
 
     const double save = Best(3, [&] { (void)catalog.SaveToFile(plainPath, *root, containers); });
     const double saveEnc = Best(3, [&] { (void)catalog.SaveToFile(encPath, *root, containers); });
+    catalog.NewKeyCosts = CheapestKeyCosts();
+    const double saveSealed = Best(3, [&] {
+        catalog.SetFilePassword(TSecret::Copy("benchmark"));
+        (void)catalog.SaveToFile(sealedPath, *root, containers);
+    });
     FreeObjectTree(root);
     std::string bytes;
     (void)ReadWholeFile(plainPath, bytes);
@@ -150,6 +158,17 @@ int main(int argc, char** argv)
         (void)c.LoadFromFile(encPath);
         c.FreeRoots();
     });
+    const double loadSealed = Best(3, [&] {
+        TCatalog c;
+        c.SetFilePassword(TSecret::Copy("benchmark"));
+        if (Status st = c.LoadFromFile(sealedPath); !st)
+            std::fprintf(stderr, "load with password failed: %s\n", st.message().c_str());
+        c.FreeRoots();
+    });
+    TPasswordKey defaultKey;
+    const double derive = Best(1, [&] {
+        (void)DerivePasswordKey(TSecret::Copy("benchmark"), NewPasswordSalt(), DefaultKeyCosts(), defaultKey);
+    });
     const auto key = Haval256Pass5(kDefaultPassphrase, kHavalCatalogPad);
     std::string body = bytes.substr(kHeaderSize);
     const double blowfish = Best(3, [&] {
@@ -167,11 +186,19 @@ int main(int argc, char** argv)
                 load / read, read);
     std::printf("load encrypted  %.3f s  = %.2fx (plain load + raw Blowfish %.3f s)   goal <= 1.2x\n",
                 loadEnc, loadEnc / (load + blowfish), blowfish);
+    std::printf("save with password %.3f s  = %.2fx the plain save   goal <= 1.2x\n", saveSealed,
+                saveSealed / save);
+    std::printf("load with password %.3f s  = %.2fx the plain load   goal <= 1.2x\n", loadSealed,
+                loadSealed / load);
+    std::printf(
+        "key from a password at the default costs %.3f s (once per load or new password, not above)\n",
+        derive);
     std::printf("memory          %.1f bytes per object resident, of which %.1f name bytes: %.1f beyond the "
                 "name   goal <= 80\n",
                 perObject, names, perObject - names);
     unlink(plainPath.c_str());
     unlink(encPath.c_str());
+    unlink(sealedPath.c_str());
     unlink(rawPath.c_str());
     return 0;
 }

@@ -58,6 +58,7 @@ void TCatalog::New()
     Created = NowAsDate();
     Protected = false;
     Password.clear();
+    ForgetFilePassword();
     Bookmarks.clear();
     PluginList.clear();
     Stats = {};

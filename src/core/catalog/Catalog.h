@@ -7,9 +7,12 @@
 //     author (short string), created (OLE date), protected byte, enciphered password
 //     (short string), 127 reserved bytes;
 //   body: plug-in entries of 517 bytes, "zkcnt!", then one record per object in pre-order.
-// A ".zke" body is enciphered as a whole (see crypto/CatalogCipher.h).
+// A ".zke" body is enciphered as a whole (see crypto/CatalogCipher.h). A ".zkp" file holds all of
+// a plain file, header and body, sealed under a key made from a password (see
+// EncryptedCatalogFile.h).
 
 #include "core/catalog/FileObject.h"
+#include "core/catalog/crypto/PasswordCipher.h"
 #include "core/util/Status.h"
 
 #include <cstdint>
@@ -64,12 +67,26 @@ inline constexpr std::size_t kPluginEntrySize = 517;
 inline constexpr std::size_t kObjectFixedBlockSize = 41;
 inline constexpr char kPlainSignature[] = "zkc!";
 inline constexpr char kEncryptedSignature[] = "zke!";
+inline constexpr char kPasswordSignature[] = "zkp!";
 inline constexpr char kPluginListEnd[] = "zkcnt!";
 // The built-in passphrase from which the body and password keys are made. A setting: users may
 // choose another, but only files written with the same passphrase can be read.
 inline constexpr char kDefaultPassphrase[] = "KP-58-R2VWT-6E-9LM-44FX-UJ3";
 // Longest password the header can hold whole (189 bytes give 252 Base64 characters).
 inline constexpr std::size_t kMaxPasswordLength = 189;
+
+// The kinds of catalog file. Loading tells them by their signature; saving chooses by the
+// extension, in exact case: ".zke" scrambled, ".zkp" encrypted with a password, else plain.
+enum class TCatalogKind { Plain, Scrambled, PasswordEncrypted };
+[[nodiscard]] TCatalogKind CatalogKindForFileName(std::string_view fileName);
+
+// The reason given when a ".zkp" file is loaded or saved without a password (StatusCode
+// NeedsPassword), and when its password does not open it (StatusCode WrongPassword): a wrong
+// password and a damaged file cannot be told apart.
+inline constexpr char kNeedsPasswordMessage[] = "this catalog is encrypted: it needs a password";
+inline constexpr char kWrongPasswordMessage[] = "wrong password, or the file is damaged";
+
+struct TSealedSource;
 
 class TCatalog {
 public:
@@ -86,11 +103,32 @@ public:
     bool Protected = false;
     std::string Password;
     bool Encrypted = false; // the file's signature at the last load, or the decision of the last save
+    // The same for every kind of file (Encrypted is Kind == Scrambled).
+    TCatalogKind Kind = TCatalogKind::Plain;
     std::vector<std::string> Bookmarks; // "name=tree path" lines
     TCatalogStats Stats;
     std::vector<TPluginEntry> PluginList;
     bool Modified = false;
     std::string Passphrase = kDefaultPassphrase;
+
+    // --- password-encrypted catalogs (".zkp") ---
+    // The costs of the key made for a new password on save; the costs a file asks for are its own.
+    TKeyCosts NewKeyCosts = DefaultKeyCosts();
+    // The most a file may ask for: loading one that asks more fails as damaged.
+    TKeyCosts MaxKeyCosts = MostKeyCosts();
+
+    // Gives the password for the next LoadFromFile of a ".zkp" file, or the new password for the
+    // next SaveToFile to one (which then makes a new salt and key: this is how the password is
+    // changed). The password is kept, in locked memory, only until that load or save; after it
+    // only the key made from it is kept (locked too), so that the catalog can be saved again, or
+    // loaded again from the same file, without asking. Any load, and any save to ".zkp", wipes
+    // the password whether it succeeds or not; a load that fails, or that reads another kind,
+    // forgets the key too.
+    void SetFilePassword(TSecret password);
+    // Wipes the password and the key (New does too).
+    void ForgetFilePassword();
+    // True when saving to ".zkp" needs no new password: a key is at hand.
+    [[nodiscard]] bool HasFileKey() const { return !m_secrets.Key.empty(); }
 
     // --- progress ---
     // Called at every stage of load and save.
@@ -107,7 +145,9 @@ public:
     // Frees the root objects (and their trees) and empties Objects.
     void FreeRoots();
 
-    // Reads a catalog file, first freeing the roots still in Objects. On failure the reason is
+    // Reads a catalog file, first freeing the roots still in Objects. A ".zkp" file without a
+    // password or key at hand fails with StatusCode NeedsPassword, one that its password does not
+    // open with StatusCode WrongPassword (see SetFilePassword). On failure the reason is
     // given; objects read before the error stay in Objects and FileName keeps its previous value. A hostile
     // file never makes this crash, hang or allocate more than the file's size plus its objects: a
     // file without a catalog signature is refused from its header, before its body is read, and
@@ -121,7 +161,9 @@ public:
     // Writes the tree below root with the header fields and PluginList. nodeCount scales
     // progress only. Writes a temporary file beside the target, flushes it and renames it over
     // the target last, so a failed save leaves an existing file byte-identical. ".zke" (exact
-    // case) enciphers the body. Sets FileName on success.
+    // case) enciphers the body; ".zkp" encrypts the whole file with the password (see
+    // SetFilePassword), failing with StatusCode NeedsPassword when neither a password nor a key
+    // is at hand. Sets FileName on success.
     Status SaveToFile(const std::string& fileName, const TFileObject& root, std::size_t nodeCount);
 
     // Switches "open in read-only mode" on (with its password) or off. Refuses an empty password
@@ -139,12 +181,25 @@ public:
     [[nodiscard]] PFileObject Root() const { return Objects.empty() ? nullptr : Objects.front(); }
 
 private:
+    // The password given and the key kept (see SetFilePassword).
+    struct TFileSecrets {
+        TSecret Password;
+        TPasswordKey Key;
+    };
+
     static Status ShortHeader();
     Status Parse(std::string_view header, std::string& body, const std::string& fileName);
+    // Password-encrypted files (EncryptedCatalogFile.cpp). A load takes the secrets over: what it
+    // does not keep is wiped when it returns.
+    Status LoadPasswordEncrypted(std::string_view header, const TSealedSource& rest,
+                                 const std::string& fileName, TFileSecrets secrets);
+    // The key a save to ".zkp" seals with: fresh (made from a new password) or the one at hand.
+    Status KeyForSaving(TPasswordKey& fresh, const TPasswordKey*& key);
     void Raise(TProgressStage stage) const
     {
         if (OnProgress) OnProgress(stage);
     }
+    TFileSecrets m_secrets;
 };
 
 // Information values are stored one per line, so a value with line breaks is stored escaped:

@@ -1,5 +1,6 @@
 // Reading and writing catalog files: the header, the plug-in list and the object records.
 #include "core/catalog/Catalog.h"
+#include "core/catalog/EncryptedCatalogFile.h"
 #include "core/catalog/crypto/CatalogCipher.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/Dates.h"
@@ -160,11 +161,12 @@ Status ReadFully(int fd, std::string& out)
     return Status::Ok();
 }
 
-// Only the two signatures this program writes make a catalog.
+// Only the signatures this program writes make a catalog.
 Status CheckHeader(std::string_view header)
 {
     if (header[0] == '\x04' &&
-        (header.substr(1, 4) == kPlainSignature || header.substr(1, 4) == kEncryptedSignature))
+        (header.substr(1, 4) == kPlainSignature || header.substr(1, 4) == kEncryptedSignature ||
+         header.substr(1, 4) == kPasswordSignature))
         return Status::Ok();
     return Status::Fail("not a catalog file: its header has no catalog signature");
 }
@@ -207,6 +209,7 @@ std::string UnescapeInfoValue(std::string_view stored)
 
 Status TCatalog::LoadFromFile(const std::string& fileName)
 {
+    TFileSecrets secrets = std::move(m_secrets); // what this load does not keep is wiped on return
     FreeRoots();
     PluginList.clear();
     Bookmarks.clear();
@@ -222,6 +225,12 @@ Status TCatalog::LoadFromFile(const std::string& fileName)
     Status read = ReadFully(fd, header);
     if (read && header.size() < kHeaderSize) read = ShortHeader();
     if (read) read = CheckHeader(header);
+    if (read && IsPasswordEncryptedHeader(header)) {
+        const Status loaded =
+            LoadPasswordEncrypted(header, SealedSourceOfFile(fd), fileName, std::move(secrets));
+        ::close(fd);
+        return loaded;
+    }
     if (read) {
         struct stat st {};
         ::fstat(fd, &st);
@@ -237,12 +246,17 @@ Status TCatalog::LoadFromFile(const std::string& fileName)
 
 Status TCatalog::LoadFromMemory(std::string_view file, const std::string& fileName)
 {
+    TFileSecrets secrets = std::move(m_secrets); // what this load does not keep is wiped on return
     FreeRoots();
     PluginList.clear();
     Bookmarks.clear();
     Stats = {};
     if (file.size() < kHeaderSize) return ShortHeader();
     if (Status s = CheckHeader(file.substr(0, kHeaderSize)); !s) return s;
+    if (IsPasswordEncryptedHeader(file))
+        return LoadPasswordEncrypted(file.substr(0, kHeaderSize),
+                                     SealedSourceOfBytes(file.substr(kHeaderSize)), fileName,
+                                     std::move(secrets));
     std::string body(file.substr(kHeaderSize));
     return Parse(file.substr(0, kHeaderSize), body, fileName);
 }
@@ -264,6 +278,7 @@ Status TCatalog::Parse(std::string_view header, std::string& body, const std::st
     // The body is deciphered in place.
     const bool plain = std::memcmp(h, "\x04zkc!", 5) == 0;
     Encrypted = !plain;
+    Kind = plain ? TCatalogKind::Plain : TCatalogKind::Scrambled;
     if (plain) {
         Raise(psExpandToMem);
     } else {
@@ -370,10 +385,12 @@ Status TCatalog::Parse(std::string_view header, std::string& body, const std::st
 
 namespace {
 
-// Streams the body either straight to the file or through the cipher.
+// Streams the body either straight to the file or through the cipher, or into the sealed file.
 class TBodyWriter {
 public:
-    TBodyWriter(TAtomicFile& file, TBodyCipher* cipher) : m_file(file), m_cipher(cipher) {}
+    TBodyWriter(TAtomicFile& file, TBodyCipher* cipher, TSealedCatalogWriter* sealed)
+        : m_file(file), m_cipher(cipher), m_sealed(sealed)
+    {}
     void Write(std::string_view bytes)
     {
         m_pending.append(bytes);
@@ -387,11 +404,15 @@ private:
     {
         std::size_t n = final ? m_pending.size() : m_pending.size() / 8 * 8;
         if (m_cipher) m_cipher->Process(reinterpret_cast<std::uint8_t*>(m_pending.data()), n, final);
-        m_file.Write(m_pending.data(), n);
+        if (m_sealed)
+            m_sealed->Write(std::string_view(m_pending).substr(0, n));
+        else
+            m_file.Write(m_pending.data(), n);
         m_pending.erase(0, n);
     }
     TAtomicFile& m_file;
     TBodyCipher* m_cipher;
+    TSealedCatalogWriter* m_sealed;
     std::string m_pending;
 };
 
@@ -421,14 +442,36 @@ void AppendRecord(std::string& out, const TFileObject& o, std::int32_t level)
 
 } // namespace
 
-Status TCatalog::SaveToFile(const std::string& fileName, const TFileObject& root, std::size_t nodeCount)
+TCatalogKind CatalogKindForFileName(std::string_view fileName)
 {
     const std::size_t dot = fileName.rfind('.');
-    const bool encrypted = dot != std::string::npos && fileName.compare(dot, std::string::npos, ".zke") == 0;
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : fileName.substr(dot);
+    if (extension == ".zke") return TCatalogKind::Scrambled;
+    if (extension == ".zkp") return TCatalogKind::PasswordEncrypted;
+    return TCatalogKind::Plain;
+}
+
+Status TCatalog::SaveToFile(const std::string& fileName, const TFileObject& root, std::size_t nodeCount)
+{
+    const TCatalogKind kind = CatalogKindForFileName(fileName);
+    const bool encrypted = kind == TCatalogKind::Scrambled;
+    // A ".zkp" file's key is made (which takes a while) or found before anything is written.
+    TPasswordKey freshKey;
+    const TPasswordKey* key = nullptr;
+    if (kind == TCatalogKind::PasswordEncrypted) {
+        Raise(psEncryptFile);
+        if (Status s = KeyForSaving(freshKey, key); !s) return s;
+    }
     Encrypted = encrypted;
+    Kind = kind;
 
     TAtomicFile file;
     if (Status s = file.Open(fileName); !s) return s;
+    std::unique_ptr<TSealedCatalogWriter> sealed;
+    if (key)
+        sealed = std::make_unique<TSealedCatalogWriter>(
+            [&file](std::string_view bytes) { file.Write(bytes); }, *key);
 
     std::string header;
     header.reserve(kHeaderSize);
@@ -442,14 +485,17 @@ Status TCatalog::SaveToFile(const std::string& fileName, const TFileObject& root
     else
         header.append(kShortStringSize, '\0');
     header.append(kHeaderSize - header.size(), '\0');
-    file.Write(header);
+    if (sealed)
+        sealed->Write(header);
+    else
+        file.Write(header);
 
     std::unique_ptr<TBodyCipher> cipher;
     if (encrypted) {
         cipher = std::make_unique<TBodyCipher>(Passphrase, TBodyCipher::Encipher);
         if (!cipher->Valid()) return Status::Fail(cipher->Error());
     }
-    TBodyWriter body(file, cipher.get());
+    TBodyWriter body(file, cipher.get(), sealed.get());
 
     Raise(psSavePluginsListBegin);
     std::string chunk;
@@ -492,8 +538,10 @@ Status TCatalog::SaveToFile(const std::string& fileName, const TFileObject& root
     Raise(psEndSaving);
     if (encrypted) Raise(psEncryptFile);
     body.Finish();
+    if (sealed) sealed->Finish();
 
     if (Status s = file.Commit(); !s) return s;
+    if (!freshKey.empty()) m_secrets.Key = std::move(freshKey); // the new password holds from now on
     FileName = fileName;
     return Status::Ok();
 }
