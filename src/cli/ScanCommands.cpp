@@ -11,6 +11,7 @@
 #include "core/scan/pipeline/ScanPipeline.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/Format.h"
+#include "platform/linux/SystemVolumes.h"
 
 #include <cerrno>
 #include <chrono>
@@ -241,7 +242,8 @@ void RunScan(TScanArgs& args, const TContext& context)
     TTreeNode* target = TargetGroup(*doc, args.Group);
 
     TScanPipeline pipeline(args.Options, DefaultPluginFolders());
-    TFSScanner scanner;
+    const std::unique_ptr<IVolumeTable> volumes = MakeSystemVolumeTable();
+    TFSScanner scanner(*volumes);
     pipeline.Attach(scanner);
     scanner.Paths = paths;
     // The progress line only on a terminal; the summary on standard output unless --quiet.

@@ -7,7 +7,7 @@
 #include "core/browse/Sync.h"
 #include "core/scan/FSScanner.h"
 #include "core/scan/pipeline/ScanPipeline.h"
-#include "platform/Volumes.h"
+#include "platform/linux/SystemVolumes.h"
 
 #include <iostream>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "gui/SingleInstance.h"
 #include "gui/main/HintFilter.h"
 #include "gui/platform/Icons.h"
-#include "platform/ProgramPaths.h"
+#include "platform/linux/ProgramPaths.h"
 
 #include <QAction>
 #include <QApplication>

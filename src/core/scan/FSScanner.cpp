@@ -348,8 +348,6 @@ void TScanThread::Join()
 
 // --- TFSScanner: control ---
 
-TFSScanner::TFSScanner() : m_ownVolumes(MakeSystemVolumeTable()), m_volumes(*m_ownVolumes) {}
-
 TFSScanner::TFSScanner(IVolumeTable& volumes) : m_volumes(volumes) {}
 
 TFSScanner::~TFSScanner()

@@ -1,4 +1,6 @@
 // ProbeVolume on libblkid: superblock probing of a device or image file, never mounting it.
+#include "platform/linux/BlkidProbe.h"
+
 #include "platform/VolumeIdentity.h"
 
 #include <blkid/blkid.h>

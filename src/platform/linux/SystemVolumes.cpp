@@ -1,9 +1,11 @@
 // The Linux volume table: mountinfo for the list, udev and libblkid for identity, sysfs for the
 // drive type, statvfs for the sizes.
+#include "platform/linux/SystemVolumes.h"
+
 #include "platform/MountTable.h"
 #include "platform/TimedCalls.h"
 #include "platform/VolumeIdentity.h"
-#include "platform/Volumes.h"
+#include "platform/linux/BlkidProbe.h"
 
 #include <algorithm>
 #include <chrono>
