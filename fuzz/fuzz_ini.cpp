@@ -40,8 +40,10 @@ void ExerciseReaders(const TIniFile& ini)
     recent.Load(ini);
     Check(recent.Items().size() <= TRecentCatalogs::kMaxEntries);
     (void)ReadStoredColumns(ini, kFileColumnsSection);
-    for (const std::string& name : StoredQueryMenuNames(ini))
-        (void)ReadStoredQuery(ini, name);
+    for (const std::string& name : StoredQueryNames(ini)) {
+        (void)LoadQuery(ini, name, "01/01/2026");
+        (void)StoredQueryFilename(ini, name);
+    }
 }
 
 } // namespace

@@ -42,12 +42,16 @@ run)
     exec build/dev/bin/dexorin-cli --help
     ;;
 --test)
+    # The cheap checks first: every C++ file formatted, every include within its layer.
+    bash scripts/check-format.sh
+    python3 scripts/check-includes.py
     # The build users run: Release, with the tests.
     cmake --preset release-tests >/dev/null
     cmake --build --preset release-tests -j "$jobs"
     ctest --preset release-tests -j "$jobs"
     if [ "$(id -u)" -eq 0 ]; then test_as_user build/release-tests; fi
-    # The core, platform and command-line tool tests once more under AddressSanitizer and UBSan.
+    # The core, platform and command-line tool tests once more under AddressSanitizer and UBSan,
+    # with every fuzz target's committed corpus replayed (the fuzz.* tests).
     cmake --preset asan >/dev/null
     cmake --build --preset asan -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"

@@ -28,7 +28,7 @@ _dexorin_cli()
     COMPREPLY=()
     if [[ -z $cmd ]]; then
         if [[ $cur == -* ]]; then
-            mapfile -t COMPREPLY < <(compgen -W "--help --version --password-fd" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "--help --version --password-fd --verbose" -- "$cur")
         else
             mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")
         fi

@@ -3,6 +3,7 @@
 #include "cli/Document.h"
 #include "cli/Export.h"
 #include "cli/Failure.h"
+#include "cli/Settings.h"
 #include "cli/Text.h"
 #include "core/scan/archive/ContentPlugins.h"
 #include "core/scan/pipeline/ScanPipeline.h"

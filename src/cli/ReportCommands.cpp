@@ -12,7 +12,7 @@
 #include "core/settings/Columns.h"
 #include "core/settings/MessageTable.h"
 #include "core/util/Format.h"
-#include "platform/ProgramPaths.h"
+#include "platform/linux/ProgramPaths.h"
 
 #include <algorithm>
 #include <iterator>

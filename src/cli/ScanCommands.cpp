@@ -10,7 +10,7 @@
 #include "core/scan/pipeline/ScanJob.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/Format.h"
-#include "platform/Volumes.h"
+#include "platform/linux/SystemVolumes.h"
 
 #include <cerrno>
 #include <chrono>

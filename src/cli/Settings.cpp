@@ -1,6 +1,6 @@
 #include "cli/Settings.h"
 
-#include "platform/ProgramPaths.h"
+#include "platform/linux/ProgramPaths.h"
 
 namespace dexorin::cli {
 
@@ -20,6 +20,11 @@ const TProgramOptions& ProgramOptions()
     static const TProgramOptions options =
         LoadProgramOptions(SettingsIni(), ProgramDataFolder() + "Languages/");
     return options;
+}
+
+TPluginFolders DefaultPluginFolders()
+{
+    return {PackerPluginFolders(), ContentPluginFolders()};
 }
 
 } // namespace dexorin::cli

@@ -6,7 +6,7 @@
 #include "cli/Text.h"
 #include "core/browse/Sync.h"
 #include "core/scan/pipeline/ScanJob.h"
-#include "platform/Volumes.h"
+#include "platform/linux/SystemVolumes.h"
 
 #include <iostream>
 #include <memory>

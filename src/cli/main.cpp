@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/Failure.h"
 #include "core/util/Format.h"
+#include "core/util/Log.h"
 #include "core/util/ProgramOutput.h"
 
 #include <cerrno>
@@ -21,6 +22,18 @@ using namespace dexorin::cli;
 void PrintError(const std::string& message)
 {
     std::cerr << "dexorin-cli: " << message << '\n';
+}
+
+// --verbose: what the core and the platform layer skipped and why, one line each on standard
+// error, never mixed into the output of a command.
+void PrintLogToStandardError()
+{
+    dexorin::SetLogSink([](dexorin::TLogLevel level, std::string_view category, std::string_view message) {
+        std::string line = "dexorin-cli: ";
+        line.append(category).append(" ").append(dexorin::LogLevelName(level)).append(": ").append(message);
+        line += '\n';
+        std::cerr << line; // one write per line, also when several threads log
+    });
 }
 
 // What the commands printed must have arrived: a full disk or a reader that went away is a
@@ -54,6 +67,14 @@ int Run(int argc, char** argv)
                    "Read the catalog password from this file descriptor (else DEXORIN_PASSWORD, else a "
                    "prompt on the terminal)")
         ->check(CLI::NonNegativeNumber);
+    bool verbose = false;
+    app.add_flag("--verbose", verbose,
+                 "Say on standard error what was skipped and why: plug-ins not loaded, paths not read, "
+                 "volumes not identified");
+    // Runs after parsing, before the command's own callback.
+    app.parse_complete_callback([&verbose] {
+        if (verbose) PrintLogToStandardError();
+    });
     AddCatalogCommands(app, context);
     AddBrowseCommands(app, context);
     AddExportCommands(app, context);

@@ -2,11 +2,12 @@
 
 #include "core/settings/LanguageFile.h"
 #include "core/settings/SettingsFile.h"
+#include "gui/Logging.h"
 #include "gui/QtText.h"
 #include "gui/SingleInstance.h"
 #include "gui/main/HintFilter.h"
 #include "gui/platform/Icons.h"
-#include "platform/ProgramPaths.h"
+#include "platform/linux/ProgramPaths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +89,7 @@ int runProgram(QApplication&)
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     QApplication::setApplicationName(QStringLiteral("Dexorin"));
+    forwardCoreLogToCategories();
     QApplication::setWindowIcon(programIcon());
     QApplication::setStyle(new HintDelayStyle);
 

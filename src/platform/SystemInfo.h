@@ -1,8 +1,8 @@
 #pragma once
-// What the About box tells about the machine: the operating system, the processor and the memory.
-// The parsers take the files' text, so they are tested without the machine's own files.
+// What the About box tells about the machine, parsed from the text of the system's files: the
+// operating system's name and the processor. The machine's own answers are in
+// platform/linux/SystemInfo.h.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,13 +15,5 @@ namespace dexorin {
 // The first "model name" of /proc/cpuinfo with its "cpu MHz", as "<name> (<MHz> MHz)", blanks at
 // the start left out; without a speed only the name. nullopt when there is no model name.
 [[nodiscard]] std::optional<std::string> CpuDescription(std::string_view cpuinfo);
-
-// The distribution's name and the kernel release ("Debian GNU/Linux 12 (bookworm), kernel
-// 6.1.0-18-amd64"); "Linux" stands in for a missing os-release file.
-[[nodiscard]] std::string OSDescription();
-// The processor from /proc/cpuinfo; nullopt when it names none.
-[[nodiscard]] std::optional<std::string> ProcessorDescription();
-// Total physical memory in bytes; 0 when it cannot be read.
-[[nodiscard]] std::uint64_t TotalMemoryBytes();
 
 } // namespace dexorin

@@ -5,6 +5,8 @@
 // gives up without starting another, at once when the busy query has already outlasted a whole
 // limit. A mount that never answers holds one thread, not one per call, and costs one wait.
 
+#include "core/util/Log.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -32,10 +34,15 @@ public:
         std::unique_lock lock(m_state->Mutex);
         // A query that has already run out a whole time limit is taken as hung: no waiting again.
         if (const auto busy = m_state->Busy.find(key);
-            busy != m_state->Busy.end() && now - busy->second >= timeout)
+            busy != m_state->Busy.end() && now - busy->second >= timeout) {
+            Log(TLogLevel::Info, logcat::Platform,
+                "'" + key + "' has not answered an earlier call: not asked again");
             return std::nullopt;
-        if (!m_state->Done.wait_until(lock, deadline, [&] { return m_state->Busy.count(key) == 0; }))
+        }
+        if (!m_state->Done.wait_until(lock, deadline, [&] { return m_state->Busy.count(key) == 0; })) {
+            GaveUp(key, timeout);
             return std::nullopt;
+        }
         m_state->Busy.emplace(key, std::chrono::steady_clock::now());
         ++m_state->Started;
         lock.unlock();
@@ -53,7 +60,10 @@ public:
             state->Done.notify_all();
         }).detach();
         lock.lock();
-        if (!m_state->Done.wait_until(lock, deadline, [&] { return call->Finished; })) return std::nullopt;
+        if (!m_state->Done.wait_until(lock, deadline, [&] { return call->Finished; })) {
+            GaveUp(key, timeout);
+            return std::nullopt;
+        }
         return std::move(call->Answer);
     }
 
@@ -65,6 +75,12 @@ public:
     }
 
 private:
+    static void GaveUp(const std::string& key, std::chrono::milliseconds timeout)
+    {
+        Log(TLogLevel::Warning, logcat::Platform,
+            "'" + key + "' gave no answer within " + std::to_string(timeout.count()) + " ms: given up");
+    }
+
     struct TCall {
         std::optional<T> Answer;
         bool Finished = false;

@@ -1,7 +1,7 @@
 #pragma once
 // How a volume's identity is derived: its serial number (8 upper-case hex digits, the value
-// Windows shows for the same medium where there is one), its drive type code, and a probe of a
-// device or image file that reads label, type and serial without mounting it.
+// Windows shows for the same medium where there is one) and its drive type code. A probe of a
+// device or image file with libblkid is in platform/linux/BlkidProbe.h.
 
 #include <cstdint>
 #include <optional>
@@ -57,15 +57,5 @@ struct TDeviceFacts {
 [[nodiscard]] std::optional<std::uint32_t> ReadUdfSerial(int fd);
 // The lane sum of one descriptor block (exposed for tests): lane k adds bytes k, k+4, ... modulo 256.
 [[nodiscard]] std::uint32_t LaneSum(const unsigned char* data, std::size_t size, bool reversed);
-
-struct TProbedVolume {
-    std::string FileSystem;
-    std::string Label;
-    std::string Uuid;
-    std::string SerialNumber; // by SerialNumberFor, with the probed path as the source
-};
-// Probes a block device or an image file with libblkid (superblocks only, nothing mounted).
-// nullopt when the file cannot be opened or holds no recognised file system.
-[[nodiscard]] std::optional<TProbedVolume> ProbeVolume(const std::string& deviceOrImage);
 
 } // namespace dexorin

@@ -1,10 +1,10 @@
 #pragma once
 // The volume layer: the mounted file systems of this machine with the identity a catalog keeps
 // of them (label, serial number, file system, drive type, capacity). One small interface so
-// tests can feed fake mount tables; LinuxVolumes reads /proc/self/mountinfo, udev and blkid.
+// tests can feed fake mount tables; the machine's own table is made by MakeSystemVolumeTable
+// (platform/linux/SystemVolumes.h).
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,13 +70,6 @@ public:
 [[nodiscard]] bool IsDriveRoot(IVolumeTable& volumes, const std::string& path);
 // Drive information of the volume holding path; Valid false when none or not ready.
 [[nodiscard]] TDRIVE_GEOMETRY DriveGeometry(IVolumeTable& volumes, const std::string& path);
-
-// The machine's real volume table: /proc/self/mountinfo, identity from udev, else libblkid, else
-// FS_IOC_GETFSLABEL, else the file-system type and source; sizes from statvfs. Network and FUSE
-// volumes are asked for their sizes, and paths on them resolved, with a time limit and at most
-// one waiting thread per mount point: a volume that does not answer in time is listed as not
-// Ready, and a path that cannot be resolved in time is taken as written.
-[[nodiscard]] std::unique_ptr<IVolumeTable> MakeSystemVolumeTable();
 
 // A volume table from fixed entries, for tests and tools.
 class TFixedVolumeTable : public IVolumeTable {

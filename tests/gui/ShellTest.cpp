@@ -7,7 +7,7 @@
 #include "gui/platform/Pickers.h"
 #include "gui/platform/ProductLinks.h"
 #include "gui/platform/Sounds.h"
-#include "platform/SystemInfo.h"
+#include "platform/linux/SystemInfo.h"
 #include "tests/core/browse/BrowseFixture.h"
 #include "tests/gui/DialogDriver.h"
 #include "tests/gui/GuiFixture.h"

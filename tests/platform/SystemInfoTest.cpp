@@ -1,5 +1,7 @@
 #include "platform/SystemInfo.h"
 
+#include "platform/linux/SystemInfo.h"
+
 #include <gtest/gtest.h>
 
 using namespace dexorin;

@@ -1,5 +1,6 @@
 #include "platform/VolumeIdentity.h"
 
+#include "platform/linux/BlkidProbe.h"
 #include "tests/support/TempTree.h"
 
 #include <cstdlib>

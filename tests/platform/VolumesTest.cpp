@@ -4,6 +4,7 @@
 #include "platform/MountTable.h"
 #include "platform/TimedCalls.h"
 #include "platform/VolumeIdentity.h"
+#include "platform/linux/SystemVolumes.h"
 #include "tests/support/TempTree.h"
 
 #include <algorithm>

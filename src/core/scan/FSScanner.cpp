@@ -3,6 +3,7 @@
 #include "core/scan/Descriptions.h"
 #include "core/util/Dates.h"
 #include "core/util/Format.h"
+#include "core/util/Log.h"
 #include "platform/FileAttributes.h"
 #include "platform/MountTable.h"
 
@@ -348,8 +349,6 @@ void TScanThread::Join()
 
 // --- TFSScanner: control ---
 
-TFSScanner::TFSScanner() : m_ownVolumes(MakeSystemVolumeTable()), m_volumes(*m_ownVolumes) {}
-
 TFSScanner::TFSScanner(IVolumeTable& volumes) : m_volumes(volumes) {}
 
 TFSScanner::~TFSScanner()
@@ -573,6 +572,7 @@ void TFSScanner::NoteUnreadable(TFileObject& object, const std::string& path, st
 {
     object.SetReadProblem(problem);
     ++Statistics.UnreadableCount;
+    Log(TLogLevel::Info, logcat::Scan, "cannot read '" + path + "': " + reason);
     Unreadable.push_back({path, std::move(reason), problem != TReadProblem::FileNotRead});
 }
 
@@ -712,6 +712,9 @@ void TFSScanner::AddFolder(const char* name, const struct stat& st, std::uint16_
         fd = -1;
     }
     const bool unreadable = !mountPoint && fd < 0 && !IsVanished(openError);
+    if (mountPoint)
+        Log(TLogLevel::Info, logcat::Scan,
+            "not entering '" + walk.Path + "': another volume is mounted there");
     // A folder that cannot be listed may well hold something: it is recorded, not skipped.
     if (Options.IgnoreEmptyFolders && (mountPoint || (fd >= 0 && IsEmptyDirectory(fd)))) {
         if (fd >= 0) close(fd);
@@ -832,6 +835,9 @@ PFileObject ObjectFromPath(IVolumeTable& volumes, const std::string& path)
     const std::string trimmed = WithoutTrailingSlashes(path);
     const std::string canonical = CanonicalPath(volumes, trimmed);
     const std::optional<TVolume> volume = volumes.VolumeOf(canonical);
+    if (!volume)
+        Log(TLogLevel::Info, logcat::Scan,
+            "no volume holds '" + canonical + "': recorded without drive fields");
     PFileObject object = nullptr;
     if (volume && volume->MountPoint == canonical) {
         object = MakeDisk(*volume);

@@ -86,9 +86,8 @@ public:
     using TEndScanEvent = std::function<void()>;
     using TEndScanItemEvent = std::function<void(PFileObject item)>;
 
-    // Volumes come from the machine's volume table.
-    TFSScanner();
-    // Volumes come from volumes, which must outlive the scanner (tests pass fake tables).
+    // Volumes come from volumes, which must outlive the scanner: the programs pass the machine's
+    // table (platform/linux/SystemVolumes.h), tests and benchmarks fake ones.
     explicit TFSScanner(IVolumeTable& volumes);
     ~TFSScanner();
     TFSScanner(const TFSScanner&) = delete;
@@ -177,7 +176,6 @@ private:
     void MarkEnded();
 
     TObjectList m_items;
-    std::unique_ptr<IVolumeTable> m_ownVolumes;
     IVolumeTable& m_volumes;
     std::unique_ptr<TScanThread> m_thread;
     bool m_acceptAll = true;

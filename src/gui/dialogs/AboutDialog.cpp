@@ -4,7 +4,7 @@
 #include "gui/QtText.h"
 #include "gui/platform/Icons.h"
 #include "gui/platform/ProductLinks.h"
-#include "platform/SystemInfo.h"
+#include "platform/linux/SystemInfo.h"
 #include "ui_AboutDialog.h"
 
 #include <QMouseEvent>

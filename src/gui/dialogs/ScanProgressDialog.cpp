@@ -3,6 +3,7 @@
 #include "core/util/Format.h"
 #include "gui/Prompter.h"
 #include "gui/QtText.h"
+#include "platform/linux/SystemVolumes.h"
 #include "ui_ScanProgressDialog.h"
 
 #include <QApplication>

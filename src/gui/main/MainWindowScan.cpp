@@ -16,6 +16,8 @@
 #include "gui/main/MainWindow.h"
 #include "gui/models/CatalogTreeModel.h"
 #include "gui/models/ObjectListModels.h"
+#include "platform/linux/ProgramPaths.h"
+#include "platform/linux/SystemVolumes.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -41,7 +43,7 @@ ScanServices& MainWindow::scanServices()
     ScanServices& s = *m_scanServices;
     s.Volumes = MakeSystemVolumeTable();
     s.Desktop = makeSessionDesktopServices();
-    s.Plugins = DefaultPluginFolders();
+    s.Plugins = {PackerPluginFolders(), ContentPluginFolders()};
     s.ChooseFolder = [](QWidget* parent, const QString& title) {
         return QFileDialog::getExistingDirectory(parent, title);
     };

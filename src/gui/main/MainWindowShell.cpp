@@ -18,7 +18,7 @@
 #include "gui/platform/Pickers.h"
 #include "gui/platform/ProductLinks.h"
 #include "gui/platform/Sounds.h"
-#include "platform/ProgramPaths.h"
+#include "platform/linux/ProgramPaths.h"
 
 #include <QApplication>
 #include <QFileInfo>

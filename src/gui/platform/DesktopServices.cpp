@@ -1,6 +1,9 @@
 #include "gui/platform/DesktopServices.h"
 
+#include "gui/Logging.h"
+
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -28,12 +31,15 @@ QString fileUri(const std::string& path)
     return QUrl::fromLocalFile(localPath(path)).toString(QUrl::FullyEncoded);
 }
 
-// Runs then on the answer of an asynchronous call: true when it came without an error.
+// Runs then on the answer of an asynchronous call: true when it came without an error, which is
+// logged (what then does instead is the fallback).
 void whenAnswered(const QDBusPendingCall& call, std::function<void(const QDBusMessage&, bool)> then)
 {
     auto* watcher = new QDBusPendingCallWatcher(call);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [then = std::move(then)](QDBusPendingCallWatcher* w) {
+                         if (w->isError())
+                             qCInfo(lcDbus).noquote() << w->error().name() << w->error().message();
                          then(w->reply(), !w->isError());
                          w->deleteLater();
                      });
@@ -69,7 +75,10 @@ public:
             return;
         }
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) return openFolder(dir);
+        if (!bus.isConnected()) {
+            qCInfo(lcDbus).noquote() << "no session bus:" << bus.lastError().message();
+            return openFolder(dir);
+        }
         QDBusMessage call = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
             QStringLiteral("org.freedesktop.FileManager1"),
@@ -85,7 +94,10 @@ public:
         (void)mountPoint;
         const QString dev = localPath(device);
         QDBusConnection bus = QDBusConnection::systemBus();
-        if (!bus.isConnected()) return ejectWithProgram(dev);
+        if (!bus.isConnected()) {
+            qCInfo(lcDbus).noquote() << "no system bus:" << bus.lastError().message();
+            return ejectWithProgram(dev);
+        }
         // The block device's object, then unmount it, then eject the drive that holds it.
         QDBusMessage resolve = udisksCall(QStringLiteral("/org/freedesktop/UDisks2/Manager"),
                                           "org.freedesktop.UDisks2.Manager", "ResolveDevice");

@@ -1,7 +1,7 @@
 #include "gui/platform/FileAssociation.h"
 
 #include "gui/QtText.h"
-#include "platform/ProgramPaths.h"
+#include "platform/linux/ProgramPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,12 @@
 // ProbeVolume on libblkid: superblock probing of a device or image file, never mounting it.
+#include "platform/linux/BlkidProbe.h"
+
+#include "core/util/Log.h"
 #include "platform/VolumeIdentity.h"
 
 #include <blkid/blkid.h>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -36,7 +41,11 @@ std::optional<std::uint32_t> RawSerialOf(int fd, const std::string& type)
 std::optional<TProbedVolume> ProbeVolume(const std::string& deviceOrImage)
 {
     const int fd = open(deviceOrImage.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        Log(TLogLevel::Info, logcat::Platform,
+            "cannot probe '" + deviceOrImage + "': " + std::strerror(errno));
+        return std::nullopt;
+    }
     std::optional<TProbedVolume> result;
     TProbePtr probe(blkid_new_probe());
     if (probe && blkid_probe_set_device(probe.get(), fd, 0, 0) == 0) {
@@ -54,6 +63,8 @@ std::optional<TProbedVolume> ProbeVolume(const std::string& deviceOrImage)
         }
     }
     close(fd);
+    if (!result)
+        Log(TLogLevel::Info, logcat::Platform, "libblkid found no file system on '" + deviceOrImage + "'");
     return result;
 }
 

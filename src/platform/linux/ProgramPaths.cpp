@@ -1,4 +1,4 @@
-#include "platform/ProgramPaths.h"
+#include "platform/linux/ProgramPaths.h"
 
 #include <cstdlib>
 #include <filesystem>

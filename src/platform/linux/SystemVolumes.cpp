@@ -1,11 +1,15 @@
 // The Linux volume table: mountinfo for the list, udev and libblkid for identity, sysfs for the
 // drive type, statvfs for the sizes.
+#include "platform/linux/SystemVolumes.h"
+
+#include "core/util/Log.h"
 #include "platform/MountTable.h"
 #include "platform/TimedCalls.h"
 #include "platform/VolumeIdentity.h"
-#include "platform/Volumes.h"
+#include "platform/linux/BlkidProbe.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -65,7 +69,10 @@ struct TUdevProperties {
 std::optional<TUdevProperties> UdevProperties(dev_t device)
 {
     udev* u = udev_new();
-    if (!u) return std::nullopt;
+    if (!u) {
+        Log(TLogLevel::Warning, logcat::Platform, "udev is not available: volumes are identified without it");
+        return std::nullopt;
+    }
     std::optional<TUdevProperties> result;
     if (udev_device* d = udev_device_new_from_devnum(u, 'b', device)) {
         auto get = [d](const char* key) {
@@ -76,6 +83,10 @@ std::optional<TUdevProperties> UdevProperties(dev_t device)
                           get("ID_CDROM") == "1"};
         if (!p.Type.empty() || !p.Uuid.empty() || p.Cdrom) result = std::move(p);
         udev_device_unref(d);
+    } else {
+        Log(TLogLevel::Debug, logcat::Platform,
+            "udev knows no block device " + std::to_string(major(device)) + ":" +
+                std::to_string(minor(device)));
     }
     udev_unref(u);
     return result;
@@ -130,7 +141,10 @@ std::optional<std::uint32_t> DescriptorSerial(const std::string& device, const s
 std::optional<TSpace> QuerySpace(const std::string& mountPoint)
 {
     struct statvfs sv {};
-    if (statvfs(mountPoint.c_str(), &sv) != 0) return std::nullopt;
+    if (statvfs(mountPoint.c_str(), &sv) != 0) {
+        Log(TLogLevel::Info, logcat::Platform, "no sizes of '" + mountPoint + "': " + std::strerror(errno));
+        return std::nullopt;
+    }
     TSpace s;
     s.Total = static_cast<std::int64_t>(sv.f_blocks * sv.f_frsize);
     s.Free = static_cast<std::int64_t>(sv.f_bavail * sv.f_frsize);
@@ -194,6 +208,10 @@ TVolume Describe(const TMountEntry& e)
     serial.FileSystem = v.FileSystem;
     serial.Source = e.Source;
     v.SerialNumber = SerialNumberFor(serial);
+    if (serial.Uuid.empty() && !serial.RawSerial)
+        Log(TLogLevel::Debug, logcat::Platform,
+            "'" + e.MountPoint + "' (" + v.FileSystem + " on " + e.Source +
+                ") has no UUID or serial of its own: its serial number is derived from type and source");
     return v;
 }
 

@@ -207,14 +207,20 @@ void TContentPlugins::Prepare(const TScanOptions& options, const std::vector<std
         std::lock_guard guard(module->Lock);
         auto detect =
             reinterpret_cast<plugin::ContentGetDetectStringFn>(module->Symbol("ContentGetDetectString"));
-        if (!detect) continue;
+        if (!detect) {
+            LogNotUsed(path, "it has no ContentGetDetectString");
+            continue;
+        }
         char text[kDetectMax + 1 + kTextBuffer] = {};
         detect(text, static_cast<int>(kDetectMax));
         const std::string_view detectString(text, strnlen(text, kDetectMax));
         TContentPluginLine line{module->FileName, "0", module, {}};
         if (!detectString.empty()) {
             line.Extensions = ExtensionListOf(detectString);
-            if (line.Extensions.empty()) continue;
+            if (line.Extensions.empty()) {
+                LogNotUsed(path, "its detect string names no extension (" + std::string(detectString) + ")");
+                continue;
+            }
         }
         line.Fields = EnumerateFields(
             reinterpret_cast<plugin::ContentGetSupportedFieldFn>(module->Symbol("ContentGetSupportedField")));
@@ -257,7 +263,10 @@ std::vector<TPluginEntry> BuildPluginList(const std::vector<std::string>& folder
         // dlclose below gives the handle back but leaves the library mapped: plug-ins leak what
         // their initialisers allocate when unmapped, and some do not survive a second load.
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        if (!handle) continue;
+        if (!handle) {
+            LogNotLoaded(path);
+            continue;
+        }
         auto getField =
             reinterpret_cast<plugin::ContentGetSupportedFieldFn>(dlsym(handle, "ContentGetSupportedField"));
         if (getField) {
@@ -277,6 +286,8 @@ std::vector<TPluginEntry> BuildPluginList(const std::vector<std::string>& folder
                 record.Fields.push_back(std::move(entry));
             }
             list.push_back(std::move(record));
+        } else {
+            LogNotUsed(path, "it has no ContentGetSupportedField");
         }
         dlclose(handle);
     }

@@ -134,7 +134,10 @@ std::unique_ptr<TPackerPlugin> TPackerPlugin::Load(const std::string& path, cons
     TPluginModule* module = LoadPersistentModule(path, iniName);
     if (!module) return nullptr;
     std::unique_ptr<TPackerPlugin> packer(new TPackerPlugin(module));
-    if (!packer->ResolveExports()) return nullptr;
+    if (!packer->ResolveExports()) {
+        LogNotUsed(path, "it lacks CloseArchive or a set of OpenArchive, ReadHeader and ProcessFile");
+        return nullptr;
+    }
     return packer;
 }
 

@@ -2,8 +2,10 @@
 
 #include "core/catalog/FileObject.h"
 #include "core/scan/archive/PluginAbi.h"
+#include "core/util/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -51,7 +53,13 @@ std::vector<std::string> SortedFolderEntries(const std::string& folder, std::str
 {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
-    if (!dir) return names;
+    if (!dir) {
+        // A plug-in folder that does not exist is the normal case; one that cannot be read is not.
+        if (errno != ENOENT)
+            Log(TLogLevel::Warning, logcat::Plugins,
+                "cannot read plug-in folder '" + folder + "': " + std::strerror(errno));
+        return names;
+    }
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (HasExtension(name, extension)) names.emplace_back(name);
@@ -62,6 +70,18 @@ std::vector<std::string> SortedFolderEntries(const std::string& folder, std::str
 }
 
 } // namespace
+
+void LogNotLoaded(const std::string& path)
+{
+    const char* reason = dlerror();
+    Log(TLogLevel::Warning, logcat::Plugins,
+        "cannot load plug-in '" + path + "': " + (reason ? reason : "unknown error"));
+}
+
+void LogNotUsed(const std::string& path, std::string_view reason)
+{
+    Log(TLogLevel::Warning, logcat::Plugins, "plug-in '" + path + "' not used: " + std::string(reason));
+}
 
 void* TPluginModule::Symbol(const char* name) const
 {
@@ -78,7 +98,10 @@ TPluginModule* LoadPersistentModule(const std::string& path, const std::string& 
     std::lock_guard guard(module->Lock);
     if (!module->Handle) {
         module->Handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module->Handle) return nullptr;
+        if (!module->Handle) {
+            LogNotLoaded(path);
+            return nullptr;
+        }
         CallSetDefaultParams(module->Handle, HasExtension(path, ".wcx"), iniName);
     }
     return module;

@@ -42,6 +42,11 @@ struct TPluginModule {
 // packer plug-ins (packer = true), 1.50 for content plug-ins. iniName is cut to fit its field.
 void CallSetDefaultParams(void* handle, bool packer, const std::string& iniName);
 
+// Logs that the library at path did not load, with dlerror()'s reason; call right after dlopen.
+void LogNotLoaded(const std::string& path);
+// Logs that the plug-in at path was loaded but is not used, and why.
+void LogNotUsed(const std::string& path, std::string_view reason);
+
 // The regular files (or links to them) in the given folders whose extension equals extension
 // (".wcx"), ignoring case; directories are excluded. Within a folder by file name (byte order);
 // folders in the order given, a file name met again in a later folder skipped. A missing folder

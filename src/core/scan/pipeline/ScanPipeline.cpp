@@ -1,16 +1,10 @@
 #include "core/scan/pipeline/ScanPipeline.h"
 
 #include "core/scan/info/FileInformation.h"
-#include "platform/ProgramPaths.h"
 
 #include <utility>
 
 namespace dexorin {
-
-TPluginFolders DefaultPluginFolders()
-{
-    return {PackerPluginFolders(), ContentPluginFolders()};
-}
 
 TScanPipeline::TScanPipeline(const TScanOptions& options, TPluginFolders folders)
     : m_options(options), m_folders(std::move(folders))

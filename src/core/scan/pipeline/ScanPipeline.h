@@ -26,9 +26,6 @@ struct TPluginFolders {
     std::vector<std::string> Content; // ".wdx" libraries
 };
 
-// The program's folders: the data folder's "Plugins/WCX|WDX/", then the user's.
-[[nodiscard]] TPluginFolders DefaultPluginFolders();
-
 class TScanPipeline {
 public:
     // Prepares the steps for options: loads the content plug-ins (when enabled) and the packer
