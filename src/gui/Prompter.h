@@ -19,7 +19,7 @@ public:
     // A yes/no question; true for yes.
     virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
 
-    // --- catalog documents and editing (MainWindowDocument.cpp, MainWindowEditing.cpp) ---
+    // --- catalog documents and editing (DocumentCommands.cpp, EditCommands.cpp) ---
     enum class Answer { Yes, No, Cancel };
     // A question with Yes, No and Cancel; closing the box is Cancel.
     virtual Answer askYesNoCancel(QWidget* parent, const QString& text);

@@ -41,7 +41,7 @@ std::string Names(const QSignalSpy& spy)
 {
     QStringList names;
     for (const QList<QVariant>& call : spy)
-        names << call.at(0).toString() + ":" + call.at(1).toString();
+        names << call.at(0).toString();
     return names.join(' ').toStdString();
 }
 } // namespace
@@ -57,7 +57,7 @@ TEST_F(Keyboard, CommandKeysBelongToTheEditBox)
     w->selectNode(FindNodeByPath("My Catalog\\Music", '\\', w->browse().Tree));
     w->updateCommandStates();
     ASSERT_TRUE(w->commandStates().Rename) << "Del and F2 would act if the edit box did not keep them";
-    QSignalSpy commands(w.get(), &MainWindow::commandRequested);
+    QSignalSpy commands(w.get(), &MainWindow::commandRan);
 
     Child<QTabWidget>(w.get(), "tcLeft")->setCurrentIndex(1);
     auto* name = Child<QLineEdit>(w.get(), "edSearchFileName");

@@ -5,6 +5,7 @@
 #include "core/settings/SettingsFile.h"
 #include "gui/LanguageApplier.h"
 #include "gui/dialogs/DialogSetup.h"
+#include "gui/main/TrayAndShellCommands.h"
 #include "gui/platform/FileAssociation.h"
 #include "gui/platform/Pickers.h"
 #include "gui/search/SearchPage.h"
@@ -73,7 +74,7 @@ protected:
             act(d);
             Click(d, button);
         });
-        w.showOptions();
+        w.shellCommands().showOptions();
     }
 
     std::pair<QByteArray, QByteArray> m_saved;
@@ -368,7 +369,7 @@ TEST_F(OptionsDialogTest, EnglishLanguageSectionsMatchTheDialogs)
         check(d);
         Click(d, "btnClose");
     });
-    w->showReport();
+    w->shellCommands().showReport();
 }
 
 // OK gives the window the fonts and colours chosen in the dialog.

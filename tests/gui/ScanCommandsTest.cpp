@@ -13,6 +13,7 @@
 //   └── moved/music/...    a copy of music/, where the medium is mounted later
 
 #include "core/browse/CatalogTree.h"
+#include "gui/main/MediaCommands.h"
 #include "gui/models/CatalogTreeModel.h"
 #include "gui/models/ObjectListModels.h"
 #include "gui/platform/Sounds.h"
@@ -72,7 +73,7 @@ protected:
     {
         if (!settings.empty()) WriteSettings(settings);
         w = Show();
-        ScanServices& s = w->scanServices();
+        ScanServices& s = w->mediaCommands().services();
         s.Volumes = volumes;
         s.Desktop = desktop;
         s.Plugins = {};
@@ -162,7 +163,7 @@ TEST_F(ScanCommands, CancelThenYesAttachesNothingAndLeavesTheCatalogAsItWas)
 {
     Open();
     ScanHold hold;
-    w->scanServices().BeforeScan = [&](ScanProgressDialog& dialog) {
+    w->mediaCommands().services().BeforeScan = [&](ScanProgressDialog& dialog) {
         hold.Install(dialog);
         QTimer::singleShot(0, &dialog, [&dialog, &hold] {
             QTRY_VERIFY_WITH_TIMEOUT(hold.Reached(), 10000);
@@ -182,7 +183,7 @@ TEST_F(ScanCommands, CancelThenNoGoesOnAndAttachesEverything)
     Open();
     ScanHold hold;
     bool pausedWhileAsked = false;
-    w->scanServices().BeforeScan = [&](ScanProgressDialog& dialog) {
+    w->mediaCommands().services().BeforeScan = [&](ScanProgressDialog& dialog) {
         hold.Install(dialog);
         answers.OnAbortQuestion = [&] {
             pausedWhileAsked = dialog.scanner().Paused() && !dialog.clockRunning();
@@ -221,7 +222,7 @@ TEST_F(ScanCommands, ASearchStartedDuringASyncReadsTheTreeItLeaves)
     Open();
     AddFolder("music");
     tree.File("music/new.mp3", "new");
-    w->scanServices().BeforeScan = [&](ScanProgressDialog&) {
+    w->mediaCommands().services().BeforeScan = [&](ScanProgressDialog&) {
         Child<QLineEdit>(w.get(), "edSearchFileName")->setText(QStringLiteral("new.mp3"));
         Child<QCheckBox>(w.get(), "chbSearchRecurse")->setChecked(true);
         EXPECT_TRUE(w->searchPage()->start());
@@ -240,7 +241,7 @@ TEST_F(ScanCommands, ACancelledRescanLeavesTheCatalogUnmodified)
     w->browse().Catalog.Modified = false;
     const PFileObject before = (*Root().Children)[0];
     ScanHold hold;
-    w->scanServices().BeforeScan = [&](ScanProgressDialog& dialog) {
+    w->mediaCommands().services().BeforeScan = [&](ScanProgressDialog& dialog) {
         hold.Install(dialog);
         QTimer::singleShot(0, &dialog, [&dialog, &hold] {
             QTRY_VERIFY_WITH_TIMEOUT(hold.Reached(), 10000);
@@ -402,17 +403,18 @@ TEST_F(ScanCommands, AddFileAddsEveryChosenFileOnce)
 {
     Open("[Scan]\nBatchAddition=1\nShowProperties=1\n");
     int fileDialogs = 0;
-    w->scanServices().ChooseFiles = [&](QWidget*) {
+    w->mediaCommands().services().ChooseFiles = [&](QWidget*) {
         ++fileDialogs;
         return QStringList{QString::fromStdString(tree.Path("music/a.mp3")),
                            QString::fromStdString(tree.Path("photos/p.jpg"))};
     };
-    QSignalSpy requested(w.get(), &MainWindow::commandRequested);
+    QSignalSpy ran(w.get(), &MainWindow::commandRan);
     Run("actAddFile");
     EXPECT_EQ(fileDialogs, 1);
     EXPECT_EQ(Captions(Root()), (std::vector<std::string>{"a.mp3", "p.jpg"}));
     EXPECT_EQ(w->browse().Catalog.Stats.FileCount, 2u);
-    EXPECT_EQ(requested.count(), 0) << "no properties after Add File";
+    for (const QList<QVariant>& command : ran)
+        EXPECT_NE(command.at(0).toString(), "actProperties") << "no properties after Add File";
 }
 
 // Background minimises the program while the scan goes on; the end, or a cancel, brings it back.
@@ -421,7 +423,7 @@ TEST_F(ScanCommands, BackgroundMinimisesUntilTheScanEnds)
     Open();
     ScanHold hold;
     bool minimised = false;
-    w->scanServices().BeforeScan = [&](ScanProgressDialog& dialog) {
+    w->mediaCommands().services().BeforeScan = [&](ScanProgressDialog& dialog) {
         hold.Install(dialog);
         QTimer::singleShot(0, &dialog, [&] {
             QTRY_VERIFY_WITH_TIMEOUT(hold.Reached(), 10000);
@@ -439,7 +441,7 @@ TEST_F(ScanCommands, BackgroundMinimisesUntilTheScanEnds)
     ScanHold second;
     minimised = false;
     answers.AbortAnswer = true;
-    w->scanServices().BeforeScan = [&](ScanProgressDialog& dialog) {
+    w->mediaCommands().services().BeforeScan = [&](ScanProgressDialog& dialog) {
         second.Install(dialog);
         QTimer::singleShot(0, &dialog, [&] {
             QTRY_VERIFY_WITH_TIMEOUT(second.Reached(), 10000);

@@ -3,6 +3,7 @@
 
 #include "gui/Prompter.h"
 #include "gui/QtText.h"
+#include "gui/main/SearchCommands.h"
 #include "gui/models/ObjectListModels.h"
 #include "gui/search/SearchPage.h"
 #include "tests/core/browse/BrowseFixture.h"
@@ -189,7 +190,7 @@ TEST_F(SearchRun, LocateAndDoubleClickFindTheResultInTheCatalog)
         return QModelIndex();
     };
     results->setCurrentIndex(rowOf("b.mp3"));
-    w->locateInCatalog();
+    w->searchCommands().locateInCatalog();
     EXPECT_EQ(left->currentIndex(), 0);
     EXPECT_EQ(lists->currentIndex(), 0);
     EXPECT_EQ(toStd(Child<QLabel>(w.get(), "lbAddress")->text()),

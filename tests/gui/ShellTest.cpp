@@ -3,6 +3,7 @@
 
 #include "gui/Prompter.h"
 #include "gui/dialogs/AboutDialog.h"
+#include "gui/main/TrayAndShellCommands.h"
 #include "gui/platform/FileAssociation.h"
 #include "gui/platform/Pickers.h"
 #include "gui/platform/ProductLinks.h"
@@ -93,7 +94,7 @@ TEST_F(Shell, ReportAtDepthOneWithAnEmptySizeBox)
         Child<QLineEdit>(d, "edReportTitle")->setText("Disks");
         Click(d, "btnExport");
     });
-    w->showReport();
+    w->shellCommands().showReport();
     EXPECT_TRUE(m_prompter.Errors.isEmpty()) << m_prompter.Errors.join("\n").toStdString();
     const QString html = ReadText(output + ".htm");
     ASSERT_FALSE(html.isEmpty());
@@ -123,7 +124,7 @@ TEST_F(Shell, ReportSizeBoxIsValidatedOnlyWhenItsLimitIsOn)
         Child<QLineEdit>(d, "edSize")->setText("5000000000");
         Click(d, "btnExport");
     });
-    w->showReport();
+    w->shellCommands().showReport();
     EXPECT_TRUE(asked);
     EXPECT_EQ(m_prompter.Errors.size(), 1);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("big.htm"))));
@@ -137,7 +138,7 @@ TEST_F(Shell, ReportErrorsShowTheReason)
         return QString::fromStdString(Path("missing-folder/r.htm"));
     };
     WhenShown("frmReport", [](QDialog* d) { Click(d, "btnExport"); });
-    w->showReport();
+    w->shellCommands().showReport();
     ASSERT_EQ(m_prompter.Errors.size(), 1);
     EXPECT_TRUE(m_prompter.Errors[0].contains("missing-folder")) << m_prompter.Errors[0].toStdString();
 }
@@ -148,7 +149,7 @@ TEST_F(Shell, WithoutATrayMinimisingDoesNotHide)
     if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "this desktop has a tray";
     WriteSettings("[General]\nSendToTray=1\n");
     const auto w = Show();
-    EXPECT_EQ(w->trayIcon(), nullptr);
+    EXPECT_EQ(w->shellCommands().trayIcon(), nullptr);
     w->showMinimized();
     QTest::qWait(0); // the window would hide in a queued call after the state change
     QApplication::processEvents();
@@ -178,7 +179,7 @@ TEST_F(Shell, HelpOpensTheManualAndTheHomePage)
     QString opened;
     setAddressOpener([&](const QString& address) { opened = address; });
     const auto w = Show();
-    ASSERT_TRUE(w->openHelp());
+    ASSERT_TRUE(w->shellCommands().openHelp());
     EXPECT_TRUE(opened.startsWith("file://")) << opened.toStdString();
     EXPECT_TRUE(opened.endsWith("manual/index.html"));
 

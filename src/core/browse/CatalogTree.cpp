@@ -91,6 +91,7 @@ bool NodeLess(const std::unique_ptr<TTreeNode>& x, const std::unique_ptr<TTreeNo
 void SortLevel(std::vector<std::unique_ptr<TTreeNode>>& level)
 {
     std::stable_sort(level.begin(), level.end(), NodeLess);
+    NumberRows(level);
 }
 
 std::vector<std::unique_ptr<TTreeNode>>& SiblingsOf(TTree& tree, const TTreeNode* node)
@@ -98,11 +99,10 @@ std::vector<std::unique_ptr<TTreeNode>>& SiblingsOf(TTree& tree, const TTreeNode
     return node->Parent ? node->Parent->Children : tree.Roots;
 }
 
+// node's row among siblings, or siblings.size() when it is not one of them.
 std::size_t RowOf(const std::vector<std::unique_ptr<TTreeNode>>& siblings, const TTreeNode* node)
 {
-    const auto it =
-        std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == node; });
-    return static_cast<std::size_t>(it - siblings.begin());
+    return node->Row < siblings.size() && siblings[node->Row].get() == node ? node->Row : siblings.size();
 }
 
 // Where node belongs among siblings (which are sorted and may hold node itself, which is then
@@ -186,6 +186,7 @@ TTreeNode* InsertNode(TBrowseModel& model, std::unique_ptr<TTreeNode> node)
     model.Observers.Notify([&](ITreeObserver& o) { o.AboutToInsert(rows); });
     TTreeNode* added =
         siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(row), std::move(node))->get();
+    NumberRows(siblings, row);
     model.Observers.Notify([&](ITreeObserver& o) { o.Inserted(rows); });
     return added;
 }
@@ -198,6 +199,7 @@ void RemoveNode(TBrowseModel& model, TTreeNode* node)
     const TTreeRows rows{node->Parent, row, row};
     model.Observers.Notify([&](ITreeObserver& o) { o.AboutToRemove(rows); });
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(row));
+    NumberRows(siblings, row);
     model.Observers.Notify([&](ITreeObserver& o) { o.Removed(rows); });
 }
 
@@ -217,6 +219,8 @@ void MoveNode(TBrowseModel& model, TTreeNode* node, TTreeNode* newParent)
     from.erase(from.begin() + static_cast<std::ptrdiff_t>(row));
     owned->Parent = newParent;
     to.insert(to.begin() + static_cast<std::ptrdiff_t>(target), std::move(owned));
+    NumberRows(from, row);
+    NumberRows(to, &from == &to ? std::min(row, target) : target);
     model.Observers.Notify([&](ITreeObserver& o) { o.Moved(rows, newParent, toRow); });
 }
 

@@ -29,17 +29,20 @@ TTreeNode* TTreeNode::AddChild(std::string text, PFileObject object)
     node->Text = std::move(text);
     node->Data = object;
     node->Parent = this;
+    node->Row = Children.size();
     Children.push_back(std::move(node));
     return Children.back().get();
 }
 
 long TTreeNode::IndexInParent() const
 {
-    if (!Parent) return -1;
-    const auto& siblings = Parent->Children;
-    for (std::size_t i = 0; i < siblings.size(); ++i)
-        if (siblings[i].get() == this) return static_cast<long>(i);
-    return -1;
+    return Parent ? static_cast<long>(Row) : -1;
+}
+
+void NumberRows(std::vector<std::unique_ptr<TTreeNode>>& level, std::size_t from)
+{
+    for (std::size_t row = from; row < level.size(); ++row)
+        level[row]->Row = row;
 }
 
 TTreeNode* TTree::AddRoot(std::string text, PFileObject object)
@@ -47,6 +50,7 @@ TTreeNode* TTree::AddRoot(std::string text, PFileObject object)
     auto node = std::make_unique<TTreeNode>();
     node->Text = std::move(text);
     node->Data = object;
+    node->Row = Roots.size();
     Roots.push_back(std::move(node));
     return Roots.back().get();
 }
@@ -80,8 +84,10 @@ std::size_t TTree::NodeCount() const
 void TTree::Remove(TTreeNode* node)
 {
     auto& siblings = node->Parent ? node->Parent->Children : Roots;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == node; });
-    if (it != siblings.end()) siblings.erase(it);
+    if (node->Row >= siblings.size() || siblings[node->Row].get() != node) return;
+    const std::size_t row = node->Row;
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(row));
+    NumberRows(siblings, row);
 }
 
 TTreeNode* TTree::FindByObject(const TFileObject* object) const
@@ -257,6 +263,7 @@ void SortChildNodes(TTreeNode& node, bool recursive)
         pending.pop_back();
         std::stable_sort(n->Children.begin(), n->Children.end(),
                          [](const auto& x, const auto& y) { return CompareTreeNodes(*x, *y) < 0; });
+        NumberRows(n->Children);
         if (recursive)
             for (auto& c : n->Children)
                 if (!c->Children.empty()) pending.push_back(c.get());

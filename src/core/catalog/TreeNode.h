@@ -3,6 +3,10 @@
 // own sibling order (the tree is sorted with CompareTreeNodes; the objects' Children keep
 // their display order). Nodes refer to objects and never own them.
 //
+// Every node knows its row among its siblings (Row): the operations below and the browse model's
+// InsertNode, RemoveNode and MoveNode keep it, so a view finds a node's position in O(1). Code
+// that reorders a level by other means renumbers it with NumberRows.
+//
 // Tree paths (TreePath) are the node texts from the root down, joined by "\"; they are the
 // keys of history entries, bookmarks, search scopes, stored queries and search results.
 
@@ -19,6 +23,7 @@ struct TTreeNode {
     std::string Text;            // the caption shown; normally ObjectCaption(*Data)
     PFileObject Data = nullptr;  // the object, never owned
     TTreeNode* Parent = nullptr; // nullptr for top-level nodes
+    std::size_t Row = 0;         // the position in Parent->Children (or the tree's Roots)
     std::vector<std::unique_ptr<TTreeNode>> Children;
 
     TTreeNode() = default;
@@ -30,7 +35,7 @@ struct TTreeNode {
     // Appends a child node for object (Text = its caption) and gives it.
     TTreeNode* AddChild(PFileObject object);
     TTreeNode* AddChild(std::string text, PFileObject object);
-    [[nodiscard]] long IndexInParent() const; // O(siblings)
+    [[nodiscard]] long IndexInParent() const; // O(1)
     [[nodiscard]] TTreeNode* FirstChild() const
     {
         return Children.empty() ? nullptr : Children.front().get();
@@ -49,6 +54,9 @@ struct TTree {
     // The node whose Data is object, or nullptr (depth-first, O(nodes)).
     [[nodiscard]] TTreeNode* FindByObject(const TFileObject* object) const;
 };
+
+// Sets the Row of level's nodes from position from on.
+void NumberRows(std::vector<std::unique_ptr<TTreeNode>>& level, std::size_t from = 0);
 
 // Root-first node texts joined by "\" without a trailing separator; empty for nullptr.
 [[nodiscard]] std::string TreePath(const TTreeNode* node);

@@ -10,6 +10,7 @@
 
 #include <QPainter>
 #include <limits>
+#include <variant>
 
 namespace dexorin::gui {
 
@@ -49,7 +50,66 @@ QString describe(const QFont& font, std::uint8_t charset)
 }
 
 constexpr int kCustomColor = 1; // the item that opens the colour dialog (item data role)
+
+// Where an option lives in the record: a member, or a member of a member (a list's look, the
+// colours).
+template <typename T>
+using Field = T& (*)(TProgramOptions&);
+template <auto Member>
+auto& option(TProgramOptions& o)
+{
+    return o.*Member;
+}
+template <auto Group, auto Member>
+auto& option(TProgramOptions& o)
+{
+    return (o.*Group).*Member;
+}
+
+using O = TProgramOptions;
+using L = TListViewOptions;
+
+template <typename... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// The kinds of control: each shows its option one way and reads it back the same way.
+struct CheckBinding { // a check box for a flag
+    QCheckBox* Box;
+    Field<bool> Option;
+};
+struct ItemBinding { // a checkable item of a list for a flag
+    QListWidgetItem* Item;
+    Field<bool> Option;
+};
+struct TextBinding { // an edit box for a path
+    QLineEdit* Edit;
+    Field<std::string> Option;
+};
+struct ChoiceBinding { // a list box for a choice by number; nothing chosen reads as the first
+    QComboBox* Box;
+    Field<std::int32_t> Option;
+};
+struct ColorBinding { // a colour box (see fillColorBox) for a stored colour
+    QComboBox* Box;
+    Field<std::int32_t> Option;
+};
+struct NumberBinding { // a number box for a count
+    QSpinBox* Box;
+    Field<std::uint32_t> Option;
+};
+struct PluginsBinding { // a list of checkable plug-ins for a plug-in table
+    QListWidget* List;
+    Field<std::vector<TPluginEntryState>> Option;
+};
 } // namespace
+
+struct OptionsDialog::ControlBinding {
+    std::variant<CheckBinding, ItemBinding, TextBinding, ChoiceBinding, ColorBinding, NumberBinding,
+                 PluginsBinding>
+        Control;
+};
 
 OptionsDialog::OptionsDialog(const TProgramOptions& options, const OptionsContext& context, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::OptionsDialog>()), m_options(options), m_context(context)
@@ -92,6 +152,7 @@ OptionsDialog::OptionsDialog(const TProgramOptions& options, const OptionsContex
 
     buildTree();
     connectControls();
+    bindControls();
     fill();
     fillLanguages();
 
@@ -229,108 +290,130 @@ void OptionsDialog::updateDependants()
            plugins && u.chbPluginsEnableDescr->isChecked());
 }
 
-void OptionsDialog::fill()
+void OptionsDialog::bindControls()
 {
     auto& u = *m_ui;
-    const TProgramOptions& o = m_options;
-    u.chbMinimizeToTray->setChecked(o.SendToTray);
-    u.chbAllowOneInstance->setChecked(o.OneInstance);
-    u.chbShowHint->setChecked(o.ShowHints);
-    u.chbGeneralSelectNameOnly->setChecked(o.SelectNameOnly);
-    u.chbAssociate->setChecked(o.Associate);
-    u.edExplorer->setText(toQ(o.ExplorerPath));
+    const auto check = [this](QCheckBox* box, Field<bool> field) {
+        m_bindings.push_back({CheckBinding{box, field}});
+    };
+    const auto items = [this](QListWidget* list, std::initializer_list<Field<bool>> fields) {
+        int row = 0;
+        for (const Field<bool> field : fields)
+            m_bindings.push_back({ItemBinding{list->item(row++), field}});
+    };
+    const auto text = [this](QLineEdit* edit, Field<std::string> field) {
+        m_bindings.push_back({TextBinding{edit, field}});
+    };
+    const auto choice = [this](QComboBox* box, Field<std::int32_t> field) {
+        m_bindings.push_back({ChoiceBinding{box, field}});
+    };
+    const auto color = [this](QComboBox* box, Field<std::int32_t> field) {
+        m_bindings.push_back({ColorBinding{box, field}});
+    };
 
-    u.chbSavePosition->setChecked(o.SaveLayout);
-    u.chbToolsPanel->setChecked(o.Toolbar);
-    u.chbAddressPanel->setChecked(o.AddressLabel);
-    u.chbInfoPanel->setChecked(o.InfoPanel);
-    u.chbStatusPanel->setChecked(o.StatusBar);
+    check(u.chbMinimizeToTray, option<&O::SendToTray>);
+    check(u.chbAllowOneInstance, option<&O::OneInstance>);
+    check(u.chbShowHint, option<&O::ShowHints>);
+    check(u.chbGeneralSelectNameOnly, option<&O::SelectNameOnly>);
+    check(u.chbAssociate, option<&O::Associate>);
+    text(u.edExplorer, option<&O::ExplorerPath>);
 
-    u.chbLoadAtStartup->setChecked(o.AutoOpenLastCat);
-    u.chbCatalogsShowRecent->setChecked(o.ShowRecent);
-    u.edCatalogsDefaultPath->setText(toQ(o.DefaultPath));
-    u.chbCatalogsCreateBackup->setChecked(o.CreateBackup);
+    check(u.chbSavePosition, option<&O::SaveLayout>);
+    check(u.chbToolsPanel, option<&O::Toolbar>);
+    check(u.chbAddressPanel, option<&O::AddressLabel>);
+    check(u.chbInfoPanel, option<&O::InfoPanel>);
+    check(u.chbStatusPanel, option<&O::StatusBar>);
 
-    u.chbColorEnable->setChecked(o.Colors.Enable);
-    drawColorRows();
-    fillListPage(o.FileList, u.chbShowIcons, u.chbFileListBoldName, u.chbFilesListFormatSize,
-                 u.cbFilesListSizeFormat, u.chbFilesListDrawStripes, u.cbFilesListStripeColor,
-                 u.chbFilesListBackground, u.cbFilesListBackGroundColor, u.chbFileListGridColor,
-                 u.cbFileListGridColor, u.cbFilesListDbClickAction);
-    fillListPage(o.SearchList, u.chbSearchListShowIcons, u.chbSearchListBoldName, u.chbSearchListFormatSize,
-                 u.cbSearchListSizeFormat, u.chbSearchListDrawStripes, u.cbSearchListStripeColor,
-                 u.chbSearchListBackground, u.cbSearchListBackground, u.chbSearchListGridColor,
-                 u.cbSearchListGridColor, u.cbSearchListDbClickAction);
+    check(u.chbLoadAtStartup, option<&O::AutoOpenLastCat>);
+    check(u.chbCatalogsShowRecent, option<&O::ShowRecent>);
+    text(u.edCatalogsDefaultPath, option<&O::DefaultPath>);
+    check(u.chbCatalogsCreateBackup, option<&O::CreateBackup>);
 
-    u.chbScanSubfolders->setChecked(o.Recurse);
-    u.chbScanOnlyFolders->setChecked(o.OnlyFolders);
-    u.chbShowPropertiesAfterScan->setChecked(o.ShowProperties);
-    u.chbKeepCommentsSync->setChecked(o.KeepCommentsOnSync);
-    u.chbRedisplayAddDlg->setChecked(o.BatchAddition);
-    u.chbEjectMedia->setChecked(o.EjectMedia);
-    u.chbIgnoreHiddenFiles->setChecked(o.IgnoreHiddenFiles);
-    u.chbIgnoreHiddenFolders->setChecked(o.IgnoreHiddenFolders);
-    u.chbIgnoreEmptyFolders->setChecked(o.IgnoreEmptyFolders);
-    u.chbIgnoreZeroFiles->setChecked(o.IgnoreZeroFiles);
+    check(u.chbColorEnable, option<&O::Colors, &TColorOptions::Enable>);
 
-    u.chbBrowseInsideArchives->setChecked(o.BrowseInside);
-    u.chbScanSFX->setChecked(o.IncludeSfx);
-    const bool archives[] = {o.Zip, o.Rar, o.Cab, o.Ace, o.Tar, o.SevenZip, o.Iso, o.CompressedTar, o.Cpio};
-    for (int i = 0; i < u.lbArchives->count(); ++i)
-        u.lbArchives->item(i)->setCheckState(archives[i] ? Qt::Checked : Qt::Unchecked);
+    check(u.chbShowIcons, option<&O::FileList, &L::ShowIcons>);
+    check(u.chbFileListBoldName, option<&O::FileList, &L::BoldName>);
+    check(u.chbFilesListFormatSize, option<&O::FileList, &L::FormatSize>);
+    choice(u.cbFilesListSizeFormat, option<&O::FileList, &L::SizeFormat>);
+    check(u.chbFilesListDrawStripes, option<&O::FileList, &L::DrawStripes>);
+    color(u.cbFilesListStripeColor, option<&O::FileList, &L::StripeColor>);
+    check(u.chbFilesListBackground, option<&O::FileList, &L::BackGround>);
+    color(u.cbFilesListBackGroundColor, option<&O::FileList, &L::BackGroundColor>);
+    check(u.chbFileListGridColor, option<&O::FileList, &L::DrawGrid>);
+    color(u.cbFileListGridColor, option<&O::FileList, &L::GridColor>);
+    choice(u.cbFilesListDbClickAction, option<&O::FileList, &L::DBClickAction>);
+
+    check(u.chbSearchListShowIcons, option<&O::SearchList, &L::ShowIcons>);
+    check(u.chbSearchListBoldName, option<&O::SearchList, &L::BoldName>);
+    check(u.chbSearchListFormatSize, option<&O::SearchList, &L::FormatSize>);
+    choice(u.cbSearchListSizeFormat, option<&O::SearchList, &L::SizeFormat>);
+    check(u.chbSearchListDrawStripes, option<&O::SearchList, &L::DrawStripes>);
+    color(u.cbSearchListStripeColor, option<&O::SearchList, &L::StripeColor>);
+    check(u.chbSearchListBackground, option<&O::SearchList, &L::BackGround>);
+    color(u.cbSearchListBackground, option<&O::SearchList, &L::BackGroundColor>);
+    check(u.chbSearchListGridColor, option<&O::SearchList, &L::DrawGrid>);
+    color(u.cbSearchListGridColor, option<&O::SearchList, &L::GridColor>);
+    choice(u.cbSearchListDbClickAction, option<&O::SearchList, &L::DBClickAction>);
+
+    check(u.chbScanSubfolders, option<&O::Recurse>);
+    check(u.chbScanOnlyFolders, option<&O::OnlyFolders>);
+    check(u.chbShowPropertiesAfterScan, option<&O::ShowProperties>);
+    check(u.chbKeepCommentsSync, option<&O::KeepCommentsOnSync>);
+    check(u.chbRedisplayAddDlg, option<&O::BatchAddition>);
+    check(u.chbEjectMedia, option<&O::EjectMedia>);
+    check(u.chbIgnoreHiddenFiles, option<&O::IgnoreHiddenFiles>);
+    check(u.chbIgnoreHiddenFolders, option<&O::IgnoreHiddenFolders>);
+    check(u.chbIgnoreEmptyFolders, option<&O::IgnoreEmptyFolders>);
+    check(u.chbIgnoreZeroFiles, option<&O::IgnoreZeroFiles>);
+
+    check(u.chbBrowseInsideArchives, option<&O::BrowseInside>);
+    check(u.chbScanSFX, option<&O::IncludeSfx>);
+    items(u.lbArchives, {option<&O::Zip>, option<&O::Rar>, option<&O::Cab>, option<&O::Ace>, option<&O::Tar>,
+                         option<&O::SevenZip>, option<&O::Iso>, option<&O::CompressedTar>, option<&O::Cpio>});
     u.seCompressedTarLimit->setRange(1, std::numeric_limits<std::int32_t>::max());
-    u.seCompressedTarLimit->setValue(
-        int(std::min<std::uint32_t>(o.CompressedTarLimitMiB, std::numeric_limits<std::int32_t>::max())));
+    m_bindings.push_back({NumberBinding{u.seCompressedTarLimit, option<&O::CompressedTarLimitMiB>}});
 
-    u.chbExtractDescriptions->setChecked(o.DescActive);
-    const bool descriptions[] = {o.ReadMe, o.Links, o.Audio, o.Video, o.Images, o.Executables, o.IdDiz};
-    for (int i = 0; i < u.lbDescriptions->count(); ++i)
-        u.lbDescriptions->item(i)->setCheckState(descriptions[i] ? Qt::Checked : Qt::Unchecked);
+    check(u.chbExtractDescriptions, option<&O::DescActive>);
+    items(u.lbDescriptions, {option<&O::ReadMe>, option<&O::Links>, option<&O::Audio>, option<&O::Video>,
+                             option<&O::Images>, option<&O::Executables>, option<&O::IdDiz>});
 
-    u.chbUsePlugins->setChecked(o.PluginsActive);
-    u.chbPluginsEnableArchive->setChecked(o.PluginsArchive);
-    u.chbPluginsEnableDescr->setChecked(o.PluginsDescription);
-    fillPluginList(u.lbWcx, o.PackerPlugins);
-    fillPluginList(u.lbWdx, o.ContentPlugins);
+    check(u.chbUsePlugins, option<&O::PluginsActive>);
+    check(u.chbPluginsEnableArchive, option<&O::PluginsArchive>);
+    check(u.chbPluginsEnableDescr, option<&O::PluginsDescription>);
+    m_bindings.push_back({PluginsBinding{u.lbWcx, option<&O::PackerPlugins>}});
+    m_bindings.push_back({PluginsBinding{u.lbWdx, option<&O::ContentPlugins>}});
+}
+
+void OptionsDialog::fill()
+{
+    TProgramOptions o = m_options; // the fields give references into a record they may change
+    for (const ControlBinding& binding : m_bindings)
+        std::visit(Overloaded{
+                       [&](const CheckBinding& b) { b.Box->setChecked(b.Option(o)); },
+                       [&](const ItemBinding& b) {
+                           b.Item->setCheckState(b.Option(o) ? Qt::Checked : Qt::Unchecked);
+                       },
+                       [&](const TextBinding& b) { b.Edit->setText(toQ(b.Option(o))); },
+                       [&](const ChoiceBinding& b) {
+                           const std::int32_t value = b.Option(o);
+                           b.Box->setCurrentIndex(value >= 0 && value < b.Box->count() ? value : -1);
+                       },
+                       [&](const ColorBinding& b) { fillColorBox(b.Box, b.Option(o)); },
+                       [&](const NumberBinding& b) {
+                           b.Box->setValue(int(std::min<std::uint32_t>(
+                               b.Option(o), std::numeric_limits<std::int32_t>::max())));
+                       },
+                       [&](const PluginsBinding& b) {
+                           for (const auto& [name, enabled] : b.Option(o)) {
+                               auto* item = new QListWidgetItem(toQ(name), b.List);
+                               item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                               item->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);
+                           }
+                       },
+                   },
+                   binding.Control);
+    drawColorRows();
     updateDependants();
-}
-
-void OptionsDialog::fillListPage(const TListViewOptions& look, QCheckBox* showIcons, QCheckBox* boldName,
-                                 QCheckBox* formatSize, QComboBox* sizeFormat, QCheckBox* stripes,
-                                 QComboBox* stripeColor, QCheckBox* back, QComboBox* backColor,
-                                 QCheckBox* grid, QComboBox* gridColor, QComboBox* dbClick)
-{
-    showIcons->setChecked(look.ShowIcons);
-    boldName->setChecked(look.BoldName);
-    formatSize->setChecked(look.FormatSize);
-    sizeFormat->setCurrentIndex(
-        look.SizeFormat >= 0 && look.SizeFormat < sizeFormat->count() ? look.SizeFormat : -1);
-    stripes->setChecked(look.DrawStripes);
-    fillColorBox(stripeColor, look.StripeColor);
-    back->setChecked(look.BackGround);
-    fillColorBox(backColor, look.BackGroundColor);
-    grid->setChecked(look.DrawGrid);
-    fillColorBox(gridColor, look.GridColor);
-    dbClick->setCurrentIndex(
-        look.DBClickAction >= 0 && look.DBClickAction < dbClick->count() ? look.DBClickAction : -1);
-}
-
-void OptionsDialog::readListPage(TListViewOptions& look, QCheckBox* showIcons, QCheckBox* boldName,
-                                 QCheckBox* formatSize, QComboBox* sizeFormat, QCheckBox* stripes,
-                                 QComboBox* stripeColor, QCheckBox* back, QComboBox* backColor,
-                                 QCheckBox* grid, QComboBox* gridColor, QComboBox* dbClick) const
-{
-    look.ShowIcons = showIcons->isChecked();
-    look.BoldName = boldName->isChecked();
-    look.FormatSize = formatSize->isChecked();
-    look.SizeFormat = std::max(sizeFormat->currentIndex(), 0);
-    look.DrawStripes = stripes->isChecked();
-    look.StripeColor = stripeColor->currentData().toInt();
-    look.BackGround = back->isChecked();
-    look.BackGroundColor = backColor->currentData().toInt();
-    look.DrawGrid = grid->isChecked();
-    look.GridColor = gridColor->currentData().toInt();
-    look.DBClickAction = std::max(dbClick->currentIndex(), 0);
 }
 
 // The named colours, the stored value as a custom colour when it is none of them, and the item
@@ -467,23 +550,6 @@ void OptionsDialog::checkAll(QListWidget* list, bool checked)
         list->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
-void OptionsDialog::fillPluginList(QListWidget* list, const std::vector<TPluginEntryState>& table)
-{
-    for (const auto& [name, enabled] : table) {
-        auto* item = new QListWidgetItem(toQ(name), list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);
-    }
-}
-
-std::vector<TPluginEntryState> OptionsDialog::readPluginList(const QListWidget* list)
-{
-    std::vector<TPluginEntryState> table;
-    for (int i = 0; i < list->count(); ++i)
-        table.emplace_back(toStd(list->item(i)->text()), list->item(i)->checkState() == Qt::Checked);
-    return table;
-}
-
 void OptionsDialog::done(int result)
 {
     // The sound box's text belongs to the operation it shows.
@@ -500,73 +566,36 @@ TProgramOptions OptionsDialog::options() const
 {
     const auto& u = *m_ui;
     TProgramOptions o = m_options;
-    o.SendToTray = u.chbMinimizeToTray->isChecked();
-    o.OneInstance = u.chbAllowOneInstance->isChecked();
-    o.ShowHints = u.chbShowHint->isChecked();
-    o.SelectNameOnly = u.chbGeneralSelectNameOnly->isChecked();
-    o.Associate = u.chbAssociate->isChecked();
+    for (const ControlBinding& binding : m_bindings)
+        std::visit(Overloaded{
+                       [&](const CheckBinding& b) { b.Option(o) = b.Box->isChecked(); },
+                       [&](const ItemBinding& b) { b.Option(o) = b.Item->checkState() == Qt::Checked; },
+                       [&](const TextBinding& b) { b.Option(o) = toStd(b.Edit->text()); },
+                       [&](const ChoiceBinding& b) { b.Option(o) = std::max(b.Box->currentIndex(), 0); },
+                       [&](const ColorBinding& b) { b.Option(o) = b.Box->currentData().toInt(); },
+                       [&](const NumberBinding& b) { b.Option(o) = std::uint32_t(b.Box->value()); },
+                       [&](const PluginsBinding& b) {
+                           std::vector<TPluginEntryState> table;
+                           for (int i = 0; i < b.List->count(); ++i)
+                               table.emplace_back(toStd(b.List->item(i)->text()),
+                                                  b.List->item(i)->checkState() == Qt::Checked);
+                           b.Option(o) = std::move(table);
+                       },
+                   },
+                   binding.Control);
+
+    // What the dialog keeps besides its controls: the sounds, fonts and kind colours edited
+    // through their own dialogs, and the language with its character sets.
     for (std::size_t i = 0; i < m_sounds.size(); ++i)
         o.SetSound(kSoundKeys[i], m_sounds[i]);
-    o.ExplorerPath = toStd(u.edExplorer->text());
-    o.SaveLayout = u.chbSavePosition->isChecked();
-    o.Toolbar = u.chbToolsPanel->isChecked();
-    o.AddressLabel = u.chbAddressPanel->isChecked();
-    o.InfoPanel = u.chbInfoPanel->isChecked();
-    o.StatusBar = u.chbStatusPanel->isChecked();
-    o.AutoOpenLastCat = u.chbLoadAtStartup->isChecked();
-    o.ShowRecent = u.chbCatalogsShowRecent->isChecked();
-    o.DefaultPath = toStd(u.edCatalogsDefaultPath->text());
-    o.CreateBackup = u.chbCatalogsCreateBackup->isChecked();
-
     o.TreeFont = m_fonts[fgTree];
     o.FileListFont = m_fonts[fgFiles];
     o.SearchListFont = m_fonts[fgResults];
     o.DialogsFont = m_fonts[fgDialogs];
-    o.Colors = {u.chbColorEnable->isChecked(),
-                m_colors[0],
-                m_colors[1],
-                m_colors[2],
-                m_colors[3],
-                m_colors[4],
-                m_colors[5]};
-    readListPage(o.FileList, u.chbShowIcons, u.chbFileListBoldName, u.chbFilesListFormatSize,
-                 u.cbFilesListSizeFormat, u.chbFilesListDrawStripes, u.cbFilesListStripeColor,
-                 u.chbFilesListBackground, u.cbFilesListBackGroundColor, u.chbFileListGridColor,
-                 u.cbFileListGridColor, u.cbFilesListDbClickAction);
-    readListPage(o.SearchList, u.chbSearchListShowIcons, u.chbSearchListBoldName, u.chbSearchListFormatSize,
-                 u.cbSearchListSizeFormat, u.chbSearchListDrawStripes, u.cbSearchListStripeColor,
-                 u.chbSearchListBackground, u.cbSearchListBackground, u.chbSearchListGridColor,
-                 u.cbSearchListGridColor, u.cbSearchListDbClickAction);
-
+    o.Colors = {o.Colors.Enable, m_colors[0], m_colors[1], m_colors[2],
+                m_colors[3],     m_colors[4], m_colors[5]};
     if (u.cbLanguage->currentIndex() >= 0) o.Language = toStd(u.cbLanguage->currentData().toString());
     SetLanguageCharsets(o, o.Language);
-
-    o.Recurse = u.chbScanSubfolders->isChecked();
-    o.OnlyFolders = u.chbScanOnlyFolders->isChecked();
-    o.ShowProperties = u.chbShowPropertiesAfterScan->isChecked();
-    o.KeepCommentsOnSync = u.chbKeepCommentsSync->isChecked();
-    o.BatchAddition = u.chbRedisplayAddDlg->isChecked();
-    o.EjectMedia = u.chbEjectMedia->isChecked();
-    o.IgnoreHiddenFiles = u.chbIgnoreHiddenFiles->isChecked();
-    o.IgnoreHiddenFolders = u.chbIgnoreHiddenFolders->isChecked();
-    o.IgnoreEmptyFolders = u.chbIgnoreEmptyFolders->isChecked();
-    o.IgnoreZeroFiles = u.chbIgnoreZeroFiles->isChecked();
-    o.BrowseInside = u.chbBrowseInsideArchives->isChecked();
-    o.IncludeSfx = u.chbScanSFX->isChecked();
-    bool* archives[] = {&o.Zip,      &o.Rar, &o.Cab,           &o.Ace, &o.Tar,
-                        &o.SevenZip, &o.Iso, &o.CompressedTar, &o.Cpio};
-    for (int i = 0; i < u.lbArchives->count(); ++i)
-        *archives[i] = u.lbArchives->item(i)->checkState() == Qt::Checked;
-    o.CompressedTarLimitMiB = std::uint32_t(u.seCompressedTarLimit->value());
-    o.DescActive = u.chbExtractDescriptions->isChecked();
-    bool* descriptions[] = {&o.ReadMe, &o.Links, &o.Audio, &o.Video, &o.Images, &o.Executables, &o.IdDiz};
-    for (int i = 0; i < u.lbDescriptions->count(); ++i)
-        *descriptions[i] = u.lbDescriptions->item(i)->checkState() == Qt::Checked;
-    o.PluginsActive = u.chbUsePlugins->isChecked();
-    o.PluginsArchive = u.chbPluginsEnableArchive->isChecked();
-    o.PluginsDescription = u.chbPluginsEnableDescr->isChecked();
-    o.PackerPlugins = readPluginList(u.lbWcx);
-    o.ContentPlugins = readPluginList(u.lbWdx);
     return o;
 }
 

@@ -12,8 +12,8 @@
 #include <QFont>
 #include <array>
 #include <memory>
+#include <vector>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -63,15 +63,10 @@ private:
     void buildTree();
     void fixSize();
     void connectControls();
+    // The controls that show one option each, with their options: fill() and options() go
+    // through this one table.
+    void bindControls();
     void fill();
-    void fillListPage(const TListViewOptions& look, QCheckBox* showIcons, QCheckBox* boldName,
-                      QCheckBox* formatSize, QComboBox* sizeFormat, QCheckBox* stripes,
-                      QComboBox* stripeColor, QCheckBox* back, QComboBox* backColor, QCheckBox* grid,
-                      QComboBox* gridColor, QComboBox* dbClick);
-    void readListPage(TListViewOptions& look, QCheckBox* showIcons, QCheckBox* boldName,
-                      QCheckBox* formatSize, QComboBox* sizeFormat, QCheckBox* stripes,
-                      QComboBox* stripeColor, QCheckBox* back, QComboBox* backColor, QCheckBox* grid,
-                      QComboBox* gridColor, QComboBox* dbClick) const;
     void fillLanguages();
     void languageChosen();
     void operationChosen(int index);
@@ -83,12 +78,13 @@ private:
     void fillColorBox(QComboBox* box, std::int32_t value);
     void colorBoxChosen(QComboBox* box, int index);
     static void checkAll(QListWidget* list, bool checked);
-    static void fillPluginList(QListWidget* list, const std::vector<TPluginEntryState>& table);
-    static std::vector<TPluginEntryState> readPluginList(const QListWidget* list);
     void browseFile(QLineEdit* edit, const QString& filter);
+
+    struct ControlBinding;
 
     std::unique_ptr<Ui::OptionsDialog> m_ui;
     TProgramOptions m_options; // as given; the base of options()
+    std::vector<ControlBinding> m_bindings;
     OptionsContext m_context;
     std::array<TFontOptions, fgCount> m_fonts;
     std::array<QFont, fgCount> m_fontsShown;

@@ -1,15 +1,24 @@
+// The main window's composition: the parts built in order and wired together, start-up, the
+// caption, the language, and the window's own events.
+
 #include "gui/main/MainWindow.h"
 
-#include "core/browse/CatalogTree.h"
-#include "core/browse/list/ListSummary.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/WindowLanguage.h"
 #include "gui/LanguageApplier.h"
 #include "gui/Prompter.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/DialogSetup.h"
-#include "gui/main/AddressLabel.h"
+#include "gui/main/BookmarkCommands.h"
+#include "gui/main/ColumnMenus.h"
+#include "gui/main/Command.h"
+#include "gui/main/DocumentCommands.h"
+#include "gui/main/EditCommands.h"
 #include "gui/main/HintFilter.h"
+#include "gui/main/ListCommands.h"
+#include "gui/main/MediaCommands.h"
+#include "gui/main/SearchCommands.h"
+#include "gui/main/TrayAndShellCommands.h"
 #include "gui/models/CatalogTreeModel.h"
 #include "gui/models/ObjectListModels.h"
 #include "gui/platform/Icons.h"
@@ -18,53 +27,68 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QItemSelectionModel>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusTipEvent>
-#include <QTabWidget>
 #include <QTreeView>
-#include <filesystem>
 
 namespace dexorin::gui {
 
-MainWindow::MainWindow(StartOptions start, QWidget* parent) : QMainWindow(parent), m_start(std::move(start))
+MainWindow::MainWindow(StartOptions start, QWidget* parent)
+    : QMainWindow(parent), m_ctx(std::make_unique<WindowContext>(std::move(start), this))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     setWindowIcon(programIcon());
-    m_stateTimer.setSingleShot(true);
-    m_stateTimer.setInterval(0);
-    connect(&m_stateTimer, &QTimer::timeout, this, &MainWindow::updateCommandStates);
+    // The views show the states first; each part then shows those of its own commands.
+    connect(m_ctx.get(), &WindowContext::statesChanged, this, &MainWindow::applyViewStates);
+    connect(m_ctx.get(), &WindowContext::commandStatesUpdated, this, &MainWindow::commandStatesUpdated);
 
     // Keys typed in an edit box stay there, in this window and in every dialog it opens.
     qApp->installEventFilter(new EditKeyGuard(this));
-    createActions();
+    buildForm();
+    m_documents = std::make_unique<DocumentCommands>(*m_ctx);
+    m_editing = std::make_unique<EditCommands>(*m_ctx);
+    const EditCommands::Actions& edit = m_editing->actions();
+    m_media = std::make_unique<MediaCommands>(*m_ctx, edit.Properties);
+    m_lists = std::make_unique<ListCommands>(*m_ctx, m_media->actions().Execute,
+                                             m_media->actions().OpeninExplorer, edit.Properties);
+    m_bookmarks = std::make_unique<BookmarkCommands>(*m_ctx);
+    m_shell = std::make_unique<TrayAndShellCommands>(*m_ctx);
     buildLayout();
-    setupDragAndDrop();
+    m_editing->setupDragAndDrop();
     buildMenus();
     buildMainToolBar();
-    buildTrayMenu();
+    buildPopup();
+    watchCommands();
+    connect(m_documents.get(), &DocumentCommands::catalogReplaced, this,
+            [this] { m_columns->buildColumnSets(nullptr); }); // the catalog's plug-in columns
+    connect(m_documents.get(), &DocumentCommands::documentChanged, this, &MainWindow::updateTitle);
+    connect(m_shell.get(), &TrayAndShellCommands::optionsChosen, this, [this](const TProgramOptions& chosen) {
+        changeOptions(chosen);
+        m_documents->buildRecentMenu();
+        m_ctx->saveSettings();
+    });
 
     // Options first (they decide the panels and fonts), then the layout they allow, then the
     // language, and the lists that are filled at run time last, in the language just applied.
-    const TIniFile ini = ReadSettingsFile(m_start.SettingsPath);
+    const TIniFile ini = ReadSettingsFile(m_ctx->Start.SettingsPath);
     loadSettings(ini);
     applyOptions();
-    if (m_options.SaveLayout) readLayout(ini);
-    applyCurrentLanguage(m_start.LanguageFile ? *m_start.LanguageFile
-                                              : LanguageFilePath(m_start.ProgramFolder, m_options.Language));
-    fillSearchScopes();
-    startCatalog();
-    buildColumnSets(&ini);
-    m_recent.Load(ini);
-    buildRecentMenu();
-    setupShell();
+    if (m_ctx->Options.SaveLayout) readLayout(ini);
+    applyCurrentLanguage(m_ctx->Start.LanguageFile
+                             ? *m_ctx->Start.LanguageFile
+                             : LanguageFilePath(m_ctx->Start.ProgramFolder, m_ctx->Options.Language));
+    m_ctx->Search->resetLookIn();
+    // The designed tree: an empty catalog with its root "My Catalog".
+    m_documents->document().Start();
+    m_columns->buildColumnSets(&ini);
+    m_ctx->Recent.Load(ini);
+    m_documents->buildRecentMenu();
+    m_shell->applyTray();
 
-    connect(qApp, &QApplication::focusChanged, this, [this] { scheduleCommandStates(); });
-    scheduleCommandStates();
+    connect(qApp, &QApplication::focusChanged, this, [this] { m_ctx->scheduleCommandStates(); });
+    m_ctx->scheduleCommandStates();
 }
 
 MainWindow::~MainWindow()
@@ -72,40 +96,47 @@ MainWindow::~MainWindow()
     // Members go before the child widgets: nothing may call back into the window while the
     // children are deleted, and the views must not draw objects of a catalog that is gone.
     disconnect(qApp, nullptr, this, nullptr);
-    for (QObject* model : {static_cast<QObject*>(m_treeModel), static_cast<QObject*>(m_contentsModel),
-                           static_cast<QObject*>(m_resultsModel)})
+    const WindowViews& v = m_ctx->Views;
+    for (QObject* model : {static_cast<QObject*>(v.TreeModel), static_cast<QObject*>(v.Contents),
+                           static_cast<QObject*>(v.ResultsList)})
         disconnect(model, nullptr, this, nullptr);
-    m_stateTimer.stop();
-    // The tree and contents models outlive m_browse (they are child objects): they must stop
+    disconnect(m_ctx.get(), nullptr, nullptr, nullptr);
+    // The tree and contents models outlive the catalog (they are child objects): they must stop
     // listening first.
-    m_treeModel->setBrowseModel(nullptr);
-    m_contentsModel->setBrowseModel(nullptr);
+    v.TreeModel->setBrowseModel(nullptr);
+    v.Contents->setBrowseModel(nullptr);
     delete takeCentralWidget();
+}
+
+// Each command's end schedules the enabled states and is announced; connected after the parts
+// connected their work, so it follows it.
+void MainWindow::watchCommands()
+{
+    for (Command* command : findChildren<Command*>(Qt::FindDirectChildrenOnly))
+        connect(command, &Command::requested, this, [this, command] {
+            m_ctx->scheduleCommandStates();
+            Q_EMIT commandRan(command->objectName());
+        });
+}
+
+TDocumentController& MainWindow::document()
+{
+    return m_documents->document();
 }
 
 void MainWindow::applyCurrentLanguage(const std::string& path)
 {
-    const TLanguageFile language = TLanguageFile::Open(path, m_start.ProgramFolder);
-    ReloadMessages(m_messages, language);
+    const TLanguageFile language = TLanguageFile::Open(path, m_ctx->Start.ProgramFolder);
+    ReloadMessages(m_ctx->Messages, language);
     applyLanguage(this, language);
     setDialogLanguage(language);
-    syncProxies();
-    m_contentsModel->retitle();
-    m_resultsModel->retitle();
-    m_language = language.Path();
-    m_search->retranslate();
-}
-
-void MainWindow::fillSearchScopes()
-{
-    m_search->resetLookIn();
-}
-
-// The designed tree: an empty catalog with its root "My Catalog".
-void MainWindow::startCatalog()
-{
-    createDocument();
-    m_document->Start();
+    // Unnamed entries take their commands' new texts.
+    for (Command* command : findChildren<Command*>(Qt::FindDirectChildrenOnly))
+        command->retitleEntries();
+    m_ctx->Views.Contents->retitle();
+    m_ctx->Views.ResultsList->retitle();
+    m_ctx->Language = language.Path();
+    m_ctx->Search->retranslate();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -119,16 +150,16 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::firstShown()
 {
     const int total = m_infoSplitter->height();
-    if (total > m_infoHeight) m_infoSplitter->setSizes({total - m_infoHeight, m_infoHeight});
-    selectNode(m_browse.RootNode());
-    m_tree->setFocus();
+    if (total > m_ctx->InfoHeight) m_infoSplitter->setSizes({total - m_ctx->InfoHeight, m_ctx->InfoHeight});
+    m_ctx->selectNode(m_ctx->Browse.RootNode());
+    m_ctx->Views.Tree->setFocus();
     // The catalog opens once the window is on the screen, so a slow load shows over it.
     QTimer::singleShot(0, this, [this] {
-        if (m_start.CatalogPath)
-            openCatalog(*m_start.CatalogPath);
-        else if (m_options.AutoOpenLastCat) {
+        if (m_ctx->Start.CatalogPath)
+            openCatalog(*m_ctx->Start.CatalogPath);
+        else if (m_ctx->Options.AutoOpenLastCat) {
             const std::string last =
-                ReadSettingsFile(m_start.SettingsPath).ReadString("General", "LastCatalog", "");
+                ReadSettingsFile(m_ctx->Start.SettingsPath).ReadString("General", "LastCatalog", "");
             if (!last.empty()) openCatalog(last);
         }
     });
@@ -136,114 +167,62 @@ void MainWindow::firstShown()
 
 void MainWindow::restoreAndRaise()
 {
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
-    raise();
-    activateWindow();
+    m_shell->restoreWindow();
 }
 
 void MainWindow::setReadOnly(bool readOnly)
 {
-    m_readOnly = readOnly;
-    scheduleCommandStates();
+    m_ctx->ReadOnly = readOnly;
+    m_ctx->scheduleCommandStates();
 }
 
 bool MainWindow::openCatalog(const std::string& path)
 {
-    m_document->Options.CreateBackup = m_options.CreateBackup;
-    if (!m_document->OpenCatalog(path)) return false;
-    playSound("Snd_Open");
-    return true;
-}
-
-void MainWindow::catalogChanged()
-{
-    TTreeNode* selected = selectedNode();
-    // The tree model has followed the tree's changes; the nodes' looks (icons, colours) may have
-    // changed with their objects' fields, so the visible rows are drawn again.
-    m_tree->viewport()->update();
-    // The same node stays selected: its contents are listed again, rows that remain keep their
-    // selection. Another node lists itself when selected.
-    if (selected && selected->Data == m_contentsModel->container()) relistContents();
-    selectNode(selected ? selected : m_browse.RootNode());
-    m_resultsModel->setResults(m_resultsModel->results());
-    scheduleCommandStates();
+    return m_documents->openCatalog(path);
 }
 
 void MainWindow::updateTitle()
 {
     const QString title = QString::fromLatin1(kApplicationTitle);
-    setWindowTitle(
-        m_catalog.FileName.empty() ? title : QStringLiteral("%1 - [%2]").arg(title, toQ(m_catalog.FileName)));
+    const std::string& file = m_ctx->Catalog.FileName;
+    setWindowTitle(file.empty() ? title : QStringLiteral("%1 - [%2]").arg(title, toQ(file)));
 }
 
-TTreeNode* MainWindow::selectedNode() const
+// Disabling the focused list would move the focus on; an empty list keeps it instead.
+void MainWindow::applyViewStates(const TCommandStates& s)
 {
-    return CatalogTreeModel::nodeAt(m_tree->currentIndex());
-}
-
-void MainWindow::selectNode(const TTreeNode* node)
-{
-    const QModelIndex index = m_treeModel->indexOf(node);
-    if (index.isValid()) m_tree->scrollTo(index);
-    m_tree->setCurrentIndex(index);
-    if (!index.isValid()) treeSelectionChanged();
-}
-
-// In this order: the listing, the address, the comment, the summary, the history.
-void MainWindow::treeSelectionChanged()
-{
-    const TTreeNode* node = selectedNode();
-    m_contentsModel->setContainer(node ? node->Data : nullptr);
-    if (m_contentsModel->rowCount() > 0)
-        m_files->selectionModel()->setCurrentIndex(
-            m_contentsModel->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_address->setText(QStringLiteral("  ") + toQ(TreePath(node)));
-    m_comments->setPlainText(node && node->Data ? toQ(node->Data->Comment()) : QString());
-    showListing();
-    if (node) m_history.Record(TreePath(node));
-    scheduleCommandStates();
-}
-
-// The second status panel: the listing summary, or the search state on the results page.
-void MainWindow::showListing()
-{
-    if (m_listPages->currentIndex() == 1) {
-        showSearchStatus();
-        return;
-    }
-    const PFileObject container = m_contentsModel->container();
-    if (!container) {
-        m_statusSummary->clear();
-        return;
-    }
-    double total = 0;
-    for (const PFileObject o : *container->Children)
-        total += double(o->Size);
-    m_statusSummary->setText(
-        toQ(ListedObjectsText(std::int64_t(container->ChildCount()), total, m_messages)));
+    QTreeView* files = m_ctx->Views.Files;
+    QTreeView* results = m_ctx->Views.Results;
+    if (!(files->hasFocus() && !s.FilesEnabled)) files->setEnabled(s.FilesEnabled);
+    if (!(results->hasFocus() && !s.ResultsEnabled)) results->setEnabled(s.ResultsEnabled);
 }
 
 bool MainWindow::event(QEvent* event)
 {
     // The long part of a hint goes to the first status panel, never over the whole bar.
     if (event->type() == QEvent::StatusTip) {
-        if (m_statusHint && m_options.ShowHints)
-            m_statusHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        if (m_ctx->Views.StatusHint && m_ctx->Options.ShowHints)
+            m_ctx->Views.StatusHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);
 }
 
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_shell) m_shell->windowStateChanged();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Cancel, or a save that failed, keeps the window open with the changes.
-    if (!m_document->MayClose()) {
+    if (!m_documents->document().MayClose()) {
         event->ignore();
         return;
     }
-    m_search->stopAndWait();
-    saveSettings();
+    m_ctx->stopSearch();
+    m_ctx->saveSettings();
     event->accept();
 }
 

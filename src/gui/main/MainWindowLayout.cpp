@@ -4,7 +4,13 @@
 #include "gui/LanguageApplier.h"
 #include "gui/QtText.h"
 #include "gui/main/AddressLabel.h"
+#include "gui/main/BookmarkCommands.h"
+#include "gui/main/ColumnMenus.h"
+#include "gui/main/Command.h"
+#include "gui/main/EditCommands.h"
+#include "gui/main/ListCommands.h"
 #include "gui/main/MainWindow.h"
+#include "gui/main/SearchCommands.h"
 #include "gui/models/CatalogTreeModel.h"
 #include "gui/models/ListDelegate.h"
 #include "gui/models/ObjectListModels.h"
@@ -39,132 +45,140 @@ void fillToolBar(QToolBar* bar, const QList<QAction*>& actions)
 }
 } // namespace
 
-void MainWindow::buildLayout()
+// The form's widgets and the models, for the parts to find in the context.
+void MainWindow::buildForm()
 {
     m_ui = std::make_unique<Ui::frmMain>();
     m_ui->setupUi(this);
-    m_treeModel = new CatalogTreeModel(this);
-    m_contentsModel = new ContentsModel(m_messages, this);
-    m_resultsModel = new ResultsModel(m_messages, this);
-    m_address = m_ui->lbAddress;
+    WindowViews& v = m_ctx->Views;
+    v.TreeModel = new CatalogTreeModel(this);
+    v.Contents = new ContentsModel(m_ctx->Messages, this);
+    v.ResultsList = new ResultsModel(m_ctx->Messages, this);
+    v.Address = m_ui->lbAddress;
     m_panes = m_ui->splPanes;
     m_infoSplitter = m_ui->splInfo;
-    m_leftPages = m_ui->tcLeft;
-    m_listPages = m_ui->tcLists;
-    m_infoPages = m_ui->tcInfo;
-    m_tree = m_ui->tvFolders;
-    m_files = m_ui->lbFiles;
-    m_results = m_ui->lbResults;
-    m_bookmarks = m_ui->lvBookmarks;
-    m_comments = m_ui->memoComments;
+    v.LeftPages = m_ui->tcLeft;
+    v.ListPages = m_ui->tcLists;
+    v.InfoPages = m_ui->tcInfo;
+    v.Tree = m_ui->tvFolders;
+    v.Files = m_ui->lbFiles;
+    v.Results = m_ui->lbResults;
+    v.Bookmarks = m_ui->lvBookmarks;
+    v.Comments = m_ui->memoComments;
+}
 
+void MainWindow::buildLayout()
+{
+    const WindowViews& v = m_ctx->Views;
     m_panes->setStretchFactor(1, 1);
     m_panes->setSizes({kLeftPaneWidth, kDesignedWidth - kLeftPaneWidth});
     m_infoSplitter->setStretchFactor(0, 1);
     setupTree();
-    setupSearchPage();
+    m_ui->cbSearchLookIn->setProperty(kRuntimeItems, true);
+    SearchPageWidgets search;
+    search.Page = m_ui->tsSearch;
+    search.ToolBar = m_ui->tbSearch;
+    search.Layout = m_ui->laySearchContents;
+    search.Inactive = m_ui->lbSearchInactive;
+    search.FileName = m_ui->edSearchFileName;
+    search.LookIn = m_ui->cbSearchLookIn;
+    search.Recurse = m_ui->chbSearchRecurse;
+    search.CombineWithOr = m_ui->chbCombineWithOr;
+    m_searching = std::make_unique<SearchCommands>(*m_ctx, search, m_editing->actions().Properties);
     setupLists();
-    fillToolBar(m_ui->tbBookmarks, {m_act.BookmarksRename, m_act.BookmarksRemove});
-    setupBookmarksPage();
-    connect(m_leftPages, &QTabWidget::currentChanged, this, &MainWindow::scheduleCommandStates);
+    const BookmarkCommands::Actions& bookmarks = m_bookmarks->actions();
+    fillToolBar(m_ui->tbBookmarks, {bookmarks.BookmarksRename, bookmarks.BookmarksRemove});
+    m_bookmarks->setupPage();
+    connect(v.LeftPages, &QTabWidget::currentChanged, m_ctx.get(), &WindowContext::scheduleCommandStates);
 
     // Screen readers name the views that have no label of their own.
-    m_tree->setAccessibleName(QStringLiteral("Catalog tree"));
-    m_files->setAccessibleName(QStringLiteral("Contents"));
-    m_results->setAccessibleName(QStringLiteral("Search results"));
-    m_bookmarks->setAccessibleName(QStringLiteral("Bookmarks"));
-    m_comments->setAccessibleName(QStringLiteral("Comments"));
-    m_address->setAccessibleName(QStringLiteral("Catalog path"));
+    v.Tree->setAccessibleName(QStringLiteral("Catalog tree"));
+    v.Files->setAccessibleName(QStringLiteral("Contents"));
+    v.Results->setAccessibleName(QStringLiteral("Search results"));
+    v.Bookmarks->setAccessibleName(QStringLiteral("Bookmarks"));
+    v.Comments->setAccessibleName(QStringLiteral("Comments"));
+    v.Address->setAccessibleName(QStringLiteral("Catalog path"));
     buildStatusBar();
     buildTabMenus();
 }
 
 void MainWindow::setupTree()
 {
-    m_tree->setModel(m_treeModel);
-    connect(m_tree, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { showOperationsPopup(m_tree, pos); });
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &MainWindow::treeSelectionChanged);
+    QTreeView* tree = m_ctx->Views.Tree;
+    tree->setModel(m_ctx->Views.TreeModel);
+    connect(tree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { showOperationsPopup(m_ctx->Views.Tree, pos); });
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, m_ctx.get(),
+            &WindowContext::treeSelectionChanged);
     // A reset drops the current index without a signal per row: show the new (empty) selection.
-    connect(m_treeModel, &QAbstractItemModel::modelReset, this, &MainWindow::treeSelectionChanged);
-    fillToolBar(m_ui->tbBrowse,
-                {m_treeButtons.Rename, m_treeButtons.Remove, nullptr, m_treeButtons.Properties});
-}
-
-void MainWindow::setupSearchPage()
-{
-    m_ui->cbSearchLookIn->setProperty(kRuntimeItems, true);
-    SearchPageWidgets w;
-    w.Page = m_ui->tsSearch;
-    w.ToolBar = m_ui->tbSearch;
-    w.Layout = m_ui->laySearchContents;
-    w.Inactive = m_ui->lbSearchInactive;
-    w.FileName = m_ui->edSearchFileName;
-    w.LookIn = m_ui->cbSearchLookIn;
-    w.Recurse = m_ui->chbSearchRecurse;
-    w.CombineWithOr = m_ui->chbCombineWithOr;
-    m_search = std::make_unique<SearchPage>(w, this, m_messages, m_start.SettingsPath, m_browse, m_gate);
-    setupSearch();
+    connect(m_ctx->Views.TreeModel, &QAbstractItemModel::modelReset, m_ctx.get(),
+            &WindowContext::treeSelectionChanged);
+    const EditCommands::ListButtons& b = m_editing->treeButtons();
+    fillToolBar(m_ui->tbBrowse, {b.Rename, b.Remove, nullptr, b.Properties});
 }
 
 void MainWindow::setupLists()
 {
-    m_files->header()->setObjectName(QStringLiteral("hcFiles"));
-    m_results->header()->setObjectName(QStringLiteral("hcResults"));
-    m_files->setModel(m_contentsModel);
-    m_results->setModel(m_resultsModel);
-    m_contentsModel->setBrowseModel(&m_browse);
-    for (QTreeView* list : {m_files, m_results}) {
+    const WindowViews& v = m_ctx->Views;
+    v.Files->header()->setObjectName(QStringLiteral("hcFiles"));
+    v.Results->header()->setObjectName(QStringLiteral("hcResults"));
+    v.Files->setModel(v.Contents);
+    v.Results->setModel(v.ResultsList);
+    v.Contents->setBrowseModel(&m_ctx->Browse);
+    m_columns = std::make_unique<ColumnMenus>(*m_ctx);
+    for (QTreeView* list : {v.Files, v.Results}) {
         auto* model = static_cast<ObjectListModel*>(list->model());
         list->setItemDelegate(new ListDelegate(list));
         list->header()->setProperty(kRuntimeItems, true);
         list->setTextElideMode(Qt::ElideNone); // the delegate fits texts with ".."
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this, list](const QPoint& pos) { showOperationsPopup(list, pos); });
-        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                &MainWindow::scheduleCommandStates);
-        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                &MainWindow::scheduleCommandStates);
-        connect(model, &QAbstractItemModel::modelReset, this, &MainWindow::scheduleCommandStates);
-        setupListSignals(list, model);
-        showColumns(list, model);
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, m_ctx.get(),
+                &WindowContext::scheduleCommandStates);
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, m_ctx.get(),
+                &WindowContext::scheduleCommandStates);
+        connect(model, &QAbstractItemModel::modelReset, m_ctx.get(), &WindowContext::scheduleCommandStates);
+        m_columns->setupHeader(list, model);
+        m_lists->setupList(list);
+        m_columns->showColumns(list, model);
     }
-    buildHeaderMenus();
-    fillToolBar(m_ui->tbFiles, {m_act.LevelUp, nullptr, m_filesButtons.Rename, m_filesButtons.Remove, nullptr,
-                                m_filesButtons.Properties});
-    fillToolBar(m_ui->tbResults, {m_act.LocateInCatalog, nullptr, m_resultsButtons.Rename,
-                                  m_resultsButtons.Remove, nullptr, m_resultsButtons.Properties});
-    connect(m_listPages, &QTabWidget::currentChanged, this, [this] {
-        showListing();
-        scheduleCommandStates();
+    const EditCommands::ListButtons& files = m_editing->filesButtons();
+    const EditCommands::ListButtons& results = m_editing->resultsButtons();
+    fillToolBar(m_ui->tbFiles,
+                {m_lists->actions().LevelUp, nullptr, files.Rename, files.Remove, nullptr, files.Properties});
+    fillToolBar(m_ui->tbResults, {m_searching->actions().LocateInCatalog, nullptr, results.Rename,
+                                  results.Remove, nullptr, results.Properties});
+    connect(v.ListPages, &QTabWidget::currentChanged, this, [this] {
+        m_ctx->showListing();
+        m_ctx->scheduleCommandStates();
     });
     // The information panel shows the comment of the focused row, or of the tree's node.
-    connect(m_files->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(v.Files->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& row) {
-                const PFileObject o = m_contentsModel->objectAt(row.row());
-                const TTreeNode* node = selectedNode();
+                const PFileObject o = m_ctx->Views.Contents->objectAt(row.row());
+                const TTreeNode* node = m_ctx->selectedNode();
                 const TFileObject* shown = o ? o : node ? node->Data : nullptr;
-                m_comments->setPlainText(shown ? toQ(shown->Comment()) : QString());
+                m_ctx->Views.Comments->setPlainText(shown ? toQ(shown->Comment()) : QString());
             });
 }
 
 void MainWindow::buildStatusBar()
 {
-    m_statusHint = new QLabel;
-    m_statusSummary = new QLabel;
+    WindowViews& v = m_ctx->Views;
+    v.StatusHint = new QLabel;
+    v.StatusSummary = new QLabel;
     auto* extra = new QLabel;
-    m_statusHint->setObjectName(QStringLiteral("sbHint"));
-    m_statusSummary->setObjectName(QStringLiteral("sbSummary"));
+    v.StatusHint->setObjectName(QStringLiteral("sbHint"));
+    v.StatusSummary->setObjectName(QStringLiteral("sbSummary"));
     extra->setObjectName(QStringLiteral("sbExtra"));
-    m_statusHint->setMinimumWidth(280);
-    m_statusSummary->setMinimumWidth(250);
-    m_statusSummary->setAlignment(Qt::AlignCenter);
+    v.StatusHint->setMinimumWidth(280);
+    v.StatusSummary->setMinimumWidth(250);
+    v.StatusSummary->setAlignment(Qt::AlignCenter);
     extra->setMinimumWidth(50);
-    for (QLabel* panel : {m_statusHint, m_statusSummary, extra})
+    for (QLabel* panel : {v.StatusHint, v.StatusSummary, extra})
         panel->setFrameShape(QFrame::StyledPanel);
-    m_ui->sbMain->addWidget(m_statusHint, 1);
-    m_ui->sbMain->addWidget(m_statusSummary);
+    m_ui->sbMain->addWidget(v.StatusHint, 1);
+    m_ui->sbMain->addWidget(v.StatusSummary);
     m_ui->sbMain->addWidget(extra);
 }
 
@@ -187,8 +201,8 @@ void MainWindow::buildTabMenus()
         connect(tabs->tabBar(), &QWidget::customContextMenuRequested, menu,
                 [menu, tabs](const QPoint& pos) { menu->popup(tabs->tabBar()->mapToGlobal(pos)); });
     };
-    tabMenu(m_leftPages, "pmLeftTabs", {"pmiTabBrowse", "pmiTabSearch", "pmiTabBookmarks"});
-    tabMenu(m_listPages, "pmListTabs", {"pmiTabContents", "pmiTabSearchResults"});
+    tabMenu(m_ctx->Views.LeftPages, "pmLeftTabs", {"pmiTabBrowse", "pmiTabSearch", "pmiTabBookmarks"});
+    tabMenu(m_ctx->Views.ListPages, "pmListTabs", {"pmiTabContents", "pmiTabSearchResults"});
 }
 
 } // namespace dexorin::gui

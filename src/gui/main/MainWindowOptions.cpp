@@ -1,5 +1,5 @@
-// The program options applied to the window, and the window layout read at start-up and written,
-// with every option, when the window closes.
+// The program options applied to the window, and the window layout read at start-up (the
+// context writes both back, see WindowContext::saveSettings).
 
 #include "core/settings/IniFile.h"
 #include "core/settings/LanguageFile.h"
@@ -38,49 +38,51 @@ void applyFont(QWidget* widget, const TFontOptions& options)
 
 void MainWindow::loadSettings(const TIniFile& ini)
 {
-    LoadProgramOptions(ini, m_start.ProgramFolder + std::string(kLanguagesFolder), m_options);
+    LoadProgramOptions(ini, m_ctx->Start.ProgramFolder + std::string(kLanguagesFolder), m_ctx->Options);
 }
 
 void MainWindow::changeOptions(const TProgramOptions& options)
 {
-    m_options = options;
+    m_ctx->Options = options;
     applyOptions();
     // The search keeps its "Look in" entries: applying a language retitles them.
-    applyCurrentLanguage(LanguageFilePath(m_start.ProgramFolder, m_options.Language));
-    showListing();
+    applyCurrentLanguage(LanguageFilePath(m_ctx->Start.ProgramFolder, m_ctx->Options.Language));
+    m_ctx->showListing();
 }
 
 void MainWindow::applyOptions()
 {
+    const TProgramOptions& options = m_ctx->Options;
+    const WindowViews& v = m_ctx->Views;
     if (!m_hints) {
         m_hints = new HintFilter(this);
         qApp->installEventFilter(m_hints);
     }
-    m_hints->setEnabled(m_options.ShowHints);
-    setDialogFont(optionFont(m_options.DialogsFont));
-    m_view.ToolPanel->setChecked(m_options.Toolbar);
-    m_view.AddressLabel->setChecked(m_options.AddressLabel);
-    m_view.InfoPanel->setChecked(m_options.InfoPanel);
-    m_view.StatusPanel->setChecked(m_options.StatusBar);
+    m_hints->setEnabled(options.ShowHints);
+    setDialogFont(optionFont(options.DialogsFont));
+    m_view.ToolPanel->setChecked(options.Toolbar);
+    m_view.AddressLabel->setChecked(options.AddressLabel);
+    m_view.InfoPanel->setChecked(options.InfoPanel);
+    m_view.StatusPanel->setChecked(options.StatusBar);
     // The toggles' handlers only run on a change: show the panels as the options say either way.
-    setPanelShown(pnlTools, m_options.Toolbar);
-    setPanelShown(pnlAddress, m_options.AddressLabel);
-    setPanelShown(pnlInfo, m_options.InfoPanel);
-    setPanelShown(pnlStatus, m_options.StatusBar);
+    setPanelShown(pnlTools, options.Toolbar);
+    setPanelShown(pnlAddress, options.AddressLabel);
+    setPanelShown(pnlInfo, options.InfoPanel);
+    setPanelShown(pnlStatus, options.StatusBar);
 
-    applyFont(m_tree, m_options.TreeFont);
-    m_treeModel->setFont(m_tree->font());
-    m_treeModel->setColors(m_options.Colors);
-    applyListOptions(m_files, m_contentsModel, m_options.FileList, m_options.FileListFont);
-    applyListOptions(m_results, m_resultsModel, m_options.SearchList, m_options.SearchListFont);
-    m_tree->viewport()->update();
+    applyFont(v.Tree, options.TreeFont);
+    v.TreeModel->setFont(v.Tree->font());
+    v.TreeModel->setColors(options.Colors);
+    applyListOptions(v.Files, v.Contents, options.FileList, options.FileListFont);
+    applyListOptions(v.Results, v.ResultsList, options.SearchList, options.SearchListFont);
+    v.Tree->viewport()->update();
 }
 
 void MainWindow::applyListOptions(QTreeView* list, ObjectListModel* model, const TListViewOptions& look,
                                   const TFontOptions& font)
 {
     applyFont(list, font);
-    model->setColors(m_options.Colors);
+    model->setColors(m_ctx->Options.Colors);
     const QPalette app = QApplication::palette();
     QPalette palette = list->palette();
     palette.setColor(QPalette::Base,
@@ -102,20 +104,20 @@ void MainWindow::setPanelShown(int panel, bool shown)
 {
     switch (panel) {
     case pnlAddress:
-        m_address->setVisible(shown);
-        m_options.AddressLabel = shown;
+        m_ctx->Views.Address->setVisible(shown);
+        m_ctx->Options.AddressLabel = shown;
         break;
     case pnlInfo:
-        m_infoPages->setVisible(shown); // the splitter's handle goes with its last widget
-        m_options.InfoPanel = shown;
+        m_ctx->Views.InfoPages->setVisible(shown); // the splitter's handle goes with its last widget
+        m_ctx->Options.InfoPanel = shown;
         break;
     case pnlStatus:
         statusBar()->setVisible(shown);
-        m_options.StatusBar = shown;
+        m_ctx->Options.StatusBar = shown;
         break;
     case pnlTools:
         m_mainToolBar->setVisible(shown);
-        m_options.Toolbar = shown;
+        m_ctx->Options.Toolbar = shown;
         break;
     default:
         break;
@@ -126,39 +128,14 @@ void MainWindow::setPanelShown(int panel, bool shown)
 // stored minimised (or hidden to the tray) opens normal: it would otherwise start invisible.
 void MainWindow::readLayout(const TIniFile& ini)
 {
-    const TWindowLayout now = currentLayout();
+    const TWindowLayout now = m_ctx->currentLayout();
     const TWindowLayout stored = ReadWindowLayout(ini, now);
     if (ini.ValueExists("General", "TopLeftX") || ini.ValueExists("General", "TopLeftY"))
         move(stored.Left, stored.Top);
     resize(std::max(stored.Width, minimumWidth()), std::max(stored.Height, minimumHeight()));
     m_startMaximized = stored.State == 2;
     if (m_startMaximized) setWindowState(windowState() | Qt::WindowMaximized);
-    if (stored.InfoHeight > 0) m_infoHeight = stored.InfoHeight;
-}
-
-TWindowLayout MainWindow::currentLayout() const
-{
-    TWindowLayout layout;
-    const bool normal = !(isMaximized() || isMinimized());
-    const QRect bounds = normal ? QRect(pos(), size()) : normalGeometry();
-    layout.Left = bounds.x();
-    layout.Top = bounds.y();
-    layout.Width = bounds.width();
-    layout.Height = bounds.height();
-    layout.State = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    layout.InfoHeight = m_infoPages->isVisible() ? m_infoPages->height() : m_infoHeight;
-    return layout;
-}
-
-// The recent list first, then every option with the layout; keys the program does not write stay.
-void MainWindow::saveSettings()
-{
-    const TWindowLayout layout = currentLayout();
-    (void)UpdateSettingsFile(m_start.SettingsPath, [&](TIniFile& ini) {
-        m_recent.Save(ini);
-        SaveProgramOptions(ini, m_options, m_catalog.FileName, layout);
-        writeColumnLayouts(ini);
-    });
+    if (stored.InfoHeight > 0) m_ctx->InfoHeight = stored.InfoHeight;
 }
 
 } // namespace dexorin::gui

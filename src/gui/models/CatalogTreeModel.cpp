@@ -122,9 +122,9 @@ QModelIndex CatalogTreeModel::indexOf(const TTreeNode* node) const
 {
     if (!node || !m_tree) return {};
     const auto& siblings = node->Parent ? node->Parent->Children : m_tree->Roots;
-    for (std::size_t row = 0; row < siblings.size(); ++row)
-        if (siblings[row].get() == node) return createIndex(int(row), 0, const_cast<TTreeNode*>(node));
-    return {};
+    // A node that is no longer in the tree has no index.
+    if (node->Row >= siblings.size() || siblings[node->Row].get() != node) return {};
+    return createIndex(int(node->Row), 0, const_cast<TTreeNode*>(node));
 }
 
 QModelIndex CatalogTreeModel::index(int row, int column, const QModelIndex& parent) const

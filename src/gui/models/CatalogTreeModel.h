@@ -1,7 +1,7 @@
 #pragma once
 // The catalog tree as an item model: one row per tree node (containers only: the catalog root,
-// groups, disks, folders, archives). The index's internal pointer is the TTreeNode, so node and
-// index convert in O(1) one way and O(siblings) the other (a node finds its row in its parent).
+// groups, disks, folders, archives). The index's internal pointer is the TTreeNode, and a node
+// knows its row, so node and index convert in O(1) both ways.
 //
 // The model does not copy the tree. It listens to the browse model's tree observers and turns each
 // change into the matching row insertion, removal, move or data change, so views keep their
@@ -40,7 +40,7 @@ public:
     void setFont(const QFont& font) { m_font = font; }
 
     [[nodiscard]] static TTreeNode* nodeAt(const QModelIndex& index);
-    [[nodiscard]] QModelIndex indexOf(const TTreeNode* node) const; // O(siblings)
+    [[nodiscard]] QModelIndex indexOf(const TTreeNode* node) const; // O(1)
 
     [[nodiscard]] QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     [[nodiscard]] QModelIndex parent(const QModelIndex& child) const override;

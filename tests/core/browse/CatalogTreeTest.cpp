@@ -109,6 +109,9 @@ TEST(CatalogTree, SortTreeOrdersByKindThenCaptionIgnoringCase)
     SortTree(f.Model.Tree);
     EXPECT_EQ(ChildTexts(root),
               (std::vector<std::string>{"alpha", "Music", "zeta", "A disk", "b disk", "Win (D:)"}));
+    // Each node knows its new row.
+    for (std::size_t row = 0; row < root->Children.size(); ++row)
+        EXPECT_EQ(root->Children[row]->Row, row) << root->Children[row]->Text;
 }
 
 TEST(CatalogTree, TargetNodeDependsOnFocus)

@@ -23,7 +23,8 @@ using test::TFakeMedia;
 //  - at a before-call the copy must still match (nothing changed without notice), and the rows
 //    named must exist (remove, move) or fit (insert);
 //  - at an after-call the copy, updated by the call, must match the changed tree.
-// It also logs each call as text, with the parent's caption and the rows.
+// Every node must know its row, also after a reset. It also logs each call as text, with the
+// parent's caption and the rows.
 class TMirrorObserver : public ITreeObserver {
 public:
     explicit TMirrorObserver(const TTree& tree) : m_tree(tree) { Rebuild(); }
@@ -92,6 +93,7 @@ public:
     {
         Log.push_back("!reset");
         Rebuild();
+        EXPECT_TRUE(Matches()) << "a node does not know its row";
     }
 
     [[nodiscard]] bool Matches() const { return Matches(nullptr); }
@@ -158,7 +160,8 @@ private:
         if (it == m_children.end()) return real.empty();
         if (it->second.size() != real.size()) return false;
         for (std::size_t i = 0; i < real.size(); ++i)
-            if (it->second[i] != real[i].get() || real[i]->Parent != parent || !Matches(real[i].get()))
+            if (it->second[i] != real[i].get() || real[i]->Parent != parent || real[i]->Row != i ||
+                !Matches(real[i].get()))
                 return false;
         return true;
     }

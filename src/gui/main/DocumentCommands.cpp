@@ -1,20 +1,23 @@
-// The open catalog as a document: the File commands, the recent part of the File menu, the
-// caption, the progress window of loads and saves, the password prompt and read-only mode. The
-// sequences themselves live in the core's TDocumentController; the window answers its questions.
+// The File commands and the open catalog as a document: what the core's TDocumentController asks
+// (save changes? which file? the password?) answered with dialogs, its progress shown, and the
+// views let go of the catalog that goes.
+
+#include "gui/main/DocumentCommands.h"
 
 #include "core/browse/CatalogTree.h"
-#include "gui/LanguageApplier.h"
 #include "gui/Prompter.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/CatalogInfoDialog.h"
 #include "gui/dialogs/DialogSetup.h"
 #include "gui/dialogs/SaveLoadDialog.h"
-#include "gui/main/MainWindow.h"
+#include "gui/main/Command.h"
+#include "gui/main/WindowContext.h"
 #include "gui/models/CatalogTreeModel.h"
 #include "gui/models/ObjectListModels.h"
 #include "gui/search/SearchPage.h"
 
 #include <QFontMetrics>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeView>
@@ -38,9 +41,11 @@ QStringList filters(const auto& list)
 }
 } // namespace
 
-class MainWindow::DocumentUi : public TDocumentUi {
+class DocumentCommands::DocumentUi : public TDocumentUi {
 public:
-    explicit DocumentUi(MainWindow* window) : w(window) {}
+    DocumentUi(DocumentCommands& commands, WindowContext& context)
+        : c(commands), x(context), w(context.Window)
+    {}
 
     TSaveAnswer AskSaveChanges() override
     {
@@ -85,7 +90,7 @@ public:
             return prompter().showError(w, withReason("STR_UNABLESAVE", detail));
         case TDocumentMessage::FileNotFound:
             return prompter().showWarning(
-                w, withValue(message("STR_FILENOTFOUND"), w->shortenedPath(toQ(detail))));
+                w, withValue(message("STR_FILENOTFOUND"), c.shortenedPath(toQ(detail))));
         case TDocumentMessage::InvalidPassword:
             return prompter().showError(w, message("STR_INVALIDPASSWORD"));
         case TDocumentMessage::InUse:
@@ -96,7 +101,7 @@ public:
     bool RunWithProgress(TProgressMode, const std::function<bool()>& work) override
     {
         SaveLoadDialog dialog(w);
-        TCatalog& catalog = w->m_catalog;
+        TCatalog& catalog = x.Catalog;
         catalog.OnProgress = [&](TProgressStage stage) {
             if (stage >= 0 && std::size_t(stage) < kStageKeys.size())
                 dialog.setStage(message(kStageKeys[std::size_t(stage)]));
@@ -120,103 +125,145 @@ public:
     void CatalogReplacing() override
     {
         // A running search is stopped, and no other starts, until the new catalog is in place.
-        m_edit = w->lockForEdit();
-        w->m_resultsModel->setResults({});
-        w->m_contentsModel->setContainer(nullptr);
-        w->m_treeModel->setBrowseModel(nullptr);
-        w->m_history.Clear();
+        m_edit = x.lockForEdit();
+        x.Views.ResultsList->setResults({});
+        x.Views.Contents->setContainer(nullptr);
+        x.Views.TreeModel->setBrowseModel(nullptr);
+        x.History.Clear();
     }
 
     void CatalogReplaced() override
     {
-        w->m_treeModel->setBrowseModel(&w->m_browse);
-        w->buildColumnSets(nullptr); // the catalog's plug-in columns
+        x.Views.TreeModel->setBrowseModel(&x.Browse);
+        Q_EMIT c.catalogReplaced(); // the catalog's plug-in columns
         m_edit.unlock();
-        w->m_search->catalogReplaced(w->m_catalog.PluginList);
-        w->fillSearchScopes();
-        w->selectNode(w->m_browse.RootNode());
+        x.Search->catalogReplaced(x.Catalog.PluginList);
+        x.Search->resetLookIn();
+        x.selectNode(x.Browse.RootNode());
     }
 
     void DocumentChanged() override
     {
-        w->m_readOnly = w->m_document->ReadOnly();
-        w->updateTitle();
-        w->buildRecentMenu();
-        w->scheduleCommandStates();
+        x.ReadOnly = c.m_document->ReadOnly();
+        Q_EMIT c.documentChanged();
+        c.buildRecentMenu();
+        x.scheduleCommandStates();
     }
 
 private:
-    [[nodiscard]] QString message(const char* key) const { return toQ(w->m_messages.Message(key)); }
+    [[nodiscard]] QString message(const char* key) const { return toQ(x.Messages.Message(key)); }
     // The message, and the reason on a line of its own when there is one.
     [[nodiscard]] QString withReason(const char* key, const std::string& reason) const
     {
         return reason.empty() ? message(key) : message(key) + QStringLiteral("\n\n") + toQ(reason);
     }
-    [[nodiscard]] QString startFolder() const { return toQ(w->m_options.DefaultPath); }
+    [[nodiscard]] QString startFolder() const { return toQ(x.Options.DefaultPath); }
 
-    MainWindow* w;
+    DocumentCommands& c;
+    WindowContext& x;
+    QWidget* w;
     SaveLoadDialog* m_progress = nullptr;
     TCatalogGate::TEditLock m_edit;
 };
 
-void MainWindow::createDocument()
+DocumentCommands::DocumentCommands(WindowContext& context) : m_ctx(context)
 {
-    if (m_document) return;
-    m_documentUi = std::make_unique<DocumentUi>(this);
-    m_document = std::make_unique<TDocumentController>(m_browse, m_recent, *m_documentUi);
-    m_document->Options.CreateBackup = m_options.CreateBackup;
+    QWidget* w = m_ctx.Window;
+    auto& a = m_act;
+    a.New = new Command("actNew", "&New", "New|Create new catalog", QKeySequence(Qt::CTRL | Qt::Key_N),
+                        "document-new", w);
+    a.Open = new Command("actOpen", "&Open...", "Open|Open existing catalog",
+                         QKeySequence(Qt::CTRL | Qt::Key_O), "document-open", w);
+    a.Save = new Command("actSave", "&Save...", "Save|Save current catalog",
+                         QKeySequence(Qt::CTRL | Qt::Key_S), "document-save", w);
+    a.SaveAs = new Command("actSaveAs", "Save &As...", "Save As|Save current catalog with another name",
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "document-save-as", w);
+    a.CatalogInfo =
+        new Command("actCatalogInfo", "Catalog Information...",
+                    "Catalog Information|Show information for current catalog", {}, "help-about", w);
+    connect(a.New, &Command::requested, this, &DocumentCommands::newCatalog);
+    connect(a.Open, &Command::requested, this, &DocumentCommands::open);
+    connect(a.Save, &Command::requested, this, &DocumentCommands::save);
+    connect(a.SaveAs, &Command::requested, this, &DocumentCommands::saveAs);
+    connect(a.CatalogInfo, &Command::requested, this, &DocumentCommands::showCatalogInformation);
+    connect(&m_ctx, &WindowContext::statesChanged, this,
+            [this](const TCommandStates& s) { m_act.Save->setEnabled(s.Save); });
+
+    m_documentUi = std::make_unique<DocumentUi>(*this, m_ctx);
+    m_document = std::make_unique<TDocumentController>(m_ctx.Browse, m_ctx.Recent, *m_documentUi);
+    m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
 }
 
-bool MainWindow::runDocumentCommand(QAction* action, int)
+DocumentCommands::~DocumentCommands() = default;
+
+void DocumentCommands::showBrowsePages()
 {
-    auto& a = m_act;
-    m_document->Options.CreateBackup = m_options.CreateBackup;
-    const auto browsePages = [this] {
-        m_leftPages->setCurrentIndex(0);
-        m_listPages->setCurrentIndex(0);
-        m_tree->setFocus();
-    };
-    if (action == a.New) {
-        if (m_document->New()) browsePages();
-    } else if (action == a.Open) {
-        if (m_document->Open()) {
-            browsePages();
-            playSound("Snd_Open");
-        }
-    } else if (action == a.Save) {
-        if (m_document->Save()) playSound("Snd_Save");
-    } else if (action == a.SaveAs) {
-        if (m_document->SaveAs()) playSound("Snd_Save");
-    } else if (action == a.CatalogInfo) {
-        showCatalogInformation();
-    } else {
-        return false;
+    m_ctx.Views.LeftPages->setCurrentIndex(0);
+    m_ctx.Views.ListPages->setCurrentIndex(0);
+    m_ctx.Views.Tree->setFocus();
+}
+
+void DocumentCommands::newCatalog()
+{
+    // New replaces the tree: no search may be reading it.
+    m_ctx.stopSearch();
+    m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
+    if (m_document->New()) showBrowsePages();
+}
+
+void DocumentCommands::open()
+{
+    m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
+    if (m_document->Open()) {
+        showBrowsePages();
+        m_ctx.playSound("Snd_Open");
     }
+}
+
+void DocumentCommands::save()
+{
+    m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
+    if (m_document->Save()) m_ctx.playSound("Snd_Save");
+}
+
+void DocumentCommands::saveAs()
+{
+    m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
+    if (m_document->SaveAs()) m_ctx.playSound("Snd_Save");
+}
+
+bool DocumentCommands::openCatalog(const std::string& path)
+{
+    m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
+    if (!m_document->OpenCatalog(path)) return false;
+    m_ctx.playSound("Snd_Open");
     return true;
 }
 
-void MainWindow::openRecent(const std::string& path)
+void DocumentCommands::openRecent(const std::string& path)
 {
-    m_document->Options.CreateBackup = m_options.CreateBackup;
+    m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
     if (!m_document->OpenRecent(path)) return;
-    playSound("Snd_Open");
-    // As after Open: the browse pages, and the tree has the focus.
-    m_leftPages->setCurrentIndex(0);
-    m_listPages->setCurrentIndex(0);
-    m_tree->setFocus();
+    m_ctx.playSound("Snd_Open");
+    // As after Open.
+    showBrowsePages();
 }
 
-// The recent catalogs, numbered, between Catalog Information and Exit: the current one is left
-// out; captions are shortened paths, the hints the full ones.
-void MainWindow::buildRecentMenu()
+void DocumentCommands::setRecentPlace(QMenu* menu, QAction* separator)
+{
+    m_fileMenu = menu;
+    m_recentSeparator = separator;
+}
+
+void DocumentCommands::buildRecentMenu()
 {
     qDeleteAll(m_recentEntries);
     m_recentEntries.clear();
-    if (!m_options.ShowRecent) return;
+    if (!m_ctx.Options.ShowRecent || !m_fileMenu) return;
     int number = 1;
-    for (const std::string& path : m_recent.MenuItems(m_catalog.FileName)) {
+    for (const std::string& path : m_ctx.Recent.MenuItems(m_ctx.Catalog.FileName)) {
         QString caption = shortenedPath(toQ(path)).replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto* entry = new QAction(QStringLiteral("&%1 %2").arg(number++).arg(caption), this);
+        auto* entry = new QAction(QStringLiteral("&%1 %2").arg(number++).arg(caption), m_ctx.Window);
         entry->setToolTip(toQ(path));
         entry->setStatusTip(toQ(path));
         connect(entry, &QAction::triggered, this, [this, path] { openRecent(path); });
@@ -224,7 +271,7 @@ void MainWindow::buildRecentMenu()
         m_recentEntries.append(entry);
     }
     if (!m_recentEntries.isEmpty()) {
-        auto* line = new QAction(this);
+        auto* line = new QAction(m_ctx.Window);
         line->setSeparator(true);
         m_fileMenu->insertAction(m_recentEntries.first(), line);
         m_recentEntries.prepend(line);
@@ -233,10 +280,10 @@ void MainWindow::buildRecentMenu()
 
 // Fits a path into 250 pixels of the window's font: the first folder and the file name stay,
 // inner folders give way to "..." from the outside in.
-QString MainWindow::shortenedPath(const QString& path) const
+QString DocumentCommands::shortenedPath(const QString& path) const
 {
     constexpr int kWidth = 250;
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(m_ctx.Window->font());
     if (metrics.horizontalAdvance(path) <= kWidth) return path;
     const QStringList parts = path.split(QLatin1Char('/'));
     const int head = path.startsWith(QLatin1Char('/')) ? 2 : 1;
@@ -248,12 +295,13 @@ QString MainWindow::shortenedPath(const QString& path) const
     return metrics.elidedText(path, Qt::ElideMiddle, kWidth);
 }
 
-void MainWindow::showCatalogInformation()
+void DocumentCommands::showCatalogInformation()
 {
-    CatalogInfoDialog dialog(m_catalog, m_readOnly, m_messages, this);
+    m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
+    CatalogInfoDialog dialog(m_ctx.Catalog, m_ctx.ReadOnly, m_ctx.Messages, m_ctx.Window);
     if (dialog.exec() == QDialog::Accepted) {
-        m_catalog.Modified = m_catalog.Modified || dialog.changedCatalog();
-        scheduleCommandStates();
+        m_ctx.Catalog.Modified = m_ctx.Catalog.Modified || dialog.changedCatalog();
+        m_ctx.scheduleCommandStates();
     }
 }
 

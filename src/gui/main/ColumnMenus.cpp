@@ -1,19 +1,21 @@
 // The column menus of the two list headers (show and hide columns, information sub-menus, one
-// sub-menu per content plug-in of the catalog, "Columns..."), the Select Columns dialog, and the
-// stored layouts of both lists.
+// sub-menu per content plug-in of the catalog, "Columns..."), header clicks and widths, the
+// Select Columns dialog, and the stored layouts of both lists.
+
+#include "gui/main/ColumnMenus.h"
 
 #include "core/settings/ColumnLayout.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/LanguageFile.h"
 #include "core/util/Format.h"
-#include "gui/LanguageApplier.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/DialogSetup.h"
 #include "gui/dialogs/SelectColumnsDialog.h"
-#include "gui/main/MainWindow.h"
+#include "gui/main/WindowContext.h"
 #include "gui/models/ObjectListModels.h"
 
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTreeView>
 
@@ -102,26 +104,55 @@ QList<QAction*> columnItems(const QMenu* menu)
 }
 } // namespace
 
-// Showing or hiding a column keeps the list's selection.
-std::function<void(int, bool)> MainWindow::toggleOf(QTreeView* list, ObjectListModel* model)
+// The header shows the model's columns; a click sorts, a drag sets a width.
+void ColumnMenus::setupHeader(QTreeView* list, ObjectListModel* model)
 {
-    return [this, list, model](int tag, bool shown) {
+    QHeaderView* header = list->header();
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setStretchLastSection(false);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::sectionClicked, model, &ObjectListModel::clickHeader);
+    connect(header, &QHeaderView::sectionResized, model,
+            [model](int section, int, int width) { model->setSectionWidth(section, width); });
+    connect(model, &ObjectListModel::columnsChanged, this, [this, list, model] { showColumns(list, model); });
+}
+
+// The header shows the model's visible columns: their widths and the sort arrow.
+void ColumnMenus::showColumns(QTreeView* list, const ObjectListModel* model)
+{
+    // Each width set here comes back through sectionResized and is stored again unchanged; the
+    // view must hear of it to place its columns.
+    QHeaderView* header = list->header();
+    for (int section = 0; section < model->columnCount(); ++section)
+        header->resizeSection(section, model->columnAt(section)->Width);
+    const int sorted = model->sortSection();
+    header->setSortIndicator(sorted, model->sortKey().Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header->viewport()->update();
+}
+
+// Showing or hiding a column keeps the list's selection.
+std::function<void(int, bool)> ColumnMenus::toggleOf(QTreeView* list, ObjectListModel* model)
+{
+    return [list, model](int tag, bool shown) {
         keepSelection(list, [model, tag, shown] { model->toggleColumn(tag, shown); });
     };
 }
 
-void MainWindow::buildHeaderMenus()
+ColumnMenus::ColumnMenus(WindowContext& context) : m_ctx(context)
 {
-    m_filesColumns = buildColumnMenu(m_files, m_contentsModel, false);
-    m_resultsColumns = buildColumnMenu(m_results, m_resultsModel, true);
+    const WindowViews& v = m_ctx.Views;
+    m_filesColumns = buildColumnMenu(v.Files, v.Contents, false);
+    m_resultsColumns = buildColumnMenu(v.Results, v.ResultsList, true);
 }
 
-MainWindow::ColumnMenu MainWindow::buildColumnMenu(QTreeView* list, ObjectListModel* model, bool results)
+ColumnMenus::ColumnMenu ColumnMenus::buildColumnMenu(QTreeView* list, ObjectListModel* model, bool results)
 {
     const QString prefix = results ? QStringLiteral("pmiResults") : QStringLiteral("pmiPlugins");
     const ToggleColumn toggle = toggleOf(list, model);
     ColumnMenu m;
-    m.Menu = new QMenu(this);
+    m.Menu = new QMenu(m_ctx.Window);
     m.Menu->setObjectName(results ? QStringLiteral("pmResultsColumns") : QStringLiteral("pmFilesColumns"));
     struct BuiltIn {
         const char* Name;
@@ -168,7 +199,7 @@ MainWindow::ColumnMenu MainWindow::buildColumnMenu(QTreeView* list, ObjectListMo
 
 // The plug-in sub-menus after the fixed items: one per content plug-in of the catalog with
 // fields, captioned with its file name without the extension in capitals.
-void MainWindow::rebuildPluginMenu(ColumnMenu& menu, QTreeView* list, ObjectListModel* model)
+void ColumnMenus::rebuildPluginMenu(ColumnMenu& menu, QTreeView* list, ObjectListModel* model)
 {
     const QList<QAction*> actions = menu.Menu->actions();
     for (qsizetype i = actions.indexOf(menu.PluginsSeparator) + 1; i < actions.size(); ++i) {
@@ -176,7 +207,7 @@ void MainWindow::rebuildPluginMenu(ColumnMenu& menu, QTreeView* list, ObjectList
         if (actions[i]->menu()) actions[i]->menu()->deleteLater();
         actions[i]->deleteLater();
     }
-    for (const TPluginEntry& plugin : m_catalog.PluginList) {
+    for (const TPluginEntry& plugin : m_ctx.Catalog.PluginList) {
         if (plugin.Fields.empty()) continue;
         QMenu* sub = menu.Menu->addMenu(toQ(UpperAscii(SplitFileName(plugin.Name).Base)));
         for (const TPluginEntry& field : plugin.Fields) {
@@ -190,7 +221,7 @@ void MainWindow::rebuildPluginMenu(ColumnMenu& menu, QTreeView* list, ObjectList
 }
 
 // Each item is checked exactly when its column is shown.
-void MainWindow::checkColumnMenu(const ColumnMenu& menu, const ObjectListModel* model)
+void ColumnMenus::checkColumnMenu(const ColumnMenu& menu, const ObjectListModel* model)
 {
     for (QAction* item : columnItems(menu.Menu)) {
         const int tag = item->property(kTagProperty).toInt();
@@ -201,7 +232,7 @@ void MainWindow::checkColumnMenu(const ColumnMenu& menu, const ObjectListModel* 
     }
 }
 
-void MainWindow::buildColumnSets(const TIniFile* layout)
+void ColumnMenus::buildColumnSets(const TIniFile* layout)
 {
     if (!m_filesColumns.Menu) return;
     struct List {
@@ -211,15 +242,16 @@ void MainWindow::buildColumnSets(const TIniFile* layout)
         ColumnMenu* Menu;
     };
     TIniFile current;
-    if (!layout) writeColumnLayouts(current);
-    for (const List& l : {List{TColumnList::Contents, m_files, m_contentsModel, &m_filesColumns},
-                          List{TColumnList::Results, m_results, m_resultsModel, &m_resultsColumns}}) {
+    if (!layout) writeColumnLayouts(*m_ctx.Views.Contents, *m_ctx.Views.ResultsList, current);
+    for (const List& l :
+         {List{TColumnList::Contents, m_ctx.Views.Files, m_ctx.Views.Contents, &m_filesColumns},
+          List{TColumnList::Results, m_ctx.Views.Results, m_ctx.Views.ResultsList, &m_resultsColumns}}) {
         // The information columns are captioned as their (translated) menu items.
         std::vector<std::string> captions;
         for (QMenu* group : std::as_const(l.Menu->InfoMenus))
             for (QAction* item : group->actions())
                 captions.push_back(toStd(item->text()));
-        TColumnSet set = BuildColumnSet(l.Kind, m_messages, m_catalog.PluginList, &captions);
+        TColumnSet set = BuildColumnSet(l.Kind, m_ctx.Messages, m_ctx.Catalog.PluginList, &captions);
         TMySortType key;
         ApplyColumnLayout(set, layout ? *layout : current, LayoutSection(l.Kind), key);
         l.Model->setColumns(std::move(set), key);
@@ -228,21 +260,21 @@ void MainWindow::buildColumnSets(const TIniFile* layout)
     }
 }
 
-void MainWindow::writeColumnLayouts(TIniFile& ini) const
+void writeColumnLayouts(const ObjectListModel& contents, const ObjectListModel& results, TIniFile& ini)
 {
-    WriteColumnLayout(m_contentsModel->columns(), ini, LayoutSection(TColumnList::Contents),
-                      m_contentsModel->sortKey().Descending);
-    WriteColumnLayout(m_resultsModel->columns(), ini, LayoutSection(TColumnList::Results),
-                      m_resultsModel->sortKey().Descending);
+    WriteColumnLayout(contents.columns(), ini, LayoutSection(TColumnList::Contents),
+                      contents.sortKey().Descending);
+    WriteColumnLayout(results.columns(), ini, LayoutSection(TColumnList::Results),
+                      results.sortKey().Descending);
 }
 
-void MainWindow::selectColumns(QTreeView* list, ObjectListModel* model)
+void ColumnMenus::selectColumns(QTreeView* list, ObjectListModel* model)
 {
-    SelectColumnsDialog dialog(model->columns(), m_messages, this);
+    SelectColumnsDialog dialog(model->columns(), m_ctx.Messages, m_ctx.Window);
     prepareDialog(&dialog);
     if (dialog.exec() != QDialog::Accepted) return;
     keepSelection(list, [&] { model->setColumns(dialog.result(), model->sortKey()); });
-    checkColumnMenu(list == m_files ? m_filesColumns : m_resultsColumns, model);
+    checkColumnMenu(list == m_ctx.Views.Files ? m_filesColumns : m_resultsColumns, model);
 }
 
 } // namespace dexorin::gui
