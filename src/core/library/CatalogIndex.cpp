@@ -40,6 +40,7 @@ static_assert(hwChecksum * 8 == kChecksumAt);
 static_assert((hwReserved + 1) * 8 == kIndexHeaderSize);
 
 constexpr std::uint32_t kInArchiveBit = 1U << 24;
+constexpr std::uint32_t kHasTextsBit = 1U << 25;
 
 inline unsigned char Fold(unsigned char c)
 {
@@ -174,7 +175,8 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
         sizes[i] = o.Size;
         dates[i] = o.Date;
         meta[i] =
-            std::uint32_t{o.Kind} | (std::uint32_t{o.Attributes} << 8) | (o.InArchive ? kInArchiveBit : 0);
+            std::uint32_t{o.Kind} | (std::uint32_t{o.Attributes} << 8) | (o.InArchive ? kInArchiveBit : 0) |
+                  (!o.Comment().empty() || !o.Info().empty() ? kHasTextsBit : 0);
         if (i > 0 && !o.InArchive && (o.Kind == okFile || o.Kind == okArchive)) total += o.Size;
     }
     nameOffsets[count] = static_cast<std::uint32_t>(names.size());
@@ -423,6 +425,10 @@ std::uint16_t TCatalogIndex::Attributes(std::uint32_t id) const
 bool TCatalogIndex::InArchive(std::uint32_t id) const
 {
     return (m_meta[id] & kInArchiveBit) != 0;
+}
+bool TCatalogIndex::HasTexts(std::uint32_t id) const
+{
+    return (m_meta[id] & kHasTextsBit) != 0;
 }
 std::uint32_t TCatalogIndex::Parent(std::uint32_t id) const
 {

@@ -92,6 +92,8 @@ public:
     [[nodiscard]] std::uint16_t Attributes(std::uint32_t id) const;
     [[nodiscard]] bool InArchive(std::uint32_t id) const;
     [[nodiscard]] std::uint32_t Parent(std::uint32_t id) const;
+    // True when the object has a comment or information values, which the index does not keep.
+    [[nodiscard]] bool HasTexts(std::uint32_t id) const;
 
 private:
     Status Check();

@@ -228,6 +228,46 @@ Status OpenCurrentIndex(const std::string& catalogPath, TCatalogIndex& index)
     return Status::Ok();
 }
 
+namespace {
+
+// Writes the index of the catalog file of entry, read as stamp, from the tree below root, and
+// takes the entry's fields from it.
+Status WriteIndexOf(TLibraryEntry& entry, const TFileObject& root, const TFileStamp& stamp)
+{
+    const std::string bytes = BuildCatalogIndex(root, stamp);
+    if (Status s = MakeFolder(IndexFolder()); !s) return s;
+    if (Status s = WriteFileAtomically(IndexPathOf(entry.Path), bytes); !s) return s;
+    TCatalogIndex index;
+    if (Status s = index.OpenBytes(bytes); s) {
+        entry.Caption = std::string(index.Caption(0));
+        entry.Objects = index.ObjectCount();
+        entry.TotalSize = index.TotalSize();
+    }
+    entry.Missing = false;
+    entry.LastIndexed =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return Status::Ok();
+}
+
+} // namespace
+
+Status IndexSavedCatalog(const std::string& catalogPath, const TFileObject& root, bool join)
+{
+    const std::string path = LibraryPathOf(catalogPath);
+    return ChangeLibrary([&](std::vector<TLibraryEntry>& entries) {
+        auto it = FindEntry(entries, path);
+        if (it == entries.end()) {
+            if (!join) return Status::Ok();
+            entries.push_back({path, {}, 0, 0, 0, false});
+            it = entries.end() - 1;
+        }
+        if (IsUnindexedCatalog(path)) return Status::Ok();
+        const TFileStamp stamp = TFileStamp::Of(path);
+        if (!stamp.Exists) return Status::Fail("the catalog file '" + path + "' is missing");
+        return WriteIndexOf(*it, root, stamp);
+    });
+}
+
 TRefreshNote RefreshEntry(TLibraryEntry& entry)
 {
     TRefreshNote note{entry.Path, TRefresh::Current, {}};
@@ -251,29 +291,13 @@ TRefreshNote RefreshEntry(TLibraryEntry& entry)
         note.Reason = s ? "the catalog has no objects" : s.message();
         return note;
     }
-    // The stamp of the file as it was read: a save between the two looks makes the next update
-    // index it again rather than trust an index of the older file.
-    const TFileObject& root = *catalog.Root();
-    const std::string bytes = BuildCatalogIndex(root, stamp);
-    if (Status s = MakeFolder(IndexFolder()); !s) {
+    // The stamp taken before reading: a save between the two makes the next update index the
+    // file again rather than trust an index of the older one.
+    if (Status s = WriteIndexOf(entry, *catalog.Root(), stamp); !s) {
         note.What = TRefresh::Failed;
         note.Reason = s.message();
         return note;
     }
-    if (Status s = WriteFileAtomically(IndexPathOf(entry.Path), bytes); !s) {
-        note.What = TRefresh::Failed;
-        note.Reason = s.message();
-        return note;
-    }
-    TCatalogIndex index;
-    if (Status s = index.OpenBytes(bytes); s) {
-        entry.Caption = std::string(index.Caption(0));
-        entry.Objects = index.ObjectCount();
-        entry.TotalSize = index.TotalSize();
-    }
-    entry.LastIndexed =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
     note.What = TRefresh::Indexed;
     return note;
 }

@@ -70,6 +70,10 @@ Status UpdateLibrary(std::vector<TRefreshNote>* notes = nullptr);
 // index, or loads the catalog and writes its index.
 TRefreshNote RefreshEntry(TLibraryEntry& entry);
 
+// After the catalog at path was saved from the tree below root: writes its index from that tree
+// when the catalog is listed, or, with join, lists it first.
+Status IndexSavedCatalog(const std::string& path, const TFileObject& root, bool join);
+
 // Opens the index of the catalog at catalogPath when it is current; fails with the reason
 // otherwise (none yet, stale, damaged, or the catalog file is missing).
 Status OpenCurrentIndex(const std::string& catalogPath, TCatalogIndex& index);
