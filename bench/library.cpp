@@ -6,8 +6,13 @@
 // /dev/null. The index and the engine format every hit's tree path and size, as search prints
 // them, into a buffer.
 //
+// When dexorin-cli was built beside this program, the same queries also run end to end through it
+// (its index current, output to /dev/null), and once without the index (loading the catalog).
+//
 // Names are drawn like a disk's: words, years and numbers with the usual extensions, in folders of
 // about 50 files, three levels deep.
+
+#include "core/library/Library.h"
 
 #include "bench/RatioReporter.h"
 #include "core/catalog/Catalog.h"
@@ -32,6 +37,7 @@ namespace {
 std::int64_t g_objects = 1000000;
 std::string g_dir, g_catalogPath, g_indexPath, g_pathsFile, g_plocateDb;
 bool g_plocate = false;
+std::string g_cli;        // dexorin-cli beside this program, "" when it is not there
 std::int64_t g_paths = 0; // files, one path each in the list plocate indexes
 TCatalog g_catalog;
 TCatalogIndex g_index;
@@ -202,6 +208,36 @@ void BM_Plocate(benchmark::State& state, const TQuery* q)
     state.counters["child_cpu_ms"] = childCpu * 1000.0 / static_cast<double>(state.iterations());
 }
 
+void RunChild(benchmark::State& state, const std::string& command)
+{
+    double childCpu = 0;
+    for (auto _ : state) {
+        const double before = ChildCpuSeconds();
+        if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
+        childCpu += ChildCpuSeconds() - before;
+    }
+    state.counters["child_cpu_ms"] = childCpu * 1000.0 / static_cast<double>(state.iterations());
+}
+
+std::string CliCommand(const TQuery& q)
+{
+    return "'" + g_cli + "' search '" + g_catalogPath + "' '" + q.Mask + "'" +
+           (q.Big ? " --size '>1M'" : "") + " >/dev/null";
+}
+
+void BM_Cli(benchmark::State& state, const TQuery* q)
+{
+    if (g_cli.empty()) return state.SkipWithError("dexorin-cli is not built beside the benchmark");
+    RunChild(state, CliCommand(*q));
+}
+
+// The same command with no index to find: it loads the catalog.
+void BM_CliLoading(benchmark::State& state, const TQuery* q)
+{
+    if (g_cli.empty()) return state.SkipWithError("dexorin-cli is not built beside the benchmark");
+    RunChild(state, "XDG_CACHE_HOME='" + g_dir + "/no-cache' " + CliCommand(*q));
+}
+
 void BM_LoadCatalog(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -238,6 +274,19 @@ void Register()
                 ->UseRealTime();
         }
     }
+    for (const TQuery& q : kQueries) {
+        benchmark::RegisterBenchmark((std::string("BM_Cli_") + q.Name).c_str(), BM_Cli, &q)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->Repetitions(3)
+            ->UseRealTime();
+        if (!q.Big && q.Name[0] != 'h')
+            benchmark::RegisterBenchmark((std::string("BM_CliLoading_") + q.Name).c_str(), BM_CliLoading, &q)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(2)
+                ->UseRealTime();
+    }
     benchmark::RegisterBenchmark("BM_LoadCatalog", BM_LoadCatalog)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
@@ -262,9 +311,9 @@ void PrintRatios(const TRatioReporter& reporter)
             const auto it = best->find(name);
             return it == best->end() ? 0.0 : it->second;
         };
-        std::printf("\n%s (ms)\n%-12s %10s %10s %10s %14s %15s\n",
+        std::printf("\n%s (ms)\n%-12s %10s %10s %10s %14s %15s %10s %12s %13s\n",
                     best == &reporter.BestReal ? "wall clock" : "processor time", "query", "index", "engine",
-                    "plocate", "index/engine", "index/plocate");
+                    "plocate", "index/engine", "index/plocate", "cli", "cli/plocate", "cli loading");
         for (const TQuery& q : kQueries) {
             const double index = at(std::string("BM_Index_") + q.Name),
                          engine = at(std::string("BM_Engine_") + q.Name);
@@ -272,9 +321,11 @@ void PrintRatios(const TRatioReporter& reporter)
             std::string plain = q.Name;
             if (q.Big) plain.resize(plain.size() - 4); // "_big"
             const double plocate = at("BM_Plocate_" + plain);
-            std::printf("%-12s %10.2f %10.2f %10.2f %14.3f %15s\n", q.Name, index, engine, plocate,
-                        engine > 0 ? index / engine : 0.0,
-                        plocate > 0 ? std::to_string(index / plocate).substr(0, 5).c_str() : "-");
+            const double cli = at(std::string("BM_Cli_") + q.Name),
+                         loading = at(std::string("BM_CliLoading_") + q.Name);
+            std::printf("%-12s %10.2f %10.2f %10.2f %14.3f %15.3f %10.2f %12.3f %13.2f\n", q.Name, index,
+                        engine, plocate, engine > 0 ? index / engine : 0.0,
+                        plocate > 0 ? index / plocate : 0.0, cli, plocate > 0 ? cli / plocate : 0.0, loading);
         }
         const double load = at("BM_LoadCatalog"), build = at("BM_BuildIndex");
         if (load > 0)
@@ -297,17 +348,28 @@ int main(int argc, char** argv)
     if (!mkdtemp(pattern.data())) return 1;
     g_dir = pattern;
     g_catalogPath = g_dir + "/bench.zkc";
-    g_indexPath = g_dir + "/bench.dxi";
     g_pathsFile = g_dir + "/paths.txt";
     g_plocateDb = g_dir + "/paths.db";
     BuildCatalog();
     if (const Status s = g_catalog.LoadFromFile(g_catalogPath); !s) return 1;
+    // The command-line tool finds the index where the library keeps it: below this folder.
+    for (const char* folder : {"data", "cache", "config", "no-cache"})
+        std::filesystem::create_directories(g_dir + "/" + folder);
+    setenv("XDG_DATA_HOME", (g_dir + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (g_dir + "/cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (g_dir + "/config").c_str(), 1);
+    std::filesystem::create_directories(IndexFolder());
+    g_indexPath = IndexPathOf(g_catalogPath);
+    std::error_code error;
+    const auto cli = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "dexorin-cli";
+    if (!error && std::filesystem::exists(cli)) g_cli = cli.string();
     const TFileStamp stamp = TFileStamp::Of(g_catalogPath);
     if (const Status s = WriteCatalogIndex(g_indexPath, *g_catalog.Root(), stamp); !s) return 1;
     if (const Status s = g_index.Open(g_indexPath); !s) return 1;
     g_plocate =
         std::system(
-            ("plocate-build -l no -p '" + g_pathsFile + "' '" + g_plocateDb + "' >/dev/null 2>&1").c_str()) == 0;
+            ("plocate-build -l no -p '" + g_pathsFile + "' '" + g_plocateDb + "' >/dev/null 2>&1").c_str()) ==
+        0;
 
     const auto indexBytes = std::filesystem::file_size(g_indexPath);
     const auto catalogBytes = std::filesystem::file_size(g_catalogPath);
@@ -331,7 +393,6 @@ int main(int argc, char** argv)
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter);
-    std::error_code error;
     std::filesystem::remove_all(g_dir, error);
     benchmark::Shutdown();
     return 0;

@@ -54,14 +54,15 @@ inline std::uint32_t TrigramAt(const char* p)
            Fold(static_cast<unsigned char>(p[2]));
 }
 
-// The distinct trigrams of text, sorted.
-void TrigramsOf(std::string_view text, std::vector<std::uint32_t>& out)
+// Appends the distinct trigrams of text to out, sorted.
+void AppendTrigrams(std::string_view text, std::vector<std::uint32_t>& out)
 {
-    out.clear();
+    const std::size_t from = out.size();
     for (std::size_t i = 0; i + 3 <= text.size(); ++i)
         out.push_back(TrigramAt(text.data() + i));
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    const auto first = out.begin() + static_cast<std::ptrdiff_t>(from);
+    std::sort(first, out.end());
+    out.erase(std::unique(first, out.end()), out.end());
 }
 
 // A checksum that reads eight bytes a step: enough to catch truncation and damage, fast enough to
@@ -113,13 +114,14 @@ void Append(std::string& out, const std::vector<T>& values)
     out.resize(Padded(out.size()), '\0');
 }
 
-void AppendVarint(std::string& out, std::uint32_t v)
+char* PutVarint(char* out, std::uint32_t v)
 {
     while (v >= 0x80) {
-        out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+        *out++ = static_cast<char>((v & 0x7F) | 0x80);
         v >>= 7;
     }
-    out.push_back(static_cast<char>(v));
+    *out++ = static_cast<char>(v);
+    return out;
 }
 
 } // namespace
@@ -174,50 +176,49 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
         }
         sizes[i] = o.Size;
         dates[i] = o.Date;
-        meta[i] =
-            std::uint32_t{o.Kind} | (std::uint32_t{o.Attributes} << 8) | (o.InArchive ? kInArchiveBit : 0) |
+        meta[i] = std::uint32_t{o.Kind} | (std::uint32_t{o.Attributes} << 8) |
+                  (o.InArchive ? kInArchiveBit : 0) |
                   (!o.Comment().empty() || !o.Info().empty() ? kHasTextsBit : 0);
         if (i > 0 && !o.InArchive && (o.Kind == okFile || o.Kind == okArchive)) total += o.Size;
     }
     nameOffsets[count] = static_cast<std::uint32_t>(names.size());
 
-    // The posting lists: every (trigram, object) pair, ordered by trigram and then object.
+    // The posting lists: every (trigram, object) pair, ordered by trigram and then object. The
+    // distinct trigrams of each name are found once, name after name.
+    std::vector<std::uint32_t> flat;
+    std::vector<std::uint32_t> flatEnd(count, 0); // where the trigrams of object i end in flat
+    flat.reserve(names.size());
+    for (std::size_t i = 1; i < count; ++i) {
+        AppendTrigrams(std::string_view(names).substr(nameOffsets[i], nameOffsets[i + 1] - nameOffsets[i]),
+                       flat);
+        flatEnd[i] = static_cast<std::uint32_t>(flat.size());
+    }
     std::vector<std::uint32_t> keys;
-    std::vector<std::uint32_t> placed; // the objects of each key's list, lists in key order
-    std::vector<std::uint32_t> ends;   // where each key's list ends in placed
-    std::vector<std::uint32_t> grams;
-    const auto nameOf = [&](std::size_t i) {
-        return std::string_view(names).substr(nameOffsets[i], nameOffsets[i + 1] - nameOffsets[i]);
-    };
-    if (names.size() < (std::size_t{1} << 22)) {
+    std::vector<std::uint32_t> placed(flat.size()); // the objects of each key's list, lists in key order
+    std::vector<std::uint32_t> ends;                // where each key's list ends in placed
+    if (flat.size() < (std::size_t{1} << 20)) {
         // A small catalog: sorting the pairs costs less than a table of every possible trigram.
         std::vector<std::uint64_t> pairs;
-        for (std::size_t i = 1; i < count; ++i) {
-            TrigramsOf(nameOf(i), grams);
-            for (const std::uint32_t g : grams)
-                pairs.push_back((std::uint64_t{g} << 32) | i);
-        }
+        pairs.reserve(flat.size());
+        for (std::size_t i = 1; i < count; ++i)
+            for (std::uint32_t k = flatEnd[i - 1]; k < flatEnd[i]; ++k)
+                pairs.push_back((std::uint64_t{flat[k]} << 32) | i);
         std::sort(pairs.begin(), pairs.end());
-        for (const std::uint64_t p : pairs) {
-            const auto g = static_cast<std::uint32_t>(p >> 32);
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            const auto g = static_cast<std::uint32_t>(pairs[k] >> 32);
             if (keys.empty() || keys.back() != g) {
-                if (!keys.empty()) ends.push_back(static_cast<std::uint32_t>(placed.size()));
+                if (!keys.empty()) ends.push_back(static_cast<std::uint32_t>(k));
                 keys.push_back(g);
             }
-            placed.push_back(static_cast<std::uint32_t>(p));
+            placed[k] = static_cast<std::uint32_t>(pairs[k]);
         }
-        if (!keys.empty()) ends.push_back(static_cast<std::uint32_t>(placed.size()));
+        if (!keys.empty()) ends.push_back(static_cast<std::uint32_t>(pairs.size()));
     } else {
-        // A large one: one pass counts each trigram's objects, the next places the objects, which
-        // arrive in ascending order.
+        // A large one: count each trigram's objects, then place the objects, which arrive in
+        // ascending order.
         std::vector<std::uint32_t> start(std::size_t{1} << 24, 0);
-        std::size_t pairs = 0;
-        for (std::size_t i = 1; i < count; ++i) {
-            TrigramsOf(nameOf(i), grams);
-            for (const std::uint32_t g : grams)
-                ++start[g];
-            pairs += grams.size();
-        }
+        for (const std::uint32_t g : flat)
+            ++start[g];
         std::uint32_t running = 0;
         for (std::size_t g = 0; g < start.size(); ++g) {
             const std::uint32_t n = start[g];
@@ -225,28 +226,28 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
             start[g] = running;
             running += n;
         }
-        placed.resize(pairs);
-        for (std::size_t i = 1; i < count; ++i) {
-            TrigramsOf(nameOf(i), grams);
-            for (const std::uint32_t g : grams)
-                placed[start[g]++] = static_cast<std::uint32_t>(i);
-        }
+        for (std::size_t i = 1; i < count; ++i)
+            for (std::uint32_t k = flatEnd[i - 1]; k < flatEnd[i]; ++k)
+                placed[start[flat[k]]++] = static_cast<std::uint32_t>(i);
+        ends.reserve(keys.size());
         for (const std::uint32_t g : keys)
             ends.push_back(start[g]);
     }
-    std::string postings;
+    std::string postings(placed.size() * 5, '\0');
+    char* write = postings.data();
     std::vector<std::uint64_t> postingOffsets;
     postingOffsets.reserve(keys.size() + 1);
     std::uint32_t begin = 0;
     for (std::size_t k = 0; k < keys.size(); ++k) {
-        postingOffsets.push_back(postings.size());
+        postingOffsets.push_back(static_cast<std::uint64_t>(write - postings.data()));
         std::uint32_t previous = 0;
         for (std::uint32_t at = begin; at < ends[k]; ++at) {
-            AppendVarint(postings, placed[at] - previous);
+            write = PutVarint(write, placed[at] - previous);
             previous = placed[at];
         }
         begin = ends[k];
     }
+    postings.resize(static_cast<std::size_t>(write - postings.data()));
     postingOffsets.push_back(postings.size());
 
     std::string out(kIndexHeaderSize, '\0');
