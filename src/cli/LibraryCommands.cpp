@@ -181,8 +181,9 @@ void ListLibrary(bool json)
                       << ",\"missing\":" << (e.Missing ? "true" : "false") << '}';
             first = false;
         } else {
-            std::cout << OneLine(e.Path) << '\t' << OneLine(e.Caption) << '\t' << FormatThousands(static_cast<std::int64_t>(e.Objects))
-                      << '\t' << FormatThousands(e.TotalSize) << '\t' << DateOfSeconds(e.LastIndexed)
+            std::cout << OneLine(e.Path) << '\t' << OneLine(e.Caption) << '\t'
+                      << FormatThousands(static_cast<std::int64_t>(e.Objects)) << '\t'
+                      << FormatThousands(e.TotalSize) << '\t' << DateOfSeconds(e.LastIndexed)
                       << (e.Missing ? "\tmissing" : "") << '\n';
         }
     }

@@ -245,7 +245,8 @@ Status WriteIndexOf(TLibraryEntry& entry, const TFileObject& root, const TFileSt
     }
     entry.Missing = false;
     entry.LastIndexed =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return Status::Ok();
 }
 
