@@ -297,6 +297,9 @@ TCatalogIndex::~TCatalogIndex()
 
 Status TCatalogIndex::Open(const std::string& path)
 {
+    if (m_map) ::munmap(m_map, m_mapSize);
+    m_map = nullptr;
+    m_bytes = {};
     std::string reason;
     const int fd = OpenRegularFileForReading(path, reason);
     if (fd < 0) return Status::Fail(reason);

@@ -213,8 +213,10 @@ Status ChangeLibrary(const std::function<Status(std::vector<TLibraryEntry>&)>& c
     if (Status s = lock.Take(); !s) return s;
     std::vector<TLibraryEntry> entries;
     if (Status s = ReadLibrary(entries); !s) return s;
+    const std::vector<TLibraryEntry> before = entries;
     const Status changed = change(entries);
-    if (Status s = WriteFileAtomically(LibraryFilePath(), FormatLibrary(entries)); !s) return s;
+    if (entries != before)
+        if (Status s = WriteFileAtomically(LibraryFilePath(), FormatLibrary(entries)); !s) return s;
     return changed;
 }
 
@@ -255,6 +257,11 @@ Status WriteIndexOf(TLibraryEntry& entry, const TFileObject& root, const TFileSt
 Status IndexSavedCatalog(const std::string& catalogPath, const TFileObject& root, bool join)
 {
     const std::string path = LibraryPathOf(catalogPath);
+    if (!join) {
+        // Most saves are of catalogs that are not listed: they leave the library untouched.
+        std::vector<TLibraryEntry> entries;
+        if (Status s = ReadLibrary(entries); !s || FindEntry(entries, path) == entries.end()) return s;
+    }
     return ChangeLibrary([&](std::vector<TLibraryEntry>& entries) {
         auto it = FindEntry(entries, path);
         if (it == entries.end()) {
