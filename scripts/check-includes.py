@@ -31,6 +31,7 @@ ALLOWED = {
     "core/document": CORE_BASE
     | {"core/catalog", "core/scan", "core/scan/info", "core/scan/pipeline", "core/settings",
        "core/search", "core/browse", "core/browse/list", "platform"},
+    "core/library": CORE_BASE | {"core/catalog", "core/search"},
     "platform": CORE_BASE,
     "platform/linux": CORE_BASE | {"platform"},
     # The programs: they create the system's services, so they may name the Linux layer.

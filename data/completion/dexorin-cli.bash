@@ -4,7 +4,7 @@
 _dexorin_cli()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="new info protect unprotect save-as ls tree export scan search report group rename rm mv bookmark sync show comment"
+    local commands="new info protect unprotect save-as ls tree export scan search report group rename rm mv bookmark sync show comment library"
     local cmd="" sub="" catalog="" word i
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
@@ -16,7 +16,7 @@ _dexorin_cli()
         *)
             if [[ -z $cmd ]]; then
                 cmd=$word
-            elif [[ $cmd == bookmark && -z $sub ]]; then
+            elif [[ ($cmd == bookmark || $cmd == library) && -z $sub ]]; then
                 sub=$word
             elif [[ -z $catalog ]]; then
                 catalog=$word
@@ -38,6 +38,10 @@ _dexorin_cli()
         mapfile -t COMPREPLY < <(compgen -W "add rename rm list" -- "$cur")
         return
     fi
+    if [[ $cmd == library && -z $sub ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "add remove list update" -- "$cur")
+        return
+    fi
     if [[ $cur == -* ]]; then
         local options
         options=$(dexorin-cli $cmd $sub --help 2>/dev/null | grep -o -- '--[a-z][a-z-]*' | sort -u)
@@ -51,6 +55,8 @@ _dexorin_cli()
         return
         ;;
     esac
+    # The library takes any number of catalog files.
+    [[ $cmd == library ]] && catalog=""
     if [[ -z $catalog || $cmd == scan || $cmd == new || $cmd == save-as ]]; then
         compopt -o filenames 2>/dev/null
         if [[ -z $catalog ]]; then

@@ -1,7 +1,7 @@
 # fish completion for dexorin-cli: commands, options, catalog files and tree paths of the catalog
 # named on the command line.
 
-set -l __dexorin_cli_commands new info protect unprotect save-as ls tree export scan search report group rename rm mv bookmark sync show comment
+set -l __dexorin_cli_commands new info protect unprotect save-as ls tree export scan search report group rename rm mv bookmark sync show comment library
 
 function __dexorin_cli_complete
     set -l tokens (commandline -opc)
@@ -22,7 +22,7 @@ function __dexorin_cli_complete
             case '*'
                 if test -z "$cmd"
                     set cmd $word
-                else if test "$cmd" = bookmark -a -z "$sub"
+                else if contains -- "$cmd" bookmark library; and test -z "$sub"
                     set sub $word
                 else if test -z "$catalog"
                     set catalog $word
@@ -35,6 +35,14 @@ function __dexorin_cli_complete
     if test "$cmd" = bookmark -a -z "$sub"
         printf '%s\n' add rename rm list
         return
+    end
+    if test "$cmd" = library -a -z "$sub"
+        printf '%s\n' add remove list update
+        return
+    end
+    # The library takes any number of catalog files.
+    if test "$cmd" = library
+        set catalog
     end
     if string match -q -- '-*' $cur
         dexorin-cli $cmd $sub --help 2>/dev/null | string match -r -a -- '--[a-z][a-z-]*' | sort -u

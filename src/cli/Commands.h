@@ -23,5 +23,6 @@ void AddReportCommands(CLI::App& app, TContext& context);  // report
 void AddEditCommands(CLI::App& app, TContext& context);    // group, rename, rm, mv, bookmark
 void AddSyncCommands(CLI::App& app, TContext& context);    // sync
 void AddObjectCommands(CLI::App& app, TContext& context);  // show, comment
+void AddLibraryCommands(CLI::App& app, TContext& context); // library add|remove|list|update
 
 } // namespace dexorin::cli

@@ -1,6 +1,7 @@
 #include "cli/Document.h"
 
 #include "cli/Failure.h"
+#include "cli/Library.h"
 #include "cli/Text.h"
 
 namespace dexorin::cli {
@@ -86,15 +87,17 @@ void TDocument::Saved(const TSaveResult& result, const std::string& path) const
     }
 }
 
-void TDocument::Save()
+void TDocument::Save(bool joinLibrary)
 {
     const std::string path = Catalog.FileName;
     Saved(m_session.Save(), path);
+    NoteSavedCatalog(path, *this, joinLibrary);
 }
 
 void TDocument::SaveAs(const std::string& path)
 {
     Saved(m_session.SaveAs(path), path);
+    NoteSavedCatalog(path, *this, false);
 }
 
 void CheckCatalogName(const std::string& path)

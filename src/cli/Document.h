@@ -61,7 +61,9 @@ public:
     // Writes the catalog to its file name (or to path for SaveAs). Fails with a one-line reason;
     // the file on disk is then unchanged. Save also fails when the file changed on disk (or was
     // made, for a new catalog) since the command read it.
-    void Save();
+    // Once saved, the catalog's index in the library is written again when it is listed; with
+    // joinLibrary it is listed first.
+    void Save(bool joinLibrary = false);
     void SaveAs(const std::string& path);
 
 private:

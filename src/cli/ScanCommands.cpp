@@ -251,7 +251,7 @@ void RunScan(TScanArgs& args, const TContext& context)
     const TSearchStat stats = job.Statistics();
     TBrowseChange change;
     AttachScanResult(doc->Model, target, job.TakeItems(), true, change);
-    doc->Save();
+    doc->Save(ProgramOptions().AddToLibrary);
     if (!args.Quiet)
         std::cout << "Added " << FormatThousands(stats.FileCount) << " files, "
                   << FormatThousands(stats.FolderCount) << " folders, " << FormatThousands(stats.TotalSize)

@@ -191,7 +191,12 @@ void AddSearchOptions(CLI::App& cmd, TSearchArgs& args)
     cmd.add_option("--query", args.Query, "Start from the stored query of this name (settings file)");
 }
 
-TSearchOutcome RunSearch(const TDocument& doc, const TSearchArgs& args)
+std::string SearchDateFormat()
+{
+    return ShortDateFormat();
+}
+
+TPreparedSearch PrepareSearch(const TSearchArgs& args)
 {
     TStoredQuery query = StartingQuery(args);
     if (!args.Masks.empty()) query.Filename = args.Masks;
@@ -208,14 +213,23 @@ TSearchOutcome RunSearch(const TDocument& doc, const TSearchArgs& args)
     for (const std::string& s : args.Infos)
         query.Conditions.push_back(InfoCondition(s));
 
+    TPreparedSearch prepared;
+    prepared.Params = {MasksOfFilenameField(query.Filename), query.CombineWithOr, query.Recurse,
+                       KindsOf(args)};
+    prepared.Conditions = std::move(query.Conditions);
     // Without --in the whole catalog is searched from its root, whatever the root's caption now;
     // a stored query's own place is looked up unless it is the default one.
-    const bool wholeCatalog = args.LookIn.empty() && (args.Query.empty() || query.Path == kDefaultLookInPath);
-    const TTreeNode* scope = wholeCatalog ? doc.RootNode() : doc.NodeAt(query.Path);
+    prepared.WholeCatalog = args.LookIn.empty() && (args.Query.empty() || query.Path == kDefaultLookInPath);
+    prepared.LookIn = query.Path;
+    return prepared;
+}
+
+TSearchOutcome RunSearch(const TDocument& doc, const TSearchArgs& args)
+{
+    const TPreparedSearch prepared = PrepareSearch(args);
+    const TTreeNode* scope = prepared.WholeCatalog ? doc.RootNode() : doc.NodeAt(prepared.LookIn);
     TSearchStart start{scope->Data, TreePath(scope), doc.Model.Tree.NodeCount()};
-    TSearchParams params{MasksOfFilenameField(query.Filename), query.CombineWithOr, query.Recurse,
-                         KindsOf(args)};
-    TSearchEngine engine(params, query.Conditions, ShortDateFormat());
+    TSearchEngine engine(prepared.Params, prepared.Conditions, ShortDateFormat());
     TSearchOutcome outcome = engine.Run(start);
     if (outcome.End == TSearchEnd::Failed) Fail("cannot search: " + OneLine(outcome.FailureReason));
     return outcome;

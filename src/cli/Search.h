@@ -39,6 +39,18 @@ struct TSearchArgs {
 // Declares the options above on cmd (masks as a positional after the catalog).
 void AddSearchOptions(CLI::App& cmd, TSearchArgs& args);
 
+// A search as the options describe it, before a catalog is at hand.
+struct TPreparedSearch {
+    TSearchParams Params;
+    TConditionList Conditions;
+    bool WholeCatalog = true; // from the root; otherwise from LookIn
+    std::string LookIn;
+};
+// Fails with one line for a bad condition or an unknown stored query.
+[[nodiscard]] TPreparedSearch PrepareSearch(const TSearchArgs& args);
+// The short date format date conditions are written in.
+[[nodiscard]] std::string SearchDateFormat();
+
 // Runs the search on doc. Fails with one line for a bad condition, mask or date, or an unknown
 // stored query or scope.
 [[nodiscard]] TSearchOutcome RunSearch(const TDocument& doc, const TSearchArgs& args);

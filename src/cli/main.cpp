@@ -84,6 +84,7 @@ int Run(int argc, char** argv)
     AddEditCommands(app, context);
     AddSyncCommands(app, context);
     AddObjectCommands(app, context);
+    AddLibraryCommands(app, context);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

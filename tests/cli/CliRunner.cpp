@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,11 +41,34 @@ struct Pipe {
     }
 };
 
+// A data and a cache folder of the test program's own, removed when it ends: the library the
+// program keeps there must never be the machine user's.
+const std::string& UserFoldersRoot()
+{
+    static const struct TFolders {
+        std::string Root;
+        TFolders()
+        {
+            const char* tmp = std::getenv("TMPDIR");
+            std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dexorin-cli-user-XXXXXX";
+            if (::mkdtemp(pattern.data())) Root = pattern;
+        }
+        ~TFolders()
+        {
+            std::error_code error;
+            if (!Root.empty()) std::filesystem::remove_all(Root, error);
+        }
+    } folders;
+    return folders.Root;
+}
+
 std::vector<std::string> ChildEnvironment(const TCliInput& input)
 {
     std::vector<std::string> env;
-    bool ownConfig = false, ownZone = false, ownLocale = false;
+    bool ownConfig = false, ownZone = false, ownLocale = false, ownData = false, ownCache = false;
     for (const std::string& e : input.Env) {
+        ownData |= e.starts_with("XDG_DATA_HOME=");
+        ownCache |= e.starts_with("XDG_CACHE_HOME=");
         ownConfig |= e.starts_with("XDG_CONFIG_HOME=");
         ownZone |= e.starts_with("TZ=");
         ownLocale |= e.starts_with("LC_ALL=");
@@ -52,12 +77,16 @@ std::vector<std::string> ChildEnvironment(const TCliInput& input)
         const std::string entry = *e;
         if (entry.starts_with("DEXORIN_PASSWORD=") || entry.starts_with("DEXORIN_NEW_PASSWORD=")) continue;
         if (!ownConfig && entry.starts_with("XDG_CONFIG_HOME=")) continue;
+        if (!ownData && entry.starts_with("XDG_DATA_HOME=")) continue;
+        if (!ownCache && entry.starts_with("XDG_CACHE_HOME=")) continue;
         if (entry.starts_with("TZ=") || entry.starts_with("LC_") || entry.starts_with("LANG")) continue;
         env.push_back(entry);
     }
     // Settings of the machine's user must not change what the tests see, nor must its time zone
     // (dates typed on the command line are local days) or its language (number and date formats).
     if (!ownConfig) env.push_back("XDG_CONFIG_HOME=/nonexistent-dexorin-test-config");
+    if (!ownData) env.push_back("XDG_DATA_HOME=" + UserFoldersRoot() + "/data");
+    if (!ownCache) env.push_back("XDG_CACHE_HOME=" + UserFoldersRoot() + "/cache");
     if (!ownZone) env.push_back("TZ=UTC");
     if (!ownLocale) env.push_back("LC_ALL=C.UTF-8");
     env.insert(env.end(), input.Env.begin(), input.Env.end());

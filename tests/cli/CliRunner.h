@@ -40,8 +40,9 @@ struct TCliInput {
 }
 
 // The program with args. DEXORIN_PASSWORD and DEXORIN_NEW_PASSWORD of the test's own
-// environment are not passed on; XDG_CONFIG_HOME points at an empty folder, TZ is UTC and LC_ALL is
-// C.UTF-8 unless Env sets them, whatever the machine running the tests uses.
+// environment are not passed on; XDG_CONFIG_HOME points at an empty folder, XDG_DATA_HOME and
+// XDG_CACHE_HOME at folders of the test program's own, TZ is UTC and LC_ALL is C.UTF-8 unless Env
+// sets them, whatever the machine running the tests uses.
 [[nodiscard]] TCliRun RunCli(const std::vector<std::string>& args, const TCliInput& input = {});
 
 // The path of the program.

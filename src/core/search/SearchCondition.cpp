@@ -189,25 +189,33 @@ bool Relate(std::int32_t relation, T a, T b)
 
 std::optional<bool> TConditionSet::HoldsOne(std::size_t i, const TFileObject& o, std::string* reason) const
 {
+    return HoldsOneOf(i, o.Size, o.Date, &o, reason);
+}
+
+// o is nullptr only for callers that checked NeedsTexts(); a text condition then holds nowhere.
+std::optional<bool> TConditionSet::HoldsOneOf(std::size_t i, std::int64_t size, double date,
+                                              const TFileObject* o, std::string* reason) const
+{
     const TSearchCondition& c = m_conditions[i];
     const TPrepared& p = m_prepared[i];
     switch (c.Kind) {
     case ckFileSize:
-        return Relate(c.Relation, o.Size, p.SizeLimit);
+        return Relate(c.Relation, size, p.SizeLimit);
     case ckFileDate: {
         if (!p.FromMs || !p.ToMs) {
             if (reason) *reason = !p.FromMs ? c.DateFrom : c.DateTo;
             return std::nullopt;
         }
-        const std::int64_t local = DateMilliseconds(UtcDateToLocal(o.Date));
+        const std::int64_t local = DateMilliseconds(UtcDateToLocal(date));
         return *p.FromMs <= local && local < *p.ToMs;
     }
     case ckComments:
-        return !c.Text.empty() && o.Comment().find(c.Text) != std::string_view::npos;
+        return o && !c.Text.empty() && o->Comment().find(c.Text) != std::string_view::npos;
     case ckFileInfo: {
-        std::string_view v = o.InfoValue(c.Code);
+        if (!o) return false;
+        std::string_view v = o->InfoValue(c.Code);
         for (std::size_t k = 0; v.empty() && k < c.MoreCodes.size(); ++k)
-            v = o.InfoValue(c.MoreCodes[k]);
+            v = o->InfoValue(c.MoreCodes[k]);
         if (v.empty()) return false;
         return Relate(c.Relation, CompareInfoValues(v, c.Text), 0);
     }
@@ -223,6 +231,25 @@ std::optional<bool> TConditionSet::Holds(const TFileObject& object, std::string*
         const std::optional<bool> r = HoldsOne(i, object, reason);
         if (!r) return std::nullopt;
         if (*r == m_or) return m_or; // AND: first false decides; OR: first true decides
+    }
+    return !m_or;
+}
+
+bool TConditionSet::NeedsTexts() const
+{
+    for (const TSearchCondition& c : m_conditions)
+        if (c.Kind == ckComments || c.Kind == ckFileInfo) return true;
+    return false;
+}
+
+std::optional<bool> TConditionSet::HoldsForSizeAndDate(std::int64_t size, double date,
+                                                       std::string* reason) const
+{
+    if (m_conditions.empty()) return true;
+    for (std::size_t i = 0; i < m_conditions.size(); ++i) {
+        const std::optional<bool> r = HoldsOneOf(i, size, date, nullptr, reason);
+        if (!r) return std::nullopt;
+        if (*r == m_or) return m_or;
     }
     return !m_or;
 }

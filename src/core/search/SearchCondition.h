@@ -90,6 +90,14 @@ public:
     // says which text.
     [[nodiscard]] std::optional<bool> Holds(const TFileObject& object, std::string* reason) const;
 
+    // True when some condition reads the comment or the information values: Holds then needs the
+    // object itself, not only its size and date.
+    [[nodiscard]] bool NeedsTexts() const;
+    // Holds for an object known only by its size and date (an index entry); only valid while
+    // NeedsTexts() is false.
+    [[nodiscard]] std::optional<bool> HoldsForSizeAndDate(std::int64_t size, double date,
+                                                          std::string* reason) const;
+
 private:
     struct TPrepared {
         // Local milliseconds since 1899-12-30: FromMs is 00:00 of the first day, ToMs 00:00 of
@@ -99,6 +107,8 @@ private:
     };
     [[nodiscard]] std::optional<bool> HoldsOne(std::size_t i, const TFileObject& o,
                                                std::string* reason) const;
+    [[nodiscard]] std::optional<bool> HoldsOneOf(std::size_t i, std::int64_t size, double date,
+                                                 const TFileObject* o, std::string* reason) const;
     TConditionList m_conditions;
     std::vector<TPrepared> m_prepared;
     bool m_or;

@@ -272,6 +272,7 @@ void WriteCatalogs(TIniFile& ini, const TProgramOptions& options)
     ini.WriteBool("Catalogs", "ShowRecent", options.ShowRecent);
     ini.WriteString("Catalogs", "DefaultPath", options.DefaultPath);
     ini.WriteBool("Catalogs", "CreateBackup", options.CreateBackup);
+    ini.WriteBool("Catalogs", "AddToLibrary", options.AddToLibrary);
 }
 
 void WritePlugins(TIniFile& ini, const TProgramOptions& options)
@@ -334,6 +335,7 @@ void LoadProgramOptions(const TIniFile& ini, const std::string& languagesFolder,
     options.ShowRecent = ini.ReadBool("Catalogs", "ShowRecent", kDefaults.ShowRecent);
     options.DefaultPath = ini.ReadString("Catalogs", "DefaultPath", kDefaults.DefaultPath);
     options.CreateBackup = ini.ReadBool("Catalogs", "CreateBackup", kDefaults.CreateBackup);
+    options.AddToLibrary = ini.ReadBool("Catalogs", "AddToLibrary", kDefaults.AddToLibrary);
     for (const TFontKey& font : kFonts)
         ReadFont(ini, font.Prefix, options.*font.Member);
     ReadColors(ini, options.Colors);

@@ -113,6 +113,8 @@ struct TProgramOptions : TScanFlags {
     bool ShowRecent = true;
     std::string DefaultPath;
     bool CreateBackup = false;
+    // Catalogs that are opened, saved or scanned into join the library of catalogs.
+    bool AddToLibrary = true;
     // Font
     TFontOptions TreeFont;
     TFontOptions FileListFont;

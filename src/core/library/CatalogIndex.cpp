@@ -1,0 +1,564 @@
+#include "core/library/CatalogIndex.h"
+
+#include "core/search/DateText.h"
+#include "core/util/AtomicFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dexorin {
+namespace {
+
+constexpr char kIndexMagic[8] = {'D', 'X', 'I', 'D', 'X', '\0', '\r', '\n'};
+constexpr std::uint64_t kIndexVersion = 1;
+constexpr std::size_t kIndexHeaderSize = 128;
+constexpr std::size_t kChecksumAt = 104;
+
+// The header: 16 little-endian 64-bit words after the magic.
+enum THeaderWord : std::size_t {
+    hwVersion = 1,
+    hwDevice,
+    hwInode,
+    hwSize,
+    hwModified,
+    hwCount,
+    hwTrigrams,
+    hwCaptions,
+    hwNamesSize,
+    hwPostingsSize,
+    hwCaptionTextSize,
+    hwFileSize,
+    hwChecksum, // at kChecksumAt
+    hwTotalSize,
+    hwReserved,
+};
+static_assert(hwChecksum * 8 == kChecksumAt);
+static_assert((hwReserved + 1) * 8 == kIndexHeaderSize);
+
+constexpr std::uint32_t kInArchiveBit = 1U << 24;
+constexpr std::uint32_t kHasTextsBit = 1U << 25;
+
+inline unsigned char Fold(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+
+inline std::uint32_t TrigramAt(const char* p)
+{
+    return (std::uint32_t{Fold(static_cast<unsigned char>(p[0]))} << 16) |
+           (std::uint32_t{Fold(static_cast<unsigned char>(p[1]))} << 8) |
+           Fold(static_cast<unsigned char>(p[2]));
+}
+
+// Appends the distinct trigrams of text to out, sorted.
+void AppendTrigrams(std::string_view text, std::vector<std::uint32_t>& out)
+{
+    const std::size_t from = out.size();
+    for (std::size_t i = 0; i + 3 <= text.size(); ++i)
+        out.push_back(TrigramAt(text.data() + i));
+    const auto first = out.begin() + static_cast<std::ptrdiff_t>(from);
+    std::sort(first, out.end());
+    out.erase(std::unique(first, out.end()), out.end());
+}
+
+// A checksum that reads eight bytes a step: enough to catch truncation and damage, fast enough to
+// check a large index on every open.
+std::uint64_t Checksum(std::string_view bytes, std::uint64_t seed)
+{
+    std::uint64_t h = seed ^ 0x9E3779B97F4A7C15ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 29;
+    }
+    for (; i < bytes.size(); ++i)
+        h = (h ^ static_cast<unsigned char>(bytes[i])) * 0x100000001B3ULL;
+    h ^= bytes.size();
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    return h ^ (h >> 32);
+}
+
+std::uint64_t FileChecksum(std::string_view file)
+{
+    return Checksum(file.substr(kIndexHeaderSize), Checksum(file.substr(0, kChecksumAt), 0));
+}
+
+std::uint64_t WordAt(std::string_view file, std::size_t word)
+{
+    std::uint64_t v;
+    std::memcpy(&v, file.data() + word * 8, 8);
+    return v;
+}
+
+std::size_t Padded(std::size_t n)
+{
+    return (n + 7) & ~std::size_t{7};
+}
+
+// The text a mask is matched against: groups and disks are looked for by caption.
+std::string_view MatchTextOf(const TFileObject& o)
+{
+    return (o.Kind == okGroup || o.Kind == okDisk) ? ObjectCaption(o) : o.Name();
+}
+
+template <typename T>
+void Append(std::string& out, const std::vector<T>& values)
+{
+    out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    out.resize(Padded(out.size()), '\0');
+}
+
+char* PutVarint(char* out, std::uint32_t v)
+{
+    while (v >= 0x80) {
+        *out++ = static_cast<char>((v & 0x7F) | 0x80);
+        v >>= 7;
+    }
+    *out++ = static_cast<char>(v);
+    return out;
+}
+
+} // namespace
+
+std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog)
+{
+    // The objects in walk order: the root, then depth first with children in order.
+    std::vector<const TFileObject*> objects;
+    std::vector<std::uint32_t> parents;
+    objects.push_back(&root);
+    parents.push_back(0);
+    {
+        struct TFrame {
+            const TFileObject* Object;
+            std::uint32_t Id;
+            std::size_t Next;
+        };
+        std::vector<TFrame> stack{{&root, 0, 0}};
+        while (!stack.empty()) {
+            TFrame& f = stack.back();
+            const TObjectList* children = f.Object->Children.get();
+            if (!children || f.Next >= children->size()) {
+                stack.pop_back();
+                continue;
+            }
+            const TFileObject* child = (*children)[f.Next++];
+            const auto id = static_cast<std::uint32_t>(objects.size());
+            objects.push_back(child);
+            parents.push_back(f.Id);
+            if (child->Children) stack.push_back({child, id, 0});
+        }
+    }
+    const std::size_t count = objects.size();
+
+    std::string names;
+    std::vector<std::uint32_t> nameOffsets(count + 1);
+    std::vector<std::int64_t> sizes(count);
+    std::vector<double> dates(count);
+    std::vector<std::uint32_t> meta(count);
+    std::vector<std::uint32_t> captionIds, captionOffsets{0};
+    std::string captionText;
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TFileObject& o = *objects[i];
+        const std::string_view text = MatchTextOf(o);
+        nameOffsets[i] = static_cast<std::uint32_t>(names.size());
+        names.append(text);
+        if (const std::string_view caption = ObjectCaption(o); caption != text) {
+            captionIds.push_back(static_cast<std::uint32_t>(i));
+            captionText.append(caption);
+            captionOffsets.push_back(static_cast<std::uint32_t>(captionText.size()));
+        }
+        sizes[i] = o.Size;
+        dates[i] = o.Date;
+        meta[i] = std::uint32_t{o.Kind} | (std::uint32_t{o.Attributes} << 8) |
+                  (o.InArchive ? kInArchiveBit : 0) |
+                  (!o.Comment().empty() || !o.Info().empty() ? kHasTextsBit : 0);
+        if (i > 0 && !o.InArchive && (o.Kind == okFile || o.Kind == okArchive)) total += o.Size;
+    }
+    nameOffsets[count] = static_cast<std::uint32_t>(names.size());
+
+    // The posting lists: every (trigram, object) pair, ordered by trigram and then object. The
+    // distinct trigrams of each name are found once, name after name.
+    std::vector<std::uint32_t> flat;
+    std::vector<std::uint32_t> flatEnd(count, 0); // where the trigrams of object i end in flat
+    flat.reserve(names.size());
+    for (std::size_t i = 1; i < count; ++i) {
+        AppendTrigrams(std::string_view(names).substr(nameOffsets[i], nameOffsets[i + 1] - nameOffsets[i]),
+                       flat);
+        flatEnd[i] = static_cast<std::uint32_t>(flat.size());
+    }
+    std::vector<std::uint32_t> keys;
+    std::vector<std::uint32_t> placed(flat.size()); // the objects of each key's list, lists in key order
+    std::vector<std::uint32_t> ends;                // where each key's list ends in placed
+    if (flat.size() < (std::size_t{1} << 20)) {
+        // A small catalog: sorting the pairs costs less than a table of every possible trigram.
+        std::vector<std::uint64_t> pairs;
+        pairs.reserve(flat.size());
+        for (std::size_t i = 1; i < count; ++i)
+            for (std::uint32_t k = flatEnd[i - 1]; k < flatEnd[i]; ++k)
+                pairs.push_back((std::uint64_t{flat[k]} << 32) | i);
+        std::sort(pairs.begin(), pairs.end());
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            const auto g = static_cast<std::uint32_t>(pairs[k] >> 32);
+            if (keys.empty() || keys.back() != g) {
+                if (!keys.empty()) ends.push_back(static_cast<std::uint32_t>(k));
+                keys.push_back(g);
+            }
+            placed[k] = static_cast<std::uint32_t>(pairs[k]);
+        }
+        if (!keys.empty()) ends.push_back(static_cast<std::uint32_t>(pairs.size()));
+    } else {
+        // A large one: count each trigram's objects, then place the objects, which arrive in
+        // ascending order.
+        std::vector<std::uint32_t> start(std::size_t{1} << 24, 0);
+        for (const std::uint32_t g : flat)
+            ++start[g];
+        std::uint32_t running = 0;
+        for (std::size_t g = 0; g < start.size(); ++g) {
+            const std::uint32_t n = start[g];
+            if (n) keys.push_back(static_cast<std::uint32_t>(g));
+            start[g] = running;
+            running += n;
+        }
+        for (std::size_t i = 1; i < count; ++i)
+            for (std::uint32_t k = flatEnd[i - 1]; k < flatEnd[i]; ++k)
+                placed[start[flat[k]]++] = static_cast<std::uint32_t>(i);
+        ends.reserve(keys.size());
+        for (const std::uint32_t g : keys)
+            ends.push_back(start[g]);
+    }
+    std::string postings(placed.size() * 5, '\0');
+    char* write = postings.data();
+    std::vector<std::uint64_t> postingOffsets;
+    postingOffsets.reserve(keys.size() + 1);
+    std::uint32_t begin = 0;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        postingOffsets.push_back(static_cast<std::uint64_t>(write - postings.data()));
+        std::uint32_t previous = 0;
+        for (std::uint32_t at = begin; at < ends[k]; ++at) {
+            write = PutVarint(write, placed[at] - previous);
+            previous = placed[at];
+        }
+        begin = ends[k];
+    }
+    postings.resize(static_cast<std::size_t>(write - postings.data()));
+    postingOffsets.push_back(postings.size());
+
+    std::string out(kIndexHeaderSize, '\0');
+    std::memcpy(out.data(), kIndexMagic, 8);
+    const auto put = [&out](std::size_t word, std::uint64_t v) { std::memcpy(out.data() + word * 8, &v, 8); };
+    put(hwVersion, kIndexVersion);
+    put(hwDevice, catalog.Device);
+    put(hwInode, catalog.Inode);
+    put(hwSize, static_cast<std::uint64_t>(catalog.Size));
+    put(hwModified, static_cast<std::uint64_t>(catalog.ModifiedNs));
+    put(hwCount, count);
+    put(hwTrigrams, keys.size());
+    put(hwCaptions, captionIds.size());
+    put(hwNamesSize, names.size());
+    put(hwPostingsSize, postings.size());
+    put(hwCaptionTextSize, captionText.size());
+    put(hwTotalSize, static_cast<std::uint64_t>(total));
+    Append(out, sizes);
+    Append(out, dates);
+    Append(out, postingOffsets);
+    Append(out, nameOffsets);
+    Append(out, parents);
+    Append(out, meta);
+    Append(out, keys);
+    Append(out, captionIds);
+    Append(out, captionOffsets);
+    out += names;
+    out.resize(Padded(out.size()), '\0');
+    out += postings;
+    out.resize(Padded(out.size()), '\0');
+    out += captionText;
+    out.resize(Padded(out.size()), '\0');
+    put(hwFileSize, out.size());
+    put(hwChecksum, FileChecksum(out));
+    return out;
+}
+
+Status WriteCatalogIndex(const std::string& path, const TFileObject& root, const TFileStamp& catalog)
+{
+    return WriteFileAtomically(path, BuildCatalogIndex(root, catalog));
+}
+
+TCatalogIndex::~TCatalogIndex()
+{
+    if (m_map) ::munmap(m_map, m_mapSize);
+}
+
+Status TCatalogIndex::Open(const std::string& path)
+{
+    if (m_map) ::munmap(m_map, m_mapSize);
+    m_map = nullptr;
+    m_bytes = {};
+    std::string reason;
+    const int fd = OpenRegularFileForReading(path, reason);
+    if (fd < 0) return Status::Fail(reason);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(kIndexHeaderSize)) {
+        ::close(fd);
+        return Status::Fail("the index '" + path + "' is truncated");
+    }
+    void* map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return Status::Fail("cannot map the index '" + path + "'");
+    m_map = map;
+    m_mapSize = static_cast<std::size_t>(st.st_size);
+    m_bytes = std::string_view(static_cast<const char*>(map), m_mapSize);
+    Status s = Check();
+    if (!s) return Status::Fail("the index '" + path + "' is not usable: " + s.message());
+    return s;
+}
+
+Status TCatalogIndex::OpenBytes(std::string_view bytes)
+{
+    m_bytes = bytes;
+    return Check();
+}
+
+Status TCatalogIndex::Check()
+{
+    const std::string_view f = m_bytes;
+    if (f.size() < kIndexHeaderSize || std::memcmp(f.data(), kIndexMagic, 8) != 0)
+        return Status::Fail("not an index");
+    if (WordAt(f, hwVersion) != kIndexVersion) return Status::Fail("another version");
+    if (WordAt(f, hwFileSize) != f.size()) return Status::Fail("truncated");
+    if (reinterpret_cast<std::uintptr_t>(f.data()) % 8 != 0) return Status::Fail("misaligned");
+    if (WordAt(f, hwChecksum) != FileChecksum(f)) return Status::Fail("checksum mismatch");
+    const std::uint64_t count = WordAt(f, hwCount), trigrams = WordAt(f, hwTrigrams),
+                        captions = WordAt(f, hwCaptions);
+    if (count == 0 || count >= UINT32_MAX || trigrams > (1U << 24) || captions > count)
+        return Status::Fail("bad counts");
+    m_catalog = {true, WordAt(f, hwDevice), WordAt(f, hwInode), static_cast<std::int64_t>(WordAt(f, hwSize)),
+                 static_cast<std::int64_t>(WordAt(f, hwModified))};
+    m_count = static_cast<std::uint32_t>(count);
+    m_trigrams = static_cast<std::uint32_t>(trigrams);
+    m_captions = static_cast<std::uint32_t>(captions);
+    std::size_t at = kIndexHeaderSize;
+    bool fits = true;
+    const auto take = [&](std::uint64_t bytes) -> const char* {
+        const char* p = f.data() + at;
+        if (bytes > f.size() - at) {
+            fits = false;
+            return nullptr;
+        }
+        at = std::min(f.size(), at + Padded(bytes));
+        return p;
+    };
+    m_sizes = reinterpret_cast<const std::int64_t*>(take(count * 8));
+    m_dates = reinterpret_cast<const double*>(take(count * 8));
+    m_postingOffsets = reinterpret_cast<const std::uint64_t*>(take((trigrams + 1) * 8));
+    m_nameOffsets = reinterpret_cast<const std::uint32_t*>(take((count + 1) * 4));
+    m_parents = reinterpret_cast<const std::uint32_t*>(take(count * 4));
+    m_meta = reinterpret_cast<const std::uint32_t*>(take(count * 4));
+    m_trigramKeys = reinterpret_cast<const std::uint32_t*>(take(trigrams * 4));
+    m_captionIds = reinterpret_cast<const std::uint32_t*>(take(captions * 4));
+    m_captionOffsets = reinterpret_cast<const std::uint32_t*>(take((captions + 1) * 4));
+    m_namesSize = WordAt(f, hwNamesSize);
+    m_names = take(m_namesSize);
+    m_postingsSize = WordAt(f, hwPostingsSize);
+    m_postings = reinterpret_cast<const std::uint8_t*>(take(m_postingsSize));
+    m_captionTextSize = WordAt(f, hwCaptionTextSize);
+    m_captionText = take(m_captionTextSize);
+    if (!fits) return Status::Fail("sections out of bounds");
+    // The checksum catches damage; these catch a file made to look like an index.
+    for (std::uint32_t i = 0; i < m_count; ++i)
+        if (m_nameOffsets[i] > m_nameOffsets[i + 1] || (i > 0 && m_parents[i] >= i))
+            return Status::Fail("bad object table");
+    if (m_nameOffsets[m_count] != m_namesSize) return Status::Fail("bad names");
+    for (std::uint32_t t = 0; t < m_trigrams; ++t)
+        if (m_postingOffsets[t] > m_postingOffsets[t + 1] ||
+            (t > 0 && m_trigramKeys[t - 1] >= m_trigramKeys[t]))
+            return Status::Fail("bad trigram table");
+    if (m_postingOffsets[m_trigrams] != m_postingsSize) return Status::Fail("bad postings");
+    for (std::uint32_t c = 0; c < m_captions; ++c)
+        if (m_captionOffsets[c] > m_captionOffsets[c + 1] || m_captionIds[c] >= m_count ||
+            (c > 0 && m_captionIds[c - 1] >= m_captionIds[c]))
+            return Status::Fail("bad captions");
+    if (m_captionOffsets[0] != 0 || m_captionOffsets[m_captions] != m_captionTextSize)
+        return Status::Fail("bad captions");
+    return Status::Ok();
+}
+
+std::int64_t TCatalogIndex::TotalSize() const
+{
+    return static_cast<std::int64_t>(WordAt(m_bytes, hwTotalSize));
+}
+
+std::string_view TCatalogIndex::MatchText(std::uint32_t id) const
+{
+    return {m_names + m_nameOffsets[id], m_nameOffsets[id + 1] - m_nameOffsets[id]};
+}
+
+std::string_view TCatalogIndex::Caption(std::uint32_t id) const
+{
+    const std::uint32_t* end = m_captionIds + m_captions;
+    const std::uint32_t* it = std::lower_bound(m_captionIds, end, id);
+    if (it != end && *it == id) {
+        const auto c = static_cast<std::size_t>(it - m_captionIds);
+        return {m_captionText + m_captionOffsets[c], m_captionOffsets[c + 1] - m_captionOffsets[c]};
+    }
+    return MatchText(id);
+}
+
+std::int64_t TCatalogIndex::Size(std::uint32_t id) const
+{
+    return m_sizes[id];
+}
+double TCatalogIndex::Date(std::uint32_t id) const
+{
+    return m_dates[id];
+}
+TObjectKind TCatalogIndex::Kind(std::uint32_t id) const
+{
+    return static_cast<TObjectKind>(m_meta[id] & 0xFF);
+}
+std::uint16_t TCatalogIndex::Attributes(std::uint32_t id) const
+{
+    return static_cast<std::uint16_t>(m_meta[id] >> 8);
+}
+bool TCatalogIndex::InArchive(std::uint32_t id) const
+{
+    return (m_meta[id] & kInArchiveBit) != 0;
+}
+bool TCatalogIndex::HasTexts(std::uint32_t id) const
+{
+    return (m_meta[id] & kHasTextsBit) != 0;
+}
+std::uint32_t TCatalogIndex::Parent(std::uint32_t id) const
+{
+    return m_parents[id];
+}
+
+std::string TCatalogIndex::ContainerPath(std::uint32_t id) const
+{
+    // Joined as the search engine's walk joins it: a "\" unless the path is empty or ends in one.
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t p = id == 0 ? 0 : m_parents[id]; p != 0; p = m_parents[p])
+        chain.push_back(p);
+    std::string path(Caption(0));
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!path.empty() && path.back() != '\\') path += '\\';
+        path += Caption(*it);
+    }
+    return path;
+}
+
+std::vector<std::uint32_t> TCatalogIndex::Postings(std::uint32_t trigram) const
+{
+    std::vector<std::uint32_t> ids;
+    const std::uint32_t* end = m_trigramKeys + m_trigrams;
+    const std::uint32_t* it = std::lower_bound(m_trigramKeys, end, trigram);
+    if (it == end || *it != trigram) return ids;
+    const auto t = static_cast<std::size_t>(it - m_trigramKeys);
+    const std::uint8_t* p = m_postings + m_postingOffsets[t];
+    const std::uint8_t* stop = m_postings + m_postingOffsets[t + 1];
+    std::uint32_t value = 0;
+    while (p < stop) {
+        std::uint32_t delta = 0;
+        for (unsigned shift = 0; p < stop && shift < 35; shift += 7) {
+            const std::uint8_t b = *p++;
+            delta |= std::uint32_t{b & 0x7Fu} << shift;
+            if (!(b & 0x80)) break;
+        }
+        value += delta;
+        if (value == 0 || value >= m_count || (!ids.empty() && value <= ids.back())) break; // damaged
+        ids.push_back(value);
+    }
+    return ids;
+}
+
+// The objects whose names hold every trigram of the mask's literal parts: a superset of those
+// the mask fits, as a pattern or as a text found in the name. False when the mask has no literal
+// part of three bytes (every object is a candidate then).
+bool TCatalogIndex::CandidatesOf(std::string_view mask, std::vector<std::uint32_t>& out) const
+{
+    // Past a "[" the pattern's sets decide what is literal; only what comes before one counts.
+    mask = mask.substr(0, std::min(mask.size(), mask.find('[')));
+    std::vector<std::uint32_t> grams;
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i <= mask.size(); ++i) {
+        if (i < mask.size() && mask[i] != '*' && mask[i] != '?') continue;
+        for (std::size_t k = runStart; k + 3 <= i; ++k)
+            grams.push_back(TrigramAt(mask.data() + k));
+        runStart = i + 1;
+    }
+    if (grams.empty()) return false;
+    std::sort(grams.begin(), grams.end());
+    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> bySize;
+    for (const std::uint32_t g : grams) {
+        const std::uint32_t* end = m_trigramKeys + m_trigrams;
+        const std::uint32_t* it = std::lower_bound(m_trigramKeys, end, g);
+        if (it == end || *it != g) {
+            out.clear();
+            return true;
+        }
+        const auto t = static_cast<std::size_t>(it - m_trigramKeys);
+        bySize.emplace_back(m_postingOffsets[t + 1] - m_postingOffsets[t], g);
+    }
+    std::sort(bySize.begin(), bySize.end());
+    out = Postings(bySize.front().second);
+    std::vector<std::uint32_t> kept;
+    for (std::size_t k = 1; k < bySize.size() && !out.empty(); ++k) {
+        const std::vector<std::uint32_t> other = Postings(bySize[k].second);
+        kept.clear();
+        std::set_intersection(out.begin(), out.end(), other.begin(), other.end(), std::back_inserter(kept));
+        out.swap(kept);
+    }
+    return true;
+}
+
+TIndexAnswer TCatalogIndex::Search(const TIndexQuery& query,
+                                   const std::function<bool(std::uint32_t)>& hit) const
+{
+    for (const std::string& mask : query.Params.Masks)
+        if (!IsValidMask(mask)) return TIndexAnswer::NeedsCatalog;
+    for (const TSearchCondition& c : query.Conditions)
+        if (c.Kind == ckFileDate && (!ParseShortDate(c.DateFrom, query.ShortDateFormat) ||
+                                     !ParseShortDate(c.DateTo, query.ShortDateFormat)))
+            return TIndexAnswer::NeedsCatalog;
+    const TConditionSet conditions(query.Conditions, query.Params.CombineWithOr, query.ShortDateFormat);
+    if (conditions.NeedsTexts()) return TIndexAnswer::NeedsCatalog;
+    const TMaskSet masks(query.Params.Masks);
+
+    bool all = false;
+    std::vector<std::uint32_t> candidates, one, merged;
+    for (const std::string& mask : query.Params.Masks) {
+        if (!CandidatesOf(mask, one)) {
+            all = true;
+            break;
+        }
+        merged.clear();
+        std::set_union(candidates.begin(), candidates.end(), one.begin(), one.end(),
+                       std::back_inserter(merged));
+        candidates.swap(merged);
+    }
+    const auto test = [&](std::uint32_t id) {
+        if (!query.Params.Recurse && m_parents[id] != 0) return true;
+        if ((query.Params.Kinds & KindBit(Kind(id))) == 0) return true;
+        if (!masks.Matches(MatchText(id), nullptr)) return true;
+        const std::optional<bool> holds = conditions.HoldsForSizeAndDate(m_sizes[id], m_dates[id], nullptr);
+        if (!holds || !*holds) return true;
+        return hit(id);
+    };
+    if (all) {
+        for (std::uint32_t id = 1; id < m_count; ++id)
+            if (!test(id)) break;
+    } else {
+        for (const std::uint32_t id : candidates)
+            if (!test(id)) break;
+    }
+    return TIndexAnswer::Answered;
+}
+
+} // namespace dexorin
