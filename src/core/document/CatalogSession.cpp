@@ -97,6 +97,12 @@ TOpenResult TCatalogSession::LoadAsking(const std::string& path)
         }
         std::optional<TSecret> given = FilePassword ? FilePassword(question) : std::nullopt;
         if (!given) return {TOpenProblem::NoFilePassword, kNeedsPasswordMessage, false};
+        if (given->empty()) { // opens nothing: no file has an empty password
+            if (!RetryWrongFilePassword)
+                return {TOpenProblem::WrongFilePassword, kWrongPasswordMessage, false};
+            question.AfterWrong = true;
+            continue;
+        }
         catalog.SetFilePassword(std::move(*given));
     }
 }
