@@ -109,6 +109,7 @@ std::optional<TSecret> CurrentPassword(const TPasswordOptions& options, const st
 {
     if (options.PasswordFd >= 0) return ReadSecretFromFd(options.PasswordFd);
     if (auto value = TakeSecretFromEnvironment(kPasswordVariable)) return value;
+    if (!options.MayPrompt) return std::nullopt;
     return PromptSecret(prompt);
 }
 

@@ -23,6 +23,7 @@ inline constexpr char kNewPasswordVariable[] = "DEXORIN_NEW_PASSWORD";
 struct TPasswordOptions {
     int PasswordFd = -1;
     int NewPasswordFd = -1;
+    bool MayPrompt = true; // false: never ask on the terminal (shell completion)
 };
 
 // Reads one line from fd (up to a line feed or the end; a CR before the LF is dropped too).
