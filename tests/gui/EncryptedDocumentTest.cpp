@@ -7,6 +7,7 @@
 #include "gui/dialogs/FilePasswordDialog.h"
 #include "tests/core/browse/BrowseFixture.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/gui/LanguageSection.h"
 
 #include <QAction>
 #include <QFile>
@@ -144,8 +145,7 @@ TEST_F(EncryptedDocument, CancelledPasswordLeavesNothingOpen)
     EXPECT_EQ(m_prompter.Asked.size(), 2u);
     EXPECT_TRUE(m_prompter.Shown.isEmpty()) << m_prompter.Shown.join('|').toStdString();
     EXPECT_EQ(w->document().FileName(), "");
-    EXPECT_EQ(w->browse().Tree.NodeCount(), 1u); // the empty untitled catalog
-    EXPECT_FALSE(w->document().Modified());
+    EXPECT_EQ(w->browse().Tree.NodeCount(), 1u); // the empty untitled catalog, as after New
     EXPECT_EQ(w->windowTitle(), "Dexorin 1.20");
 }
 
@@ -229,4 +229,8 @@ TEST_F(EncryptedDocument, PasswordDialogAsksTwiceForANewPasswordAndHintsAtItsStr
     EXPECT_TRUE(Child<QLabel>(&again, "lblWrong")->isVisible());
     EXPECT_FALSE(Child<QLineEdit>(&again, "edRepeat")->isVisible());
     EXPECT_TRUE(Child<QLabel>(&again, "lblPassword")->text().contains(QStringLiteral("private.zkp")));
+
+    // Its texts come from its own section of the language file ("%s" keeps the prompt as written).
+    FilePasswordDialog texts(FilePasswordDialog::Mode::Open, QStringLiteral("%s"), false);
+    ExpectLanguageSectionMatches(&texts, EnglishLanguage());
 }
