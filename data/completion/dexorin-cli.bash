@@ -60,7 +60,7 @@ _dexorin_cli()
     if [[ -z $catalog || $cmd == scan || $cmd == new || $cmd == save-as ]]; then
         compopt -o filenames 2>/dev/null
         if [[ -z $catalog ]]; then
-            mapfile -t COMPREPLY < <(compgen -d -- "$cur"; compgen -f -- "$cur" | grep -iE '\.zk[ce]$')
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur"; compgen -f -- "$cur" | grep -iE '\.zk[cep]$')
         else
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         fi

@@ -55,6 +55,7 @@ function __dexorin_cli_complete
     if test -z "$catalog"
         __fish_complete_suffix .zkc
         __fish_complete_suffix .zke
+        __fish_complete_suffix .zkp
         return
     end
     if contains -- $cmd scan new save-as

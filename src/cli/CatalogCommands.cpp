@@ -33,11 +33,11 @@ struct TNewArgs {
     bool Force = false;
 };
 
-void RunNew(const TNewArgs& args)
+void RunNew(const TNewArgs& args, const TContext& context)
 {
     CheckCatalogName(args.Path);
     RefuseOverwrite(args.Path, args.Force);
-    auto doc = TDocument::New(args.Path);
+    auto doc = TDocument::New(args.Path, context.Passwords);
     doc->Catalog.PluginList = BuildPluginList(DefaultPluginFolders().Content);
     if (!args.Author.empty()) doc->Catalog.Author = args.Author;
     doc->Save();
@@ -48,11 +48,38 @@ struct TInfoArgs {
     bool Json = false;
 };
 
+// The kind of file: its format's name in the text, in JSON and whether its contents are hidden.
+const char* KindText(TCatalogKind kind)
+{
+    switch (kind) {
+    case TCatalogKind::Plain:
+        break;
+    case TCatalogKind::Scrambled:
+        return "encrypted";
+    case TCatalogKind::PasswordEncrypted:
+        return "encrypted with a password";
+    }
+    return "plain";
+}
+
+const char* KindJson(TCatalogKind kind)
+{
+    switch (kind) {
+    case TCatalogKind::Plain:
+        break;
+    case TCatalogKind::Scrambled:
+        return "scrambled";
+    case TCatalogKind::PasswordEncrypted:
+        return "password";
+    }
+    return "plain";
+}
+
 void PrintInfoText(const TDocument& doc)
 {
     const TCatalog& c = doc.Catalog;
     std::cout << "File:       " << OneLine(c.FileName) << '\n'
-              << "Format:     " << (doc.Catalog.Encrypted ? "encrypted" : "plain") << '\n'
+              << "Format:     " << KindText(c.Kind) << '\n'
               << "Author:     " << OneLine(c.Author) << '\n'
               << "Created:    " << LocalDateText(c.Created) << '\n'
               << "Protected:  " << (c.Protected ? "yes" : "no") << '\n'
@@ -71,11 +98,12 @@ void PrintInfoJson(const TDocument& doc)
 {
     const TCatalog& c = doc.Catalog;
     std::cout << "{\"file\":" << JsonText(c.FileName)
-              << ",\"encrypted\":" << (doc.Catalog.Encrypted ? "true" : "false")
-              << ",\"author\":" << JsonText(c.Author) << ",\"created\":\"" << IsoDateText(c.Created) << '"'
-              << ",\"protected\":" << (c.Protected ? "true" : "false") << ",\"disks\":" << c.Stats.DiskCount
-              << ",\"folders\":" << c.Stats.FolderCount << ",\"files\":" << c.Stats.FileCount
-              << ",\"total_size\":" << c.Stats.TotalSize << ",\"plugins\":[";
+              << ",\"encrypted\":" << (c.Kind != TCatalogKind::Plain ? "true" : "false") << ",\"kind\":\""
+              << KindJson(c.Kind) << '"' << ",\"author\":" << JsonText(c.Author) << ",\"created\":\""
+              << IsoDateText(c.Created) << '"' << ",\"protected\":" << (c.Protected ? "true" : "false")
+              << ",\"disks\":" << c.Stats.DiskCount << ",\"folders\":" << c.Stats.FolderCount
+              << ",\"files\":" << c.Stats.FileCount << ",\"total_size\":" << c.Stats.TotalSize
+              << ",\"plugins\":[";
     for (std::size_t i = 0; i < c.PluginList.size(); ++i)
         std::cout << (i ? "," : "") << JsonText(c.PluginList[i].Name);
     std::cout << "],\"bookmarks\":[";
@@ -100,8 +128,8 @@ void RunInfo(const TInfoArgs& args, const TContext& context)
 void RunProtect(const std::string& path, const TContext& context)
 {
     auto doc = TDocument::Open(path, TAccess::Write, context.Passwords);
-    const std::string password = NewPassword(context.Passwords);
-    if (const Status st = doc->Catalog.SetProtection(true, password); !st) Fail(st.message());
+    const TSecret password = NewPassword(context.Passwords);
+    if (const Status st = doc->Catalog.SetProtection(true, password.view()); !st) Fail(st.message());
     doc->Save();
 }
 
@@ -123,7 +151,8 @@ struct TSaveAsArgs {
     bool Force = false;
 };
 
-// Allowed in read-only mode: the copy keeps the protection and the password.
+// Allowed in read-only mode: the copy keeps the protection and the password. A ".zkp" target takes
+// a new password, also when the source is one: this is how its password is changed.
 void RunSaveAs(const TSaveAsArgs& args, const TContext& context)
 {
     CheckCatalogName(args.Target);
@@ -136,11 +165,15 @@ void RunSaveAs(const TSaveAsArgs& args, const TContext& context)
 void AddCatalogCommands(CLI::App& app, TContext& context)
 {
     auto newArgs = std::make_shared<TNewArgs>();
-    CLI::App* cmd = app.add_subcommand("new", "Create an empty catalog (.zkc plain, .zke encrypted)");
+    CLI::App* cmd = app.add_subcommand(
+        "new", "Create an empty catalog (.zkc plain, .zke scrambled, .zkp encrypted with a password)");
     cmd->add_option("catalog", newArgs->Path, "Catalog file to create")->required();
     cmd->add_option("--author", newArgs->Author, "Author (default: the logged-on user)");
     cmd->add_flag("-f,--force", newArgs->Force, "Replace an existing file");
-    cmd->callback([newArgs] { RunNew(*newArgs); });
+    cmd->add_option("--new-password-fd", context.Passwords.NewPasswordFd,
+                    "For .zkp: read its password from this file descriptor (else DEXORIN_NEW_PASSWORD or "
+                    "a prompt)");
+    cmd->callback([newArgs, &context] { RunNew(*newArgs, context); });
 
     auto infoArgs = std::make_shared<TInfoArgs>();
     cmd = app.add_subcommand("info", "Show the catalog's header and statistics");
@@ -167,13 +200,21 @@ void AddCatalogCommands(CLI::App& app, TContext& context)
     auto saveAsArgs = std::make_shared<TSaveAsArgs>();
     cmd = app.add_subcommand(
         "save-as",
-        "Write the catalog under another name; .zke scrambles its contents, .zkc does not.\n"
+        "Write the catalog under another name; .zke scrambles its contents, .zkp encrypts them\n"
+        "with a password, .zkc does neither.\n"
         "A .zke catalog keeps its texts from being read with a text viewer or indexed by desktop\n"
         "search. It needs no password: its key is built into the program, so it keeps nothing\n"
-        "from anyone who has Dexorin. Protection (see protect) only keeps others from changing it.");
+        "from anyone who has Dexorin. Protection (see protect) only keeps others from changing it.\n"
+        "A .zkp catalog cannot be read at all without its password, which every command then needs\n"
+        "(--password-fd, DEXORIN_PASSWORD or a prompt). Its new password is read as protect reads\n"
+        "one (--new-password-fd, DEXORIN_NEW_PASSWORD or twice from the terminal); saving a .zkp\n"
+        "as a .zkp is how its password is changed. A forgotten password cannot be recovered.");
     cmd->add_option("catalog", saveAsArgs->Source, "Catalog file")->required();
     cmd->add_option("target", saveAsArgs->Target, "New catalog file")->required();
     cmd->add_flag("-f,--force", saveAsArgs->Force, "Replace an existing file");
+    cmd->add_option("--new-password-fd", context.Passwords.NewPasswordFd,
+                    "For a .zkp target: read its new password from this file descriptor (else "
+                    "DEXORIN_NEW_PASSWORD or a prompt)");
     cmd->callback([saveAsArgs, &context] { RunSaveAs(*saveAsArgs, context); });
 }
 

@@ -2,16 +2,42 @@
 
 #include "cli/Failure.h"
 #include "cli/Library.h"
+#include "cli/TestSeams.h"
 #include "cli/Text.h"
 
 namespace dexorin::cli {
 
+TDocument::TDocument(const TPasswordOptions& passwords) : m_passwords(passwords)
+{
+    ApplyTestSeams(Catalog);
+    m_session.FilePassword = [this](const TFilePasswordQuestion& question) -> std::optional<TSecret> {
+        if (question.Kind == TFilePasswordQuestion::New) return NewPassword(m_passwords);
+        std::optional<TSecret> given = GivenPassword();
+        if (!given) return std::nullopt;
+        return TSecret::Copy(given->view());
+    };
+}
+
+std::optional<TSecret> TDocument::GivenPassword()
+{
+    if (!m_passwordRead) {
+        m_passwordRead = true;
+        m_password = CurrentPassword(m_passwords);
+    }
+    if (!m_password) return std::nullopt;
+    return TSecret::Copy(m_password->view());
+}
+
 std::unique_ptr<TDocument> TDocument::Open(const std::string& path, TAccess access,
                                            const TPasswordOptions& passwords)
 {
-    std::unique_ptr<TDocument> doc(new TDocument);
-    const TOpenResult opened =
-        doc->m_session.Open(path, access, [&passwords] { return CurrentPassword(passwords); });
+    std::unique_ptr<TDocument> doc(new TDocument(passwords));
+    TDocument& d = *doc;
+    const TOpenResult opened = doc->m_session.Open(path, access, [&d]() -> std::optional<std::string> {
+        const std::optional<TSecret> given = d.GivenPassword();
+        if (!given) return std::nullopt;
+        return std::string(given->view()); // wiped by the session once compared
+    });
     switch (opened.Problem) {
     case TOpenProblem::None:
         return doc;
@@ -25,13 +51,18 @@ std::unique_ptr<TDocument> TDocument::Open(const std::string& path, TAccess acce
              std::string(kPasswordVariable) + " or a terminal)");
     case TOpenProblem::WrongPassword:
         Fail("Invalid password!");
+    case TOpenProblem::NoFilePassword:
+        Fail("cannot open '" + path + "': " + kNeedsPasswordMessage + " (--password-fd, " +
+             kPasswordVariable + " or a terminal)");
+    case TOpenProblem::WrongFilePassword:
+        Fail("cannot open '" + path + "': " + kWrongPasswordMessage);
     }
     return doc;
 }
 
-std::unique_ptr<TDocument> TDocument::New(const std::string& path)
+std::unique_ptr<TDocument> TDocument::New(const std::string& path, const TPasswordOptions& passwords)
 {
-    std::unique_ptr<TDocument> doc(new TDocument);
+    std::unique_ptr<TDocument> doc(new TDocument(passwords));
     doc->m_session.New(path);
     return doc;
 }
@@ -80,6 +111,7 @@ void TDocument::Saved(const TSaveResult& result, const std::string& path) const
         Fail("cannot save '" + path + "': another program made it meanwhile");
     case TSaveProblem::InUse:
         Fail("cannot replace '" + path + "': " + result.Reason);
+    case TSaveProblem::NoPassword: // the new password's own source says why when it fails
     case TSaveProblem::ReadOnly:
     case TSaveProblem::Failed:
         Fail("cannot save '" + path +
@@ -102,8 +134,10 @@ void TDocument::SaveAs(const std::string& path)
 
 void CheckCatalogName(const std::string& path)
 {
-    if (!path.ends_with(".zkc") && !path.ends_with(".zke"))
-        FailUsage("catalog file names end in .zkc (plain) or .zke (encrypted): '" + path + "'");
+    if (!path.ends_with(".zkc") && !path.ends_with(".zke") && !path.ends_with(".zkp"))
+        FailUsage("catalog file names end in .zkc (plain), .zke (scrambled) or .zkp (encrypted with a "
+                  "password): '" +
+                  path + "'");
 }
 
 } // namespace dexorin::cli

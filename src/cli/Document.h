@@ -8,6 +8,10 @@
 // after saving, so two changing commands never lose each other's changes: the second fails at
 // once. Readers take no lock; they see the file before or after a save, never half of one. Every
 // refusal ends the command with one line (TFailure).
+//
+// A password-encrypted catalog (".zkp") needs its password for every command. The password is read
+// once per command (see Password.h) and serves both an encrypted file and its protection; a wrong
+// one ends the command at once. A new ".zkp" file, and every Save As to one, takes a new password.
 
 #include "cli/Password.h"
 #include "core/browse/BrowseModel.h"
@@ -16,6 +20,7 @@
 #include "core/document/CatalogSession.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace dexorin::cli {
@@ -42,7 +47,7 @@ public:
                                            const TPasswordOptions& passwords);
 
     // A new empty catalog (root "My Catalog") that Save will write to path.
-    static std::unique_ptr<TDocument> New(const std::string& path);
+    static std::unique_ptr<TDocument> New(const std::string& path, const TPasswordOptions& passwords = {});
 
     TCatalog Catalog;
     TBrowseModel Model{Catalog}; // the tree of the catalog's non-file objects
@@ -67,14 +72,19 @@ public:
     void SaveAs(const std::string& path);
 
 private:
-    TDocument() = default;
+    explicit TDocument(const TPasswordOptions& passwords);
     void Saved(const TSaveResult& result, const std::string& path) const;
+    // The password the command was given, read at the first question.
+    [[nodiscard]] std::optional<TSecret> GivenPassword();
 
     TCatalogSession m_session{Model};
+    TPasswordOptions m_passwords;
+    bool m_passwordRead = false;
+    std::optional<TSecret> m_password;
 };
 
 // Fails unless path names a catalog file the core will write as the user expects: ".zkc" for a
-// plain catalog, ".zke" for an encrypted one.
+// plain catalog, ".zke" for a scrambled one, ".zkp" for one encrypted with a password.
 void CheckCatalogName(const std::string& path);
 
 } // namespace dexorin::cli

@@ -98,12 +98,15 @@ void PrintJson(const TPicked& p)
 }
 
 // For shell completion: the tree paths that continue prefix by one caption, with "/" between
-// captions unless prefix holds a "\\". Prints nothing for a catalog that cannot be read.
+// captions unless prefix holds a "\\". Prints nothing for a catalog that cannot be read, nor for an
+// encrypted one without its password: a key press never waits at a password prompt.
 void RunCompletePath(const TObjectArgs& args, const TContext& context)
 {
     std::unique_ptr<TDocument> doc;
+    TPasswordOptions passwords = context.Passwords;
+    passwords.MayPrompt = false;
     try {
-        doc = TDocument::Open(args.Path, TAccess::Read, context.Passwords);
+        doc = TDocument::Open(args.Path, TAccess::Read, passwords);
     } catch (const TFailure&) {
         return;
     }

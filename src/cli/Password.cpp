@@ -15,30 +15,25 @@ namespace dexorin::cli {
 namespace {
 constexpr std::size_t kMaxSecret = 64 * 1024;
 
-void DropLineEnd(std::string& line)
-{
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-}
-
 // Reads up to the first line feed, one byte at a time, so that nothing after the line is taken
-// from a descriptor the caller may still read.
-std::string ReadLine(int fd)
+// from a descriptor the caller may still read. The line goes straight into locked memory; the line
+// break (and a CR before it) is left out.
+TSecret ReadLine(int fd)
 {
-    std::string line;
+    TSecret buffer(kMaxSecret);
+    std::size_t size = 0;
     char c = 0;
-    while (line.size() < kMaxSecret) {
+    while (size < kMaxSecret) {
         const ssize_t n = ::read(fd, &c, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0)
             Fail("cannot read the password from descriptor " + std::to_string(fd) + ": " +
                  std::strerror(errno));
-        if (n == 0) break;
-        line += c;
-        if (c == '\n') break;
+        if (n == 0 || c == '\n') break;
+        buffer.data()[size++] = static_cast<std::uint8_t>(c);
     }
-    DropLineEnd(line);
-    return line;
+    if (size > 0 && buffer.data()[size - 1] == '\r') --size;
+    return TSecret::Copy(buffer.view().substr(0, size));
 }
 
 // The terminal whose echo is off while a prompt waits, so an interrupt can turn it back on.
@@ -52,20 +47,29 @@ void RestoreEchoAndDie(int signal)
     ::raise(signal);
 }
 
-std::optional<std::string> FromEnvironment(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (!value) return std::nullopt;
-    return std::string(value);
-}
 } // namespace
 
-std::string ReadSecretFromFd(int fd)
+TSecret ReadSecretFromFd(int fd)
 {
     return ReadLine(fd);
 }
 
-std::optional<std::string> PromptSecret(const std::string& prompt)
+std::optional<TSecret> TakeSecretFromEnvironment(const char* name)
+{
+    char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    const std::size_t size = std::strlen(value);
+    TSecret secret = TSecret::Copy(std::string_view(value, size));
+    // The bytes themselves are overwritten: for a variable the program started with they lie in
+    // the memory that /proc/<pid>/environ shows.
+    volatile char* bytes = value;
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = '\0';
+    ::unsetenv(name);
+    return secret;
+}
+
+std::optional<TSecret> PromptSecret(const std::string& prompt)
 {
     const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (tty < 0) return std::nullopt;
@@ -90,7 +94,7 @@ std::optional<std::string> PromptSecret(const std::string& prompt)
         g_promptTty = -1;
         ::close(tty);
     };
-    std::string line;
+    TSecret line;
     try {
         line = ReadLine(tty);
     } catch (...) {
@@ -101,27 +105,26 @@ std::optional<std::string> PromptSecret(const std::string& prompt)
     return line;
 }
 
-std::optional<std::string> CurrentPassword(const TPasswordOptions& options)
+std::optional<TSecret> CurrentPassword(const TPasswordOptions& options, const std::string& prompt)
 {
     if (options.PasswordFd >= 0) return ReadSecretFromFd(options.PasswordFd);
-    if (auto value = FromEnvironment(kPasswordVariable)) return value;
-    return PromptSecret("Password: ");
+    if (auto value = TakeSecretFromEnvironment(kPasswordVariable)) return value;
+    if (!options.MayPrompt) return std::nullopt;
+    return PromptSecret(prompt);
 }
 
-std::string NewPassword(const TPasswordOptions& options)
+TSecret NewPassword(const TPasswordOptions& options)
 {
-    std::optional<std::string> password;
-    if (options.NewPasswordFd >= 0)
-        password = ReadSecretFromFd(options.NewPasswordFd);
-    else if (auto value = FromEnvironment(kNewPasswordVariable))
-        password = value;
-    else if ((password = PromptSecret("New password: "))) {
+    std::optional<TSecret> password;
+    if (options.NewPasswordFd >= 0) password = ReadSecretFromFd(options.NewPasswordFd);
+    if (!password) password = TakeSecretFromEnvironment(kNewPasswordVariable);
+    if (!password && (password = PromptSecret("New password: "))) {
         const auto again = PromptSecret("Repeat the new password: ");
-        if (!again || *again != *password) Fail("the two passwords differ");
+        if (!again || again->view() != password->view()) Fail("the two passwords differ");
     }
     if (!password) Fail("no new password given (use --new-password-fd, DEXORIN_NEW_PASSWORD or a terminal)");
     if (password->empty()) Fail("the new password is empty");
-    return *password;
+    return std::move(*password);
 }
 
 } // namespace dexorin::cli

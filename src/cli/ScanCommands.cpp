@@ -166,7 +166,7 @@ std::unique_ptr<TDocument> OpenOrCreate(const std::string& path, const TContext&
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return TDocument::Open(path, TAccess::Write, context.Passwords);
     CheckCatalogName(path);
-    auto doc = TDocument::New(path);
+    auto doc = TDocument::New(path, context.Passwords);
     doc->Catalog.PluginList = BuildPluginList(DefaultPluginFolders().Content);
     return doc;
 }

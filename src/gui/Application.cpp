@@ -74,12 +74,13 @@ std::optional<QString> informationRequested(const QStringList& arguments)
     if (first == QLatin1String("--version"))
         return QStringLiteral("dexorin %1\n").arg(QStringLiteral(DEXORIN_VERSION));
     if (first != QLatin1String("--help") && first != QLatin1String("-h")) return std::nullopt;
-    return QStringLiteral("Usage: dexorin [CATALOG] [/l LANGUAGE-FILE]\n"
-                          "The Dexorin desktop program: opens CATALOG (.zkc or .zke) when one is given.\n"
-                          "  /l FILE     use this language file for this run\n"
-                          "  --version   print the version and exit\n"
-                          "  --help      print this help and exit\n"
-                          "The command-line tool is dexorin-cli (dexorin-cli --help).\n");
+    return QStringLiteral(
+        "Usage: dexorin [CATALOG] [/l LANGUAGE-FILE]\n"
+        "The Dexorin desktop program: opens CATALOG (.zkc, .zke or .zkp) when one is given.\n"
+        "  /l FILE     use this language file for this run\n"
+        "  --version   print the version and exit\n"
+        "  --help      print this help and exit\n"
+        "The command-line tool is dexorin-cli (dexorin-cli --help).\n");
 }
 
 int runProgram(QApplication&)

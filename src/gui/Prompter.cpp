@@ -1,5 +1,6 @@
 #include "gui/Prompter.h"
 
+#include "gui/dialogs/FilePasswordDialog.h"
 #include "gui/dialogs/NameDialog.h"
 
 #include <QFileDialog>
@@ -38,6 +39,20 @@ QStringList qtFilters(QStringList filters)
 bool Prompter::askConfirmation(QWidget* parent, const QString& title, const QString& text)
 {
     return QMessageBox::question(parent, title, text) == QMessageBox::Yes;
+}
+
+std::optional<TSecret> Prompter::askFilePassword(QWidget* parent, const QString& catalogName, bool afterWrong)
+{
+    FilePasswordDialog dialog(FilePasswordDialog::Mode::Open, catalogName, afterWrong, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.takePassword();
+}
+
+std::optional<TSecret> Prompter::askNewFilePassword(QWidget* parent, const QString& catalogName)
+{
+    FilePasswordDialog dialog(FilePasswordDialog::Mode::New, catalogName, false, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.takePassword();
 }
 
 void Prompter::showWarning(QWidget* parent, const QString& text)

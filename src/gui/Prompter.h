@@ -2,10 +2,13 @@
 // Every message box and question of the program goes through the prompter, so tests answer them
 // instead of a person. Message boxes carry the program's title.
 
+#include "core/catalog/crypto/PasswordCipher.h"
+
 #include <QMessageBox>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 
@@ -34,6 +37,13 @@ public:
     // preselected from selection (start, length); echo off for a password. Cancelled: false.
     virtual bool askName(QWidget* parent, const QString& label, QString& text, bool password,
                          QPair<int, int> selection);
+
+    // The password of a catalog file encrypted with a password (FilePasswordDialog): the one that
+    // opens the file catalogName (afterWrong: the last one given did not), or a new one typed
+    // twice. nullopt when cancelled.
+    virtual std::optional<TSecret> askFilePassword(QWidget* parent, const QString& catalogName,
+                                                   bool afterWrong);
+    virtual std::optional<TSecret> askNewFilePassword(QWidget* parent, const QString& catalogName);
 
     // A yes/no question under a title of its own ("Confirmation"); true for yes.
     virtual bool askConfirmation(QWidget* parent, const QString& title, const QString& text);

@@ -78,11 +78,42 @@ Status TCatalogSession::Load(const std::string& path)
     return loaded;
 }
 
+TOpenResult TCatalogSession::LoadAsking(const std::string& path)
+{
+    TCatalog& catalog = m_model.Catalog;
+    TFilePasswordQuestion question{TFilePasswordQuestion::Open, path, false};
+    for (;;) {
+        const Status loaded = Load(path);
+        if (loaded) return {TOpenProblem::None, {}, true};
+        switch (loaded.code()) {
+        case StatusCode::NeedsPassword:
+            break;
+        case StatusCode::WrongPassword:
+            if (!RetryWrongFilePassword) return {TOpenProblem::WrongFilePassword, loaded.message(), false};
+            question.AfterWrong = true;
+            break;
+        default:
+            return {TOpenProblem::Unreadable, loaded.message(), false};
+        }
+        std::optional<TSecret> given = FilePassword ? FilePassword(question) : std::nullopt;
+        if (!given) return {TOpenProblem::NoFilePassword, kNeedsPasswordMessage, false};
+        if (given->empty()) { // opens nothing: no file has an empty password
+            if (!RetryWrongFilePassword)
+                return {TOpenProblem::WrongFilePassword, kWrongPasswordMessage, false};
+            question.AfterWrong = true;
+            continue;
+        }
+        catalog.SetFilePassword(std::move(*given));
+    }
+}
+
 TOpenProblem TCatalogSession::CheckPassword(const TPasswordSource& password) const
 {
-    const std::optional<std::string> given = password ? password() : std::nullopt;
+    std::optional<std::string> given = password ? password() : std::nullopt;
     if (!given) return TOpenProblem::NoPassword;
-    return m_model.Catalog.PasswordMatches(*given) ? TOpenProblem::None : TOpenProblem::WrongPassword;
+    const bool matches = m_model.Catalog.PasswordMatches(*given);
+    Wipe(*given);
+    return matches ? TOpenProblem::None : TOpenProblem::WrongPassword;
 }
 
 TOpenResult TCatalogSession::Open(const std::string& path, TAccess access, const TPasswordSource& password)
@@ -106,7 +137,8 @@ TOpenResult TCatalogSession::Open(const std::string& path, TAccess access, const
         if (!locked && access == TAccess::Write) return fail(TOpenProblem::InUse, locked.message());
     }
     m_stamp = TFileStamp::Of(path);
-    if (const Status loaded = Load(path); !loaded) return fail(TOpenProblem::Unreadable, loaded.message());
+    if (TOpenResult loaded = LoadAsking(path); !loaded.Opened)
+        return fail(loaded.Problem, std::move(loaded.Reason));
     m_model.Catalog.Modified = false;
     m_readOnly = access == TAccess::Read;
     m_mayLock = !m_readOnly;
@@ -129,10 +161,15 @@ TSaveResult TCatalogSession::Save()
 {
     if (m_readOnly) return {TSaveProblem::ReadOnly, "the catalog is open read-only"};
     if (FileName().empty()) return {TSaveProblem::Failed, "the catalog has no file name"};
-    return SaveAs(FileName());
+    return SaveTo(FileName(), false);
 }
 
 TSaveResult TCatalogSession::SaveAs(const std::string& path)
+{
+    return SaveTo(path, true);
+}
+
+TSaveResult TCatalogSession::SaveTo(const std::string& path, bool newFilePassword)
 {
     TCatalog& catalog = m_model.Catalog;
     const bool ownFile = path == catalog.FileName;
@@ -147,6 +184,15 @@ TSaveResult TCatalogSession::SaveAs(const std::string& path)
             return {TSaveProblem::InUse, st.message()};
     const PFileObject root = catalog.Root();
     if (!root) return {TSaveProblem::Failed, "the catalog has no root"};
+    // The new password is asked once the target may be written, and
+    // goes with this save only (the save wipes it, whether it succeeds or not).
+    if (CatalogKindForFileName(path) == TCatalogKind::PasswordEncrypted &&
+        (newFilePassword || !catalog.HasFileKey())) {
+        std::optional<TSecret> given =
+            FilePassword ? FilePassword({TFilePasswordQuestion::New, path, false}) : std::nullopt;
+        if (!given || given->empty()) return {TSaveProblem::NoPassword, kNeedsPasswordMessage};
+        catalog.SetFilePassword(std::move(*given));
+    }
     Status saved;
     const bool ok = Run(TProgressMode::Save, [&] {
         saved = catalog.SaveToFile(path, *root, m_model.Tree.NodeCount());

@@ -16,6 +16,14 @@
 // Saving writes beside the target and renames last (TCatalog::SaveToFile), so a failed save leaves
 // the file on disk as it was. The save replaces the file (a new inode): the lock is taken again on
 // the new file at once.
+//
+// Password-encrypted files (".zkp"). Reading one needs its password whatever the access: it is
+// asked from FilePassword before anything of the catalog is there, and without it, or with one that
+// does not open the file, nothing is opened. A program that can ask again (a window) sets
+// RetryWrongFilePassword and is asked until the file opens or it gives up. Save As to a ".zkp"
+// always asks for a new password, which is how the password is changed; Save to the catalog's own
+// ".zkp" uses the key kept from the open or the last save, and asks only when there is none (a new
+// catalog).
 
 #include "core/browse/BrowseModel.h"
 #include "core/catalog/Catalog.h"
@@ -42,6 +50,10 @@ enum class TOpenProblem {
     InUse,         // another program holds the file's lock (Reason: the lock's message)
     NoPassword,    // the catalog is protected and no password was given
     WrongPassword, // the catalog is protected and the password given is not its own
+    // The file is encrypted with a password: none was given (or the question was cancelled), or
+    // the one given does not open it (or the file is damaged). Nothing is opened.
+    NoFilePassword,
+    WrongFilePassword,
 };
 
 struct TOpenResult {
@@ -59,6 +71,7 @@ enum class TSaveProblem {
     MadeMeanwhile, // a file appeared at the path of a new catalog since the catalog was started
     InUse,         // another program holds the lock of the file to be replaced (Reason: its message)
     ReadOnly,      // Save in read-only mode: the catalog's own file is not written
+    NoPassword,    // a ".zkp" file needs a new password and none was given
     Failed,        // the file could not be written (Reason says why; may be empty)
 };
 
@@ -87,6 +100,19 @@ struct TSessionHooks {
 // no terminal). Called at most once per open.
 using TPasswordSource = std::function<std::optional<std::string>()>;
 
+// What the password of an encrypted catalog file is asked for.
+struct TFilePasswordQuestion {
+    enum TKind {
+        Open, // "Password of the encrypted catalog ...": the password that opens Path
+        New,  // a new password for Path (a front end asks for it twice)
+    };
+    TKind Kind = Open;
+    std::string Path;
+    bool AfterWrong = false; // Open: the password given last did not open the file
+};
+// Gives the password asked for, or nullopt when none is given (cancelled, no terminal).
+using TFilePasswordSource = std::function<std::optional<TSecret>(const TFilePasswordQuestion&)>;
+
 class TCatalogSession {
 public:
     // model must outlive the session.
@@ -95,6 +121,11 @@ public:
     TCatalogSession& operator=(const TCatalogSession&) = delete;
 
     TSessionHooks Hooks;
+    // Passwords of encrypted catalog files (see above); empty: none is ever given.
+    TFilePasswordSource FilePassword;
+    // Open asks again after a password that does not open the file, until one does or none is
+    // given; otherwise it fails with WrongFilePassword at once.
+    bool RetryWrongFilePassword = false;
 
     // Lets go of the file (the lock is released) and of the catalog: an empty untitled catalog
     // (root "My Catalog"), not modified, with full access.
@@ -106,9 +137,9 @@ public:
     void New(const std::string& path);
 
     // Reads the catalog at path in place of the current one (closed first). Read access asks
-    // for nothing; Write fails with InUse before reading when the lock is held elsewhere, and
-    // with NoPassword or WrongPassword for a protected catalog; WriteIfPossible then opens
-    // read-only and says why. password is asked only for a protected catalog opened for writing.
+    // for nothing but the password of an encrypted file; Write fails with InUse before reading when the lock
+    // is held elsewhere, and with NoPassword or WrongPassword for a protected catalog; WriteIfPossible then
+    // opens read-only and says why. password is asked only for a protected catalog opened for writing.
     TOpenResult Open(const std::string& path, TAccess access, const TPasswordSource& password = {});
 
     // Writes the catalog to its own file. Fails in read-only mode, without a file name, and when
@@ -129,6 +160,9 @@ private:
     void Reset(bool modified);
     [[nodiscard]] bool Run(TProgressMode mode, const std::function<bool()>& work) const;
     [[nodiscard]] Status Load(const std::string& path);
+    // Load, asking for the password of an encrypted file as long as needed (see above).
+    [[nodiscard]] TOpenResult LoadAsking(const std::string& path);
+    [[nodiscard]] TSaveResult SaveTo(const std::string& path, bool newFilePassword);
     [[nodiscard]] TOpenProblem CheckPassword(const TPasswordSource& password) const;
 
     TBrowseModel& m_model;

@@ -75,6 +75,9 @@ TDocumentController::TDocumentController(TBrowseModel& model, TRecentCatalogs& r
     };
     m_session.Hooks.BuildingTree = [this] { m_ui.BuildingTree(); };
     m_session.Hooks.Loaded = [this] { m_ui.CatalogReplaced(); };
+    // The window asks again for the password of an encrypted file until it opens or is cancelled.
+    m_session.FilePassword = [this](const TFilePasswordQuestion& q) { return m_ui.AskFilePassword(q); };
+    m_session.RetryWrongFilePassword = true;
 }
 
 void TDocumentController::Start()
@@ -147,6 +150,13 @@ bool TDocumentController::OpenCatalog(const std::string& given)
         m_ui.ShowMessage(TDocumentMessage::UnableOpen, opened.Reason);
         m_ui.CatalogReplaced();
         break;
+    case TOpenProblem::NoFilePassword: // cancelled: nothing to say
+        m_ui.CatalogReplaced();
+        break;
+    case TOpenProblem::WrongFilePassword:
+        m_ui.ShowMessage(TDocumentMessage::WrongFilePassword, opened.Reason);
+        m_ui.CatalogReplaced();
+        break;
     case TOpenProblem::WrongPassword:
         m_ui.ShowMessage(TDocumentMessage::InvalidPassword, {});
         break;
@@ -161,8 +171,8 @@ bool TDocumentController::OpenCatalog(const std::string& given)
 bool TDocumentController::Save()
 {
     if (ReadOnly()) return SaveAs();
-    std::optional<std::string> path = FileName();
-    if (path->empty()) path = m_ui.ChooseSaveFile();
+    if (!FileName().empty()) return SaveTo(FileName(), false);
+    const std::optional<std::string> path = m_ui.ChooseSaveFile();
     return path && SaveTo(*path);
 }
 
@@ -172,9 +182,10 @@ bool TDocumentController::SaveAs()
     return path && SaveTo(*path);
 }
 
-bool TDocumentController::SaveTo(const std::string& given)
+bool TDocumentController::SaveTo(const std::string& given, bool asNew)
 {
-    const TSaveResult saved = m_session.SaveAs(AbsolutePath(given));
+    const TSaveResult saved = asNew ? m_session.SaveAs(AbsolutePath(given)) : m_session.Save();
+    if (saved.Problem == TSaveProblem::NoPassword) return false; // the question was cancelled
     if (!saved) {
         m_ui.ShowMessage(TDocumentMessage::UnableSave,
                          saved.Problem == TSaveProblem::Changed ||

@@ -28,11 +28,12 @@ enum class TSaveAnswer { Yes, No, Cancel };
 
 // Messages the document shows; the window takes their texts from the message table.
 enum class TDocumentMessage {
-    UnableOpen,      // "STR_UNABLEOPEN": the file could not be read
-    UnableSave,      // "STR_UNABLESAVE": the file could not be written
-    FileNotFound,    // "STR_FILENOTFOUND" with the path: a recent catalog is gone
-    InvalidPassword, // "STR_INVALIDPASSWORD": the password typed for full access was wrong
-    InUse,           // another Dexorin program changes the file: it opens read-only
+    UnableOpen,        // "STR_UNABLEOPEN": the file could not be read
+    UnableSave,        // "STR_UNABLESAVE": the file could not be written
+    FileNotFound,      // "STR_FILENOTFOUND" with the path: a recent catalog is gone
+    InvalidPassword,   // "STR_INVALIDPASSWORD": the password typed for full access was wrong
+    InUse,             // another Dexorin program changes the file: it opens read-only
+    WrongFilePassword, // an encrypted file did not open: a wrong password, or the file is damaged
 };
 
 // What the document asks of the window. Every question may be answered "cancel".
@@ -48,6 +49,14 @@ public:
     virtual std::optional<std::string> ChooseSaveFile() = 0;
     // The password for full access to a protected catalog; nullopt when cancelled.
     virtual std::optional<std::string> AskPassword() = 0;
+    // The password of an encrypted catalog file: the one that opens it ("Password of the
+    // encrypted catalog ...", asked again, with a word that the last one was wrong, until the
+    // file opens or this is cancelled), or a new one for a Save As (typed twice). nullopt when
+    // cancelled; without it nothing is opened or saved.
+    virtual std::optional<TSecret> AskFilePassword(const TFilePasswordQuestion& /*question*/)
+    {
+        return std::nullopt;
+    }
     // detail: the path for FileNotFound, the reason of a failure otherwise (may be empty).
     virtual void ShowMessage(TDocumentMessage message, const std::string& detail) = 0;
     // Runs a load or a save (work) while progress shows; the stages arrive through the catalog's
@@ -112,7 +121,8 @@ public:
 
 private:
     void Replace(); // New's work, without asking
-    bool SaveTo(const std::string& path);
+    // Save As to path; Save (to the catalog's own file, with the key at hand) when asNew is false.
+    bool SaveTo(const std::string& path, bool asNew = true);
 
     TBrowseModel& m_model;
     TRecentCatalogs& m_recent;
@@ -121,9 +131,11 @@ private:
 };
 
 // The file dialogs' filters, title and patterns ("reDiduved (*.zkc)").
-inline constexpr const char* kOpenFilters[] = {"All Supported Types (*.zkc;*.zke)",
-                                               "reDiduved Encrypted (*.zke)", "reDiduved (*.zkc)"};
-inline constexpr const char* kSaveFilters[] = {"reDiduved (*.zkc)", "reDiduved Encrypted (*.zke)"};
+inline constexpr const char* kOpenFilters[] = {"All Supported Types (*.zkc;*.zke;*.zkp)",
+                                               "reDiduved Encrypted (*.zke)", "reDiduved (*.zkc)",
+                                               "Dexorin Encrypted Catalog (*.zkp)"};
+inline constexpr const char* kSaveFilters[] = {"reDiduved (*.zkc)", "reDiduved Encrypted (*.zke)",
+                                               "Dexorin Encrypted Catalog (*.zkp)"};
 // A name chosen in the save dialog without an extension receives the extension of the chosen
 // filter ("(*.zke)" gives ".zke"); a name that has one keeps it.
 [[nodiscard]] std::string WithFilterExtension(const std::string& path, std::string_view filter);

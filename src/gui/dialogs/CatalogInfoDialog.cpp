@@ -34,6 +34,13 @@ CatalogInfoDialog::CatalogInfoDialog(TCatalog& catalog, bool readOnly, const TMe
     m_ui->lblTotalSizeValue->setText(toQ(info.TotalSize));
     m_ui->chbReadOnly->setChecked(info.Protected);
     m_ui->edPassword->setText(toQ(info.Password));
+    // The kind of this catalog's file stands out.
+    QLabel* kind = catalog.Kind == TCatalogKind::PasswordEncrypted ? m_ui->lblKindPassword
+                   : catalog.Kind == TCatalogKind::Scrambled       ? m_ui->lblKindScrambled
+                                                                   : m_ui->lblKindPlain;
+    QFont bold = kind->font();
+    bold.setBold(true);
+    kind->setFont(bold);
     if (readOnly) {
         m_ui->edAuthor->setReadOnly(true);
         m_ui->pcCatalogInfo->removeTab(m_ui->pcCatalogInfo->indexOf(m_ui->tsProtection));

@@ -1,7 +1,8 @@
 #pragma once
 // The Catalog Information window (frmCatalogInfo): the author, the creation date and the
 // statistics on the General page, and the read-only protection with its password on the
-// Protection page. In read-only mode it only shows: the author cannot be edited, the Protection
+// Protection page, which also says what each kind of catalog file gives (the kind of this
+// catalog's file in bold). In read-only mode it only shows: the author cannot be edited, the Protection
 // page is gone and OK changes nothing.
 
 #include "core/catalog/Catalog.h"

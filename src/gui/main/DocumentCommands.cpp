@@ -16,6 +16,7 @@
 #include "gui/models/ObjectListModels.h"
 #include "gui/search/SearchPage.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QMenu>
@@ -81,6 +82,13 @@ public:
         return toStd(typed);
     }
 
+    std::optional<TSecret> AskFilePassword(const TFilePasswordQuestion& q) override
+    {
+        const QString name = QFileInfo(toQ(q.Path)).fileName();
+        return q.Kind == TFilePasswordQuestion::New ? prompter().askNewFilePassword(w, name)
+                                                    : prompter().askFilePassword(w, name, q.AfterWrong);
+    }
+
     void ShowMessage(TDocumentMessage what, const std::string& detail) override
     {
         switch (what) {
@@ -95,6 +103,8 @@ public:
             return prompter().showError(w, message("STR_INVALIDPASSWORD"));
         case TDocumentMessage::InUse:
             return prompter().showWarning(w, toQ(detail));
+        case TDocumentMessage::WrongFilePassword:
+            return prompter().showError(w, withReason("STR_UNABLEOPEN", detail));
         }
     }
 

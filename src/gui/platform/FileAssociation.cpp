@@ -173,6 +173,7 @@ QString mimePackageText()
     <comment>Dexorin encrypted catalog</comment>
     <icon name="application-x-dexorin-encrypted-catalog"/>
     <glob pattern="*.zke"/>
+    <glob pattern="*.zkp"/>
   </mime-type>
 </mime-info>
 )");

@@ -7,6 +7,7 @@
 #include "core/util/AtomicFile.h"
 #include "tests/support/TempTree.h"
 
+#include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -233,6 +234,117 @@ TEST(CatalogSession, WhatCannotBeReadSaysWhy)
             EXPECT_NE(result.Reason.find(c.Reason), std::string::npos) << result.Reason;
             EXPECT_FALSE(s.S.Locked());
             EXPECT_FALSE(s.S.Modified()) << "as before the open";
+        }
+    }
+}
+
+} // namespace
+} // namespace dexorin
+
+namespace dexorin {
+namespace {
+
+// A session that answers the password questions of encrypted files from a queue and records them.
+struct EncryptedSession : Session {
+    std::deque<std::optional<std::string>> Answers;
+    std::vector<TFilePasswordQuestion> Asked;
+
+    EncryptedSession()
+    {
+        Catalog.NewKeyCosts = CheapestKeyCosts();
+        S.FilePassword = [this](const TFilePasswordQuestion& q) -> std::optional<TSecret> {
+            Asked.push_back(q);
+            if (Answers.empty()) return std::nullopt;
+            std::optional<std::string> answer = std::move(Answers.front());
+            Answers.pop_front();
+            if (!answer) return std::nullopt;
+            return TSecret::Copy(*answer);
+        };
+    }
+};
+
+std::string WriteEncrypted(const TempTree& dir, const char* name, const char* password)
+{
+    EncryptedSession s;
+    s.S.New();
+    s.AddGroup("Private");
+    s.Answers = {password};
+    EXPECT_TRUE(s.S.SaveAs(dir.Path(name)));
+    EXPECT_EQ(s.Asked.size(), 1u);
+    return dir.Path(name);
+}
+
+TEST(CatalogSession, EncryptedFileOpensOnlyWithItsPasswordAndAsksAgainWhereAllowed)
+{
+    TempTree dir;
+    const std::string path = WriteEncrypted(dir, "cat.zkp", "pw");
+    struct Case {
+        bool Retry;
+        std::vector<std::optional<std::string>> Answers;
+        TOpenProblem Problem;
+        std::vector<bool> AfterWrong; // one per question asked
+    } cases[] = {
+        {false, {"pw"}, TOpenProblem::None, {false}},
+        {false, {"PW", "pw"}, TOpenProblem::WrongFilePassword, {false}},
+        {false, {""}, TOpenProblem::WrongFilePassword, {false}},
+        {false, {std::nullopt}, TOpenProblem::NoFilePassword, {false}},
+        {true, {"PW", "", "pw"}, TOpenProblem::None, {false, true, true}},
+        {true, {"PW", std::nullopt}, TOpenProblem::NoFilePassword, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Answers.front().value_or("(cancel)") + (c.Retry ? " retry" : ""));
+        EncryptedSession s;
+        s.S.RetryWrongFilePassword = c.Retry;
+        s.Answers.assign(c.Answers.begin(), c.Answers.end());
+        // Reading needs the password as writing does.
+        const TOpenResult result = s.S.Open(path, TAccess::Read);
+        EXPECT_EQ(result.Problem, c.Problem);
+        EXPECT_EQ(result.Opened, c.Problem == TOpenProblem::None);
+        ASSERT_EQ(s.Asked.size(), c.AfterWrong.size());
+        for (std::size_t i = 0; i < s.Asked.size(); ++i) {
+            EXPECT_EQ(s.Asked[i].Kind, TFilePasswordQuestion::Open);
+            EXPECT_EQ(s.Asked[i].Path, path);
+            EXPECT_EQ(s.Asked[i].AfterWrong, c.AfterWrong[i]);
+        }
+        // A refusal leaves the empty untitled catalog.
+        EXPECT_EQ(s.TopObjects(), result.Opened ? 1u : 0u);
+        EXPECT_EQ(s.S.FileName(), result.Opened ? path : "");
+    }
+}
+
+TEST(CatalogSession, SaveKeepsTheKeyAndSaveAsTakesANewPassword)
+{
+    TempTree dir;
+    const std::string path = WriteEncrypted(dir, "cat.zkp", "old");
+    EncryptedSession s;
+    s.Answers = {"old"};
+    ASSERT_TRUE(s.S.Open(path, TAccess::Write).Opened);
+    s.AddGroup("More");
+    ASSERT_TRUE(s.S.Save());
+    EXPECT_EQ(s.Asked.size(), 1u); // the open only
+
+    // Save As to the same kind asks, also for the catalog's own file: a cancel writes nothing.
+    const std::string before = ReadFile(path);
+    s.AddGroup("Third");
+    const TSaveResult cancelled = s.S.SaveAs(path);
+    EXPECT_EQ(cancelled.Problem, TSaveProblem::NoPassword);
+    EXPECT_EQ(ReadFile(path), before);
+    ASSERT_EQ(s.Asked.size(), 2u);
+    EXPECT_EQ(s.Asked[1].Kind, TFilePasswordQuestion::New);
+
+    s.Answers = {"new"};
+    ASSERT_TRUE(s.S.SaveAs(path));
+    // A plain copy needs none.
+    ASSERT_TRUE(s.S.SaveAs(dir.Path("plain.zkc")));
+    EXPECT_EQ(s.Asked.size(), 3u);
+
+    for (const char* password : {"old", "new"}) {
+        EncryptedSession reader;
+        reader.Answers = {password};
+        const TOpenResult opened = reader.S.Open(path, TAccess::Read);
+        EXPECT_EQ(opened.Opened, std::string(password) == "new") << password;
+        if (opened.Opened) {
+            EXPECT_EQ(reader.TopObjects(), 3u);
         }
     }
 }
