@@ -1,6 +1,7 @@
 #include "cli/Password.h"
 
 #include "cli/Failure.h"
+#include "core/util/FileIo.h"
 
 #include <cerrno>
 #include <csignal>
@@ -28,8 +29,7 @@ std::string ReadLine(int fd)
     std::string line;
     char c = 0;
     while (line.size() < kMaxSecret) {
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = ReadSome(fd, &c, 1);
         if (n < 0)
             Fail("cannot read the password from descriptor " + std::to_string(fd) + ": " +
                  std::strerror(errno));

@@ -2,6 +2,7 @@
 
 #include "core/scan/Descriptions.h"
 #include "core/util/Dates.h"
+#include "core/util/FileIo.h"
 #include "core/util/Format.h"
 #include "platform/FileAttributes.h"
 #include "platform/MountTable.h"
@@ -170,7 +171,7 @@ int ReadListing(int fd, std::string& names)
 {
     alignas(dirent64) char buffer[32768];
     while (true) {
-        const ssize_t n = getdents64(fd, buffer, sizeof buffer);
+        const ssize_t n = RetryOnInterrupt([&] { return getdents64(fd, buffer, sizeof buffer); });
         if (n == 0) return 0;
         if (n < 0) {
             if (errno == EINTR) continue;

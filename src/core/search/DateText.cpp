@@ -1,6 +1,7 @@
 #include "core/search/DateText.h"
 
 #include "core/util/Dates.h"
+#include "core/util/Text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,15 +18,6 @@ int DaysInMonth(int y, int m)
 {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
 }
 
 // Reads 1..maxDigits digits at pos; gives the count read (0 when none).

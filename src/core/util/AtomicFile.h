@@ -73,14 +73,6 @@ private:
 // Writes bytes to path atomically (see TAtomicFile).
 Status WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Reads a whole file; fails with a reason when it cannot be opened or read, is not a regular file
-// (a FIFO is refused at once, never waited on) or is larger than maxSize bytes.
-Status ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize = SIZE_MAX);
-
-// Opens path for reading without ever blocking on a FIFO or a device: fails (with the reason)
-// unless it is a regular file. Returns the descriptor (close-on-exec, blocking) or -1.
-int OpenRegularFileForReading(const std::string& path, std::string& reason);
-
 // path with its symbolic links followed as far as they go (a dangling link gives the path it
 // points to); path itself when it is no link. Fails on a loop of links.
 Status ResolveSymlinks(const std::string& path, std::string& resolved);

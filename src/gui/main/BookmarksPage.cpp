@@ -3,7 +3,7 @@
 // Rename and Remove; and Add to Bookmarks, by command or by dropping contents rows on the page.
 
 #include "core/browse/Bookmarks.h"
-#include "core/browse/list/ListSummary.h"
+#include "core/util/Text.h"
 #include "gui/Prompter.h"
 #include "gui/QtText.h"
 #include "gui/main/MainWindow.h"

@@ -95,8 +95,7 @@ QString MainWindow::messageText(const char* key, std::string_view caption) const
     text.replace(QLatin1String("\n\r"), QLatin1String("\n"))
         .replace(QLatin1String("\r\n"), QLatin1String("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (const qsizetype at = text.indexOf(QLatin1String("%s")); at >= 0) text.replace(at, 2, toQ(caption));
-    return text;
+    return withValue(text, toQ(caption), TPlaceholders::Strings);
 }
 
 TBrowseSelection MainWindow::scanSelection(int context) const

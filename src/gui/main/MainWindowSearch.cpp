@@ -5,6 +5,7 @@
 #include "core/browse/CatalogTree.h"
 #include "core/settings/WindowLanguage.h"
 #include "core/util/Format.h"
+#include "core/util/Text.h"
 #include "gui/LanguageApplier.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/DialogSetup.h"
@@ -17,22 +18,6 @@
 #include <QTreeView>
 
 namespace dexorin::gui {
-
-namespace {
-// Puts texts in place of the "%s" of a message, in order, never reading the message as a format
-// (a "%" in a filled-in text stays as it is).
-QString fillIn(QString message, const QStringList& texts)
-{
-    qsizetype from = 0;
-    for (const QString& text : texts) {
-        const qsizetype at = message.indexOf(QLatin1String("%s"), from);
-        if (at < 0) break;
-        message.replace(at, 2, text);
-        from = at + text.size();
-    }
-    return message;
-}
-} // namespace
 
 void MainWindow::setupSearch()
 {
@@ -98,20 +83,21 @@ void MainWindow::searchEnded(bool interrupted)
 
 void MainWindow::showSearchStatus()
 {
-    const QString count = toQ(FormatThousands(std::int64_t(m_resultsModel->rowCount())));
+    const std::string count = FormatThousands(std::int64_t(m_resultsModel->rowCount()));
     QString text;
     switch (m_search->state()) {
     case SearchState::Inactive:
         text = toQ(m_messages.Message("STR_SEARCHINACTIVE"));
         break;
     case SearchState::Aborted:
-        text = fillIn(toQ(m_messages.Message("STR_SEARCHABORTED")), {count});
+        text = toQ(FillPlaceholders(m_messages.Message("STR_SEARCHABORTED"), {count}));
         break;
     case SearchState::Complete:
-        text = fillIn(toQ(m_messages.Message("STR_SEARCHCOMPLETE")), {count});
+        text = toQ(FillPlaceholders(m_messages.Message("STR_SEARCHCOMPLETE"), {count}));
         break;
     case SearchState::Failed:
-        text = fillIn(toQ(m_messages.Message("STR_SEARCHFAILED")), {count, toQ(m_search->failureReason())});
+        text =
+            toQ(FillPlaceholders(m_messages.Message("STR_SEARCHFAILED"), {count, m_search->failureReason()}));
         break;
     }
     m_statusSummary->setText(text);

@@ -1,28 +1,17 @@
 #include "platform/SystemInfo.h"
 
+#include "core/util/FileIo.h"
+#include "core/util/Text.h"
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 
 namespace dexorin {
 
 namespace {
-std::string ReadWholeFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string_view Trim(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
+// Blanks around the fields of /proc and /etc files, a carriage return included.
+constexpr std::string_view kBlanks = " \t\r";
 
 // Calls line for each line of text until it returns true.
 template <typename F>
@@ -39,8 +28,8 @@ void ForEachLine(std::string_view text, F line)
 std::optional<std::string_view> CpuField(std::string_view line, std::string_view key)
 {
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || Trim(line.substr(0, colon)) != key) return std::nullopt;
-    return Trim(line.substr(colon + 1));
+    if (colon == std::string_view::npos || Trim(line.substr(0, colon), kBlanks) != key) return std::nullopt;
+    return Trim(line.substr(colon + 1), kBlanks);
 }
 } // namespace
 
@@ -48,7 +37,7 @@ std::optional<std::string> OsReleasePrettyName(std::string_view osRelease)
 {
     std::optional<std::string> name;
     ForEachLine(osRelease, [&](std::string_view line) {
-        line = Trim(line);
+        line = Trim(line, kBlanks);
         if (line.substr(0, 12) != "PRETTY_NAME=") return false;
         std::string_view value = line.substr(12);
         const char quote = value.empty() ? '\0' : value.front();
@@ -82,8 +71,10 @@ std::optional<std::string> CpuDescription(std::string_view cpuinfo)
 
 std::string OSDescription()
 {
-    std::optional<std::string> name = OsReleasePrettyName(ReadWholeFile("/etc/os-release"));
-    if (!name) name = OsReleasePrettyName(ReadWholeFile("/usr/lib/os-release"));
+    std::string release;
+    std::optional<std::string> name;
+    if (ReadWholeFile("/etc/os-release", release)) name = OsReleasePrettyName(release);
+    if (!name && ReadWholeFile("/usr/lib/os-release", release)) name = OsReleasePrettyName(release);
     std::string text = name.value_or("Linux");
     utsname uts{};
     if (uname(&uts) == 0) text += std::string(", kernel ") + uts.release;
@@ -92,7 +83,9 @@ std::string OSDescription()
 
 std::optional<std::string> ProcessorDescription()
 {
-    return CpuDescription(ReadWholeFile("/proc/cpuinfo"));
+    std::string cpuinfo;
+    if (!ReadWholeFile("/proc/cpuinfo", cpuinfo)) return std::nullopt;
+    return CpuDescription(cpuinfo);
 }
 
 std::uint64_t TotalMemoryBytes()

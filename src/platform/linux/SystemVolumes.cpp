@@ -1,5 +1,6 @@
 // The Linux volume table: mountinfo for the list, udev and libblkid for identity, sysfs for the
 // drive type, statvfs for the sizes.
+#include "core/util/FileIo.h"
 #include "platform/MountTable.h"
 #include "platform/TimedCalls.h"
 #include "platform/VolumeIdentity.h"
@@ -12,11 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <libudev.h>
 #include <linux/fs.h>
 #include <mutex>
-#include <sstream>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -30,14 +29,6 @@ namespace dexorin {
 namespace {
 
 constexpr auto kNetworkTimeout = std::chrono::seconds(2);
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct TSpace {
     std::int64_t Total = 0, Free = 0;
@@ -104,7 +95,8 @@ TDeviceFacts DeviceFacts(dev_t device, bool udevCdrom)
     const std::string name = disk.substr(disk.rfind('/') + 1);
     facts.Optical = facts.Optical || name.rfind("sr", 0) == 0;
     facts.Mmc = name.rfind("mmcblk", 0) == 0;
-    facts.Removable = ReadWholeFile(disk + "/removable").rfind('1', 0) == 0;
+    std::string removable;
+    facts.Removable = ReadWholeFile(disk + "/removable", removable) && removable.starts_with('1');
     return facts;
 }
 
@@ -200,7 +192,9 @@ TVolume Describe(const TMountEntry& e)
 // Of entries sharing a mount point the last one is visible: later mounts hide earlier ones.
 std::vector<TMountEntry> VisibleMounts()
 {
-    std::vector<TMountEntry> entries = ParseMountInfo(ReadWholeFile("/proc/self/mountinfo"));
+    std::string mountInfo;
+    (void)ReadWholeFile("/proc/self/mountinfo", mountInfo); // unreadable: no volumes
+    std::vector<TMountEntry> entries = ParseMountInfo(mountInfo);
     std::vector<TMountEntry> visible;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         const bool hidden = std::any_of(visible.begin(), visible.end(),
