@@ -38,7 +38,7 @@ std::optional<std::string> OsReleasePrettyName(std::string_view osRelease)
     std::optional<std::string> name;
     ForEachLine(osRelease, [&](std::string_view line) {
         line = Trim(line, kBlanks);
-        if (line.substr(0, 12) != "PRETTY_NAME=") return false;
+        if (!line.starts_with("PRETTY_NAME=")) return false;
         std::string_view value = line.substr(12);
         const char quote = value.empty() ? '\0' : value.front();
         if ((quote == '"' || quote == '\'') && value.size() >= 2 && value.back() == quote)

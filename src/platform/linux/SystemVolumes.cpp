@@ -77,7 +77,7 @@ std::optional<dev_t> BlockDeviceOf(const TMountEntry& e)
 {
     if (e.Major != 0) return makedev(e.Major, e.Minor);
     struct stat st {};
-    if (e.Source.rfind("/dev/", 0) == 0 && stat(e.Source.c_str(), &st) == 0 && S_ISBLK(st.st_mode))
+    if (e.Source.starts_with("/dev/") && stat(e.Source.c_str(), &st) == 0 && S_ISBLK(st.st_mode))
         return st.st_rdev;
     return std::nullopt;
 }
@@ -93,8 +93,8 @@ TDeviceFacts DeviceFacts(dev_t device, bool udevCdrom)
     std::string disk = resolved;
     if (access((disk + "/partition").c_str(), F_OK) == 0) disk = disk.substr(0, disk.rfind('/'));
     const std::string name = disk.substr(disk.rfind('/') + 1);
-    facts.Optical = facts.Optical || name.rfind("sr", 0) == 0;
-    facts.Mmc = name.rfind("mmcblk", 0) == 0;
+    facts.Optical = facts.Optical || name.starts_with("sr");
+    facts.Mmc = name.starts_with("mmcblk");
     std::string removable;
     facts.Removable = ReadWholeFile(disk + "/removable", removable) && removable.starts_with('1');
     return facts;
@@ -146,7 +146,7 @@ void FillIdentity(const TMountEntry& e, TVolume& v, TSerialFacts& serial)
         serial.Uuid = udevProps->Uuid;
         if (!udevProps->Type.empty() && e.FileSystem == "fuseblk") v.FileSystem = udevProps->Type;
     }
-    const bool isDevice = e.Source.rfind("/dev/", 0) == 0;
+    const bool isDevice = e.Source.starts_with("/dev/");
     if ((!udevProps || (v.FileSystem == "fuseblk")) && isDevice) {
         if (const auto probed = ProbeVolume(e.Source)) {
             v.Label = probed->Label;
