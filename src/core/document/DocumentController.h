@@ -118,7 +118,6 @@ private:
     bool SaveTo(const std::string& path);
     [[nodiscard]] bool LoadWithProgress(const std::string& path);
     void CheckFullAccess();
-    void LockOpenFile();
 
     TBrowseModel& m_model;
     TRecentCatalogs& m_recent;

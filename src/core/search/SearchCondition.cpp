@@ -227,11 +227,4 @@ std::optional<bool> TConditionSet::Holds(const TFileObject& object, std::string*
     return !m_or;
 }
 
-std::optional<bool> ConditionsHold(const TFileObject& object, const TConditionList& conditions,
-                                   bool combineWithOr)
-{
-    const TConditionSet set(conditions, combineWithOr, FormatSettings().ShortDateFormat);
-    return set.Holds(object, nullptr);
-}
-
 } // namespace dexorin

@@ -99,14 +99,4 @@ double UtcDateToLocal(double utcDate)
     return utcDate + static_cast<double>(OffsetSeconds(t)) / kSecondsPerDay;
 }
 
-double LocalDateToUtc(double localDate)
-{
-    // The offset that applies at the UTC instant, found by one refinement step (exact except in
-    // the hour a clock change repeats or skips).
-    auto guess = static_cast<std::time_t>(DateToUnixTime(localDate));
-    long off = OffsetSeconds(guess);
-    off = OffsetSeconds(guess - off);
-    return localDate - static_cast<double>(off) / kSecondsPerDay;
-}
-
 } // namespace dexorin
