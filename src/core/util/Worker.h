@@ -10,6 +10,7 @@
 // The worker always joins its thread; it never leaves one running. (The timed calls of the
 // platform layer, which must not wait for a hung network mount, detach theirs on purpose.)
 
+#include <atomic>
 #include <functional>
 #include <stop_token>
 #include <thread>
@@ -46,6 +47,9 @@ public:
 private:
     std::stop_source m_stop;
     std::jthread m_thread;
+    // Set by the thread itself, so that its own Join never reads m_thread while Start may still
+    // be assigning it.
+    std::atomic<std::thread::id> m_taskThread;
 };
 
 } // namespace dexorin
