@@ -163,7 +163,6 @@ Status TAtomicFile::Open(const std::string& target)
 {
     Discard();
     m_error.clear();
-    m_written = 0;
     m_direct = false;
     m_ownsFd = true;
     if (Status s = ResolveSymlinks(target, m_target); !s) return s;
@@ -218,7 +217,6 @@ Status TAtomicFile::OpenStandardOutput()
 {
     Discard();
     m_error.clear();
-    m_written = 0;
     m_target = "standard output";
     m_fd = ProgramOutputDescriptor();
     m_direct = true;
@@ -230,7 +228,6 @@ Status TAtomicFile::OpenStandardOutput()
 void TAtomicFile::Write(const void* data, std::size_t size)
 {
     if (m_fd < 0 || !m_error.empty()) return;
-    m_written += size;
     if (m_buffer.size() + size <= kBufferSize) {
         m_buffer.append(static_cast<const char*>(data), size);
         return;

@@ -47,11 +47,6 @@ public:
 
     // The named temporary file, "" while writing to an unnamed one or directly.
     [[nodiscard]] const std::string& TemporaryPath() const { return m_tempPath; }
-    // The file that Commit replaces: the target with its symbolic links followed.
-    [[nodiscard]] const std::string& ResolvedTarget() const { return m_target; }
-    // True when the target is written in place (a FIFO, a device, standard output).
-    [[nodiscard]] bool Direct() const { return m_direct; }
-    [[nodiscard]] std::size_t BytesWritten() const { return m_written; }
 
 private:
     bool Flush();
@@ -62,7 +57,6 @@ private:
     std::string m_tempPath;
     std::string m_buffer;
     std::string m_error;
-    std::size_t m_written = 0;
     int m_fd = -1;
     bool m_unnamed = false; // m_fd is an O_TMPFILE file, linked into place by Commit
     bool m_direct = false;  // m_fd is the target itself
