@@ -10,6 +10,7 @@
 #include "core/catalog/crypto/CatalogCipher.h"
 #include "core/catalog/crypto/Haval.h"
 #include "core/util/AtomicFile.h"
+#include "core/util/FileIo.h"
 
 #include <algorithm>
 #include <chrono>

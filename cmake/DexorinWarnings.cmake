@@ -18,6 +18,15 @@ function(dexorin_target_warnings target)
         -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
         -Wconversion -Wsign-conversion -Wnull-dereference -Wdouble-promotion -Wformat=2
         -Wimplicit-fallthrough)
+    # Unused code: the -Wunused family, macros defined and never used, and unused constants of
+    # internal linkage in headers too (=2). Clang adds member functions, private fields and templates.
+    target_compile_options(${target} PRIVATE -Wunused -Wunused-macros)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wunused-const-variable=2)
+    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(${target} PRIVATE -Wunused-const-variable -Wunused-member-function
+                                                 -Wunused-private-field -Wunused-template)
+    endif()
     # GCC 12 reports overlaps inside libstdc++'s own std::string code at -O3 that cannot happen
     # (GCC bug 105329); later compilers are fixed, so the check stays on for them.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

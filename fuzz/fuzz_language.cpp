@@ -4,6 +4,7 @@
 #include "core/settings/LanguageFile.h"
 #include "core/settings/LegacyText.h"
 #include "core/settings/MessageTable.h"
+#include "core/util/Unicode.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -11,7 +11,7 @@ packages=(
   # file-system images the volume tests make and probe without mounting
   dosfstools e2fsprogs genisoimage udftools
   # core libraries
-  libgcrypt20-dev libsodium-dev libtag1-dev libarchive-dev libudev-dev libblkid-dev
+  libgcrypt20-dev libsodium-dev libtag1-dev libarchive-dev libudev-dev libblkid-dev zlib1g-dev
   # video headers of MP4, Matroska, MPEG, ASF and FLV files
   libavformat-dev libavcodec-dev libavutil-dev
   # command-line tool

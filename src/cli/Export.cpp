@@ -2,6 +2,8 @@
 
 #include "cli/Text.h"
 #include "core/scan/info/InfoNames.h"
+#include "core/util/Text.h"
+#include "core/util/Unicode.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -152,22 +154,6 @@ std::string CsvCell(std::string_view text)
         out += c;
     }
     return out + '"';
-}
-
-std::string EscapeLine(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
 }
 
 std::string InfoCell(const TFileObject& o)

@@ -1,6 +1,7 @@
 #include "cli/Password.h"
 
 #include "cli/Failure.h"
+#include "core/util/FileIo.h"
 
 #include <cerrno>
 #include <csignal>
@@ -24,8 +25,7 @@ TSecret ReadLine(int fd)
     std::size_t size = 0;
     char c = 0;
     while (size < kMaxSecret) {
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = ReadSome(fd, &c, 1);
         if (n < 0)
             Fail("cannot read the password from descriptor " + std::to_string(fd) + ": " +
                  std::strerror(errno));

@@ -6,12 +6,6 @@
 
 namespace dexorin::cli {
 
-// True when text is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-[[nodiscard]] bool IsValidUtf8(std::string_view text);
-
-// Standard Base64 with "=" padding.
-[[nodiscard]] std::string Base64Encode(std::string_view bytes);
-
 // An OLE Automation date (as stored, UTC) as ISO 8601: "2024-05-01T13:45:00Z", with ".mmm"
 // before the "Z" when the date carries milliseconds.
 [[nodiscard]] std::string IsoDateText(double date);

@@ -1,16 +1,14 @@
 #include "platform/SystemInfo.h"
 
+#include "core/util/Text.h"
+
 #include <algorithm>
 
 namespace dexorin {
 
 namespace {
-std::string_view Trim(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
+// Blanks around the fields of /proc and /etc files, a carriage return included.
+constexpr std::string_view kBlanks = " \t\r";
 
 // Calls line for each line of text until it returns true.
 template <typename F>
@@ -27,8 +25,8 @@ void ForEachLine(std::string_view text, F line)
 std::optional<std::string_view> CpuField(std::string_view line, std::string_view key)
 {
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || Trim(line.substr(0, colon)) != key) return std::nullopt;
-    return Trim(line.substr(colon + 1));
+    if (colon == std::string_view::npos || Trim(line.substr(0, colon), kBlanks) != key) return std::nullopt;
+    return Trim(line.substr(colon + 1), kBlanks);
 }
 } // namespace
 
@@ -36,8 +34,8 @@ std::optional<std::string> OsReleasePrettyName(std::string_view osRelease)
 {
     std::optional<std::string> name;
     ForEachLine(osRelease, [&](std::string_view line) {
-        line = Trim(line);
-        if (line.substr(0, 12) != "PRETTY_NAME=") return false;
+        line = Trim(line, kBlanks);
+        if (!line.starts_with("PRETTY_NAME=")) return false;
         std::string_view value = line.substr(12);
         const char quote = value.empty() ? '\0' : value.front();
         if ((quote == '"' || quote == '\'') && value.size() >= 2 && value.back() == quote)

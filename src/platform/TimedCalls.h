@@ -46,6 +46,10 @@ public:
         m_state->Busy.emplace(key, std::chrono::steady_clock::now());
         ++m_state->Started;
         lock.unlock();
+        // Detached on purpose, unlike every other worker of the program (TWorker joins): a query
+        // stuck in the kernel on a hung network mount cannot be stopped, and joining it would hang
+        // its caller, or the program at exit, with it. The thread owns what it touches (the shared
+        // state, its call) and ends by itself whenever the query returns.
         std::thread([state = m_state, call, key, query = std::move(query)] {
             std::optional<T> answer;
             try {

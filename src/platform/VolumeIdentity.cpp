@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace dexorin {
 
@@ -108,20 +109,8 @@ std::string FormatSerial(std::uint32_t serial)
 
 std::uint32_t Crc32(std::string_view data)
 {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (char ch : data)
-        crc = table[(crc ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(
+        crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<z_size_t>(data.size())));
 }
 
 std::string SerialNumberFor(const TSerialFacts& f)
@@ -144,7 +133,7 @@ bool IsNetworkVolume(std::string_view fileSystem, std::string_view source)
                              "davfs", "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.curlftpfs",
                              "fuse.smbnetfs", "fuse.gvfsd-fuse"}))
         return true;
-    if (source.substr(0, 2) == "//") return true;
+    if (source.starts_with("//")) return true;
     // "host:/path" (nfs style); a device path or "UUID=..." never has ":/" after a host part.
     const std::size_t colon = source.find(":/");
     return colon != std::string_view::npos && colon > 0 && source.front() != '/';
@@ -152,7 +141,7 @@ bool IsNetworkVolume(std::string_view fileSystem, std::string_view source)
 
 bool MayNotAnswer(std::string_view fileSystem, std::string_view source)
 {
-    return IsNetworkVolume(fileSystem, source) || fileSystem.substr(0, 4) == "fuse";
+    return IsNetworkVolume(fileSystem, source) || fileSystem.starts_with("fuse");
 }
 
 std::uint8_t DriveTypeFor(std::string_view fileSystem, std::string_view source, const TDeviceFacts& device)

@@ -17,7 +17,7 @@ std::string WithoutTrailingSlash(std::string path)
 bool IsUnder(const std::string& path, const std::string& mountPoint)
 {
     if (mountPoint == "/") return !path.empty() && path.front() == '/';
-    return path.compare(0, mountPoint.size(), mountPoint) == 0 &&
+    return path.starts_with(mountPoint) &&
            (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 } // namespace

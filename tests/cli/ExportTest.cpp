@@ -2,6 +2,7 @@
 #include "cli/Export.h"
 
 #include "cli/Text.h"
+#include "core/util/Text.h"
 #include "tests/cli/CatalogFixture.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/support/TempTree.h"
@@ -13,36 +14,6 @@ using namespace dexorin;
 using namespace dexorin::test;
 using nlohmann::json;
 
-TEST(CliText, Utf8CheckRejectsEveryMalformedForm)
-{
-    const struct {
-        std::string Text;
-        bool Valid;
-    } cases[] = {
-        {"", true},
-        {"plain", true},
-        {"\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80", true}, // ü € 😀
-        {"\xFF", false},
-        {"\xC3", false},                // cut short
-        {"\xC0\xAF", false},            // overlong '/'
-        {"\xE0\x80\xAF", false},        // overlong, three bytes
-        {"\xED\xA0\x80", false},        // surrogate
-        {"\xF4\x90\x80\x80", false},    // above U+10FFFF
-        {"ok\xE2\x82", false},          // cut at the end
-        {std::string("a\0b", 3), true}, // NUL is a character
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(cli::IsValidUtf8(c.Text), c.Valid) << json(cli::Base64Encode(c.Text));
-}
-
-TEST(CliText, Base64MatchesTheStandardVectors)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xFF\xFE", "//4="}};
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(cli::Base64Encode(in), out);
-}
-
 TEST(CliText, JsonKeepsBytesThatAreNotUtf8)
 {
     EXPECT_EQ(cli::JsonText("a\"b"), "\"a\\\"b\"");
@@ -50,7 +21,7 @@ TEST(CliText, JsonKeepsBytesThatAreNotUtf8)
     EXPECT_EQ(cli::JsonKey("001"), "\"001\"");
     EXPECT_EQ(cli::JsonKey("\xFF"), "\"base64:/w==\"");
     // A real key that looks like an encoded one is encoded too, so reading back is unambiguous.
-    EXPECT_EQ(cli::JsonKey("base64:x"), "\"base64:" + cli::Base64Encode("base64:x") + "\"");
+    EXPECT_EQ(cli::JsonKey("base64:x"), "\"base64:" + Base64Encode("base64:x") + "\"");
 }
 
 TEST(CliText, IsoDatesAreUtcWithMillisecondsOnlyWhenPresent)
@@ -115,7 +86,7 @@ TEST(CliExport, JsonCarriesEveryField)
 
     // The name that is not UTF-8 comes back byte for byte.
     const json& bad = (*music)["children"][1];
-    EXPECT_EQ(bad["name"], json({{"base64", cli::Base64Encode(kBadName)}}));
+    EXPECT_EQ(bad["name"], json({{"base64", Base64Encode(kBadName)}}));
 
     const json* inner = FindChild(*FindChild(*disk, "pack.tar"), "inner.txt");
     EXPECT_EQ((*inner)["in_archive"], true);

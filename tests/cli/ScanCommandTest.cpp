@@ -1,5 +1,5 @@
 // End-to-end: scanning temporary trees into catalogs.
-#include "cli/Text.h"
+#include "core/util/Text.h"
 #include "tests/cli/CatalogFixture.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/support/TempTree.h"
@@ -60,7 +60,7 @@ TEST(CliScan, ScansTheHardCasesIntoANewCatalogUnderAGroup)
     EXPECT_EQ(top["path"], tree->Root());
 
     // Names are kept byte for byte; links are recorded, never followed.
-    EXPECT_NE(Child(top, json({{"base64", cli::Base64Encode("bad\xFF\xFEname")}})), nullptr);
+    EXPECT_NE(Child(top, json({{"base64", Base64Encode("bad\xFF\xFEname")}})), nullptr);
     EXPECT_NE(Child(top, "new\nline"), nullptr);
     const json* sub = Child(top, "sub");
     ASSERT_NE(sub, nullptr);

@@ -168,7 +168,7 @@ std::optional<std::string> PathOnVolume(std::string_view storedPath, const TFile
     const std::string ownerPath = WithoutTrailingSlash(owner.Path());
     if (ownerPath.empty() || ownerPath.front() != '/') return std::nullopt;
     const auto below = [&](std::string_view base) -> bool {
-        return storedPath.substr(0, base.size()) == base &&
+        return storedPath.starts_with(base) &&
                (storedPath.size() == base.size() || base == "/" || storedPath[base.size()] == '/');
     };
     if (!below(ownerPath)) return std::nullopt;

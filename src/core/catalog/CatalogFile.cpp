@@ -4,7 +4,9 @@
 #include "core/catalog/crypto/CatalogCipher.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/Dates.h"
+#include "core/util/FileIo.h"
 #include "core/util/Format.h"
+#include "core/util/Text.h"
 
 #include <cerrno>
 #include <cmath>
@@ -149,15 +151,10 @@ double SaneDate(double date)
 // Reads up to out.size() bytes from fd; out keeps what was read.
 Status ReadFully(int fd, std::string& out)
 {
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Status::Fail(std::string("cannot read the catalog: ") + std::strerror(errno));
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    out.resize(done);
+    const TTransfer read = ReadFull(fd, out.data(), out.size());
+    if (read.Error != 0)
+        return Status::Fail(std::string("cannot read the catalog: ") + std::strerror(read.Error));
+    out.resize(read.Bytes);
     return Status::Ok();
 }
 
@@ -178,18 +175,7 @@ std::string EscapeInfoValue(std::string_view value)
     const bool needs = value.find_first_of("\r\n") != std::string_view::npos ||
                        (!value.empty() && value.front() == kEscapeMarker);
     if (!needs) return std::string(value);
-    std::string out(1, kEscapeMarker);
-    for (char c : value) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
+    return kEscapeMarker + EscapeLine(value);
 }
 
 std::string UnescapeInfoValue(std::string_view stored)

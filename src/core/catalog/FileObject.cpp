@@ -250,14 +250,6 @@ TInfoList& TFileObject::EditInfo()
     return Extra->Info;
 }
 
-void TFileObject::ClearInfoList()
-{
-    if (Extra) {
-        Extra->Info.Clear();
-        Extra->HasInfoList = false;
-    }
-}
-
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -369,13 +361,6 @@ void FreeObjects(TObjectList& list)
 void AppendChild(PFileObject parent, PFileObject child)
 {
     parent->Children->push_back(child);
-    child->Parent = parent;
-}
-
-void InsertChild(PFileObject parent, std::size_t index, PFileObject child)
-{
-    TObjectList& list = *parent->Children;
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), child);
     child->Parent = parent;
 }
 

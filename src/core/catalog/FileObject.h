@@ -205,7 +205,6 @@ struct TFileObject {
     void EnsureInfoList();
     // The Info list for direct editing (created when missing). Keep values non-empty.
     TInfoList& EditInfo();
-    void ClearInfoList();
 
     [[nodiscard]] TReadProblem ReadProblem() const
     {
@@ -250,8 +249,6 @@ using TOwnedObjects = std::vector<TOwnedObject>;
 
 // Appends child to parent's Children (which must exist) and sets child's Parent.
 void AppendChild(PFileObject parent, PFileObject child);
-// Inserts child at index (clamped to the end).
-void InsertChild(PFileObject parent, std::size_t index, PFileObject child);
 // Removes the child at index from parent's Children without freeing it; gives the child,
 // whose Parent becomes nullptr.
 PFileObject DetachChild(PFileObject parent, std::size_t index);

@@ -90,16 +90,6 @@ void TTree::Remove(TTreeNode* node)
     NumberRows(siblings, row);
 }
 
-TTreeNode* TTree::FindByObject(const TFileObject* object) const
-{
-    TTreeNode* found = nullptr;
-    ForEachNode(Roots, [&](TTreeNode* n) {
-        if (n->Data == object) found = n;
-        return found != nullptr;
-    });
-    return found;
-}
-
 std::string TreePath(const TTreeNode* node)
 {
     if (!node) return {};

@@ -51,8 +51,6 @@ struct TTree {
     void Clear() { Roots.clear(); }
     // Removes node (and its subtree) from the tree; the objects are untouched.
     void Remove(TTreeNode* node);
-    // The node whose Data is object, or nullptr (depth-first, O(nodes)).
-    [[nodiscard]] TTreeNode* FindByObject(const TFileObject* object) const;
 };
 
 // Sets the Row of level's nodes from position from on.

@@ -1,6 +1,7 @@
 #include "core/document/DocumentController.h"
 
 #include "core/util/AtomicFile.h"
+#include "core/util/FileIo.h"
 
 #include <cerrno>
 #include <cstring>
@@ -54,8 +55,7 @@ Status WriteBackup(const std::string& path)
     Status st = out.Open(backup);
     char buffer[1 << 16];
     while (st) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = ReadSome(fd, buffer, sizeof buffer);
         if (got < 0) st = Status::Fail(path + ": " + std::strerror(errno));
         if (got <= 0) break;
         out.Write(buffer, static_cast<std::size_t>(got));

@@ -4,6 +4,7 @@
 #include "core/browse/MediaPaths.h"
 #include "core/scan/info/InfoNames.h"
 #include "core/util/Format.h"
+#include "core/util/Text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,12 +12,9 @@
 namespace dexorin {
 
 namespace {
-std::string Fill(std::string text, std::string_view value)
+std::string Fill(std::string_view text, std::initializer_list<std::string_view> values)
 {
-    for (const char* placeholder : {"%s", "%d"})
-        if (const std::size_t at = text.find(placeholder); at != std::string::npos)
-            return text.replace(at, 2, value);
-    return text;
+    return FillPlaceholders(text, values, TPlaceholders::StringsAndNumbers);
 }
 
 // The caption of a search result must not clash with the other results nor with its siblings.
@@ -64,7 +62,7 @@ std::string TypeText(const TFileObject& o, const TMessageTable& messages, const 
     const std::string_view name = o.Name();
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot + 1 == name.size()) return std::string(name);
-    return Fill(messages.Message("STR_FILEWITHNAME"), UpperAscii(name.substr(dot + 1)));
+    return Fill(messages.Message("STR_FILEWITHNAME"), {UpperAscii(name.substr(dot + 1))});
 }
 } // namespace
 
@@ -109,7 +107,7 @@ std::string DiskSpaceText(std::int64_t bytes, const TMessageTable& messages)
     std::string gb = gigabytes;
     std::replace(gb.begin(), gb.end(), '.', FormatSettings().DecimalSeparator);
     // "#,##" leaves nothing for 0.
-    return Fill(Fill(messages.Message("STR_DISKGB"), gb), bytes ? FormatThousands(bytes) : std::string());
+    return Fill(messages.Message("STR_DISKGB"), {gb, bytes ? FormatThousands(bytes) : std::string()});
 }
 
 std::vector<TSummaryRow> SummaryRows(const TFileObject& object, const TMessageTable& messages)
@@ -152,13 +150,13 @@ TPropertiesView DescribeProperties(const TPropertiesSubject& s, const TMessageTa
     v.CommentReadOnly = readOnly;
     if (!s.Object) {
         v.Title = messages.Message("STR_PROPERTIESSINGLE");
-        v.Caption = Fill(messages.Message("STR_SELOBJECTS"), std::to_string(s.Objects.size()));
+        v.Caption = Fill(messages.Message("STR_SELOBJECTS"), {std::to_string(s.Objects.size())});
         v.CaptionReadOnly = true;
         if (s.Context == acResults) v.Location = messages.Message("STR_DIFFERENTPATHS");
         return v;
     }
     const TFileObject& o = *s.Object;
-    v.Title = Fill(messages.Message("STR_PROPERTIES"), ObjectCaption(o));
+    v.Title = Fill(messages.Message("STR_PROPERTIES"), {ObjectCaption(o)});
     v.Caption = ObjectCaption(o);
     v.Comment = o.Comment();
     if (o.Kind == okCatalog || o.Kind == okGroup) {

@@ -4,8 +4,10 @@
 #include "core/settings/LegacyText.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/Dates.h"
+#include "core/util/FileIo.h"
 #include "core/util/Format.h"
 #include "core/util/Saturating.h"
+#include "core/util/Unicode.h"
 
 #include <algorithm>
 #include <ctime>

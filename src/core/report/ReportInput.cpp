@@ -1,17 +1,10 @@
 #include "core/report/ReportInput.h"
 
+#include "core/util/Text.h"
+
 #include <limits>
 
 namespace dexorin {
-
-namespace {
-std::string_view Trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-} // namespace
 
 std::vector<std::string> SplitReportMasks(std::string_view text)
 {
@@ -19,7 +12,7 @@ std::vector<std::string> SplitReportMasks(std::string_view text)
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find_first_of(";|", start), text.size());
-        const std::string_view mask = Trimmed(text.substr(start, end - start));
+        const std::string_view mask = Trim(text.substr(start, end - start));
         if (!mask.empty()) masks.emplace_back(mask);
         start = end + 1;
     }
@@ -29,7 +22,7 @@ std::vector<std::string> SplitReportMasks(std::string_view text)
 
 std::optional<std::int64_t> ParseReportSize(std::string_view text, int unit)
 {
-    text = Trimmed(text);
+    text = Trim(text);
     if (text.empty() || unit < 0 || unit > 3) return std::nullopt;
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     std::int64_t number = 0;

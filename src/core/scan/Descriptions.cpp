@@ -1,6 +1,8 @@
 #include "core/scan/Descriptions.h"
 
+#include "core/util/FileIo.h"
 #include "core/util/Format.h"
+#include "core/util/Text.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -20,8 +22,7 @@ std::optional<std::string> ReadLimited(int fd)
     char buffer[16384];
     bool ok = true;
     while (text.size() < kDescriptionReadLimit) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = ReadSome(fd, buffer, sizeof buffer);
         if (n < 0) ok = false;
         if (n <= 0) break;
         text.append(buffer, std::min(static_cast<std::size_t>(n), kDescriptionReadLimit - text.size()));
@@ -74,15 +75,6 @@ std::string_view NextLine(std::string_view text, std::size_t& pos)
     if (pos < text.size())
         pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2u : 1u;
     return line;
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
 }
 
 bool IsDirectoryEntry(int dirFd, const dirent& entry)

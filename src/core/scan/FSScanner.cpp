@@ -2,6 +2,7 @@
 
 #include "core/scan/Descriptions.h"
 #include "core/util/Dates.h"
+#include "core/util/FileIo.h"
 #include "core/util/Format.h"
 #include "core/util/Log.h"
 #include "platform/FileAttributes.h"
@@ -171,12 +172,9 @@ int ReadListing(int fd, std::string& names)
 {
     alignas(dirent64) char buffer[32768];
     while (true) {
-        const ssize_t n = getdents64(fd, buffer, sizeof buffer);
+        const ssize_t n = RetryOnInterrupt([&] { return getdents64(fd, buffer, sizeof buffer); });
         if (n == 0) return 0;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
+        if (n < 0) return errno;
         for (ssize_t pos = 0; pos < n;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + pos);
             pos += entry->d_reclen;
@@ -328,25 +326,6 @@ namespace {
 std::atomic<bool> g_noAtime{true};
 } // namespace
 
-// --- TScanThread ---
-
-TScanThread::TScanThread(TFSScanner& scanner)
-    : m_thread([&scanner] {
-          LowerThreadPriority();
-          scanner.Execute();
-      })
-{}
-
-TScanThread::~TScanThread()
-{
-    Join();
-}
-
-void TScanThread::Join()
-{
-    if (m_thread.joinable()) m_thread.join();
-}
-
 // --- TFSScanner: control ---
 
 TFSScanner::TFSScanner(IVolumeTable& volumes) : m_volumes(volumes) {}
@@ -354,30 +333,33 @@ TFSScanner::TFSScanner(IVolumeTable& volumes) : m_volumes(volumes) {}
 TFSScanner::~TFSScanner()
 {
     Abort();
-    if (m_thread) m_thread->Join();
+    m_worker.Join();
     FreeObjects(m_items); // what nobody took
 }
 
 bool TFSScanner::Start()
 {
     if (m_active.load()) return false;
-    m_thread.reset(); // joins a worker that has ended
+    m_worker.Join(); // a walk that has ended
     Prepare();
-    m_thread = std::make_unique<TScanThread>(*this);
+    m_worker.Start([this](std::stop_token) {
+        LowerThreadPriority();
+        Execute();
+    });
     return true;
 }
 
 void TFSScanner::Run()
 {
     if (m_active.load()) return;
-    m_thread.reset();
+    m_worker.Join();
     Prepare();
     Execute();
 }
 
 void TFSScanner::Prepare()
 {
-    m_aborted = false;
+    m_worker.Reset();
     m_paused = false;
     m_active = true;
     const std::lock_guard lock(m_endMutex);
@@ -398,22 +380,20 @@ void TFSScanner::Resume()
 
 void TFSScanner::Abort()
 {
-    const std::lock_guard lock(m_pauseMutex);
-    m_aborted = true;
-    m_pauseSignal.notify_all();
+    m_worker.RequestStop(); // also ends the wait of a paused walk
 }
 
 void TFSScanner::WaitWhilePaused()
 {
     if (!m_paused.load()) return;
     std::unique_lock lock(m_pauseMutex);
-    m_pauseSignal.wait(lock, [this] { return !m_paused.load() || m_aborted.load(); });
+    m_pauseSignal.wait(lock, m_worker.StopToken(), [this] { return !m_paused.load(); });
 }
 
 bool TFSScanner::CheckPoint()
 {
     WaitWhilePaused();
-    if (!m_aborted.load()) return false;
+    if (!m_worker.StopRequested()) return false;
     Statistics.Running = false;
     return true;
 }
@@ -541,7 +521,7 @@ void TFSScanner::ScanPath(const std::string& path)
         WalkTop(path, object);
     else if (object->Kind == okFile)
         ScanTopFile(path, *object);
-    if (!m_aborted.load() && OnEndScanItem) OnEndScanItem(object);
+    if (!m_worker.StopRequested() && OnEndScanItem) OnEndScanItem(object);
     if (object->Kind == okNone) {
         Current = nullptr;
         FreeObjectTree(object);
@@ -616,7 +596,7 @@ void TFSScanner::WalkTop(const std::string& path, PFileObject top)
 
 bool TFSScanner::EnterFolder(int fd, PFileObject folder, std::size_t nameStart, TWalk& walk)
 {
-    if (m_aborted.load()) {
+    if (m_worker.StopRequested()) {
         if (fd >= 0) close(fd);
         return false;
     }

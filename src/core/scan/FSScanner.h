@@ -2,7 +2,7 @@
 // The file-system scanner: turns paths (volume roots, folders, single files) into trees of
 // catalog objects, running the description, extraction and archive steps on the way.
 //
-// Threads. Start() walks on a worker thread (TScanThread, below normal priority); Run() walks on
+// Threads. Start() walks on a worker thread (TWorker, below normal priority); Run() walks on
 // the calling thread. Either way every event is raised on the walking thread, in order, and the
 // walk waits for each handler to return. A window that must stay on its own thread does not
 // handle events at all: it polls Progress() on a timer (atomic counters and the current folder,
@@ -34,6 +34,7 @@
 #include "core/catalog/FileObject.h"
 #include "core/scan/ScanHooks.h"
 #include "core/scan/ScanTypes.h"
+#include "core/util/Worker.h"
 #include "platform/Volumes.h"
 
 #include <atomic>
@@ -44,7 +45,6 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <vector>
 
 namespace dexorin {
@@ -61,22 +61,7 @@ struct TScanProgress {
     std::string CurrentPath; // the folder being read
 };
 
-class TFSScanner;
 class TDescriptionList;
-
-// The worker that runs one scan of its scanner on a thread of its own, just below normal
-// priority. Joined by its owner (the scanner), never detached.
-class TScanThread {
-public:
-    explicit TScanThread(TFSScanner& scanner);
-    ~TScanThread();
-    TScanThread(const TScanThread&) = delete;
-    TScanThread& operator=(const TScanThread&) = delete;
-    void Join();
-
-private:
-    std::thread m_thread;
-};
 
 class TFSScanner {
 public:
@@ -142,7 +127,7 @@ public:
     // false when timeout passed first.
     [[nodiscard]] bool WaitForEnd(std::chrono::milliseconds timeout);
 
-    [[nodiscard]] bool Aborted() const { return m_aborted.load(); }
+    [[nodiscard]] bool Aborted() const { return m_worker.StopRequested(); }
     [[nodiscard]] bool Paused() const { return m_paused.load(); }
     [[nodiscard]] TScanProgress Progress() const;
     // A check point: blocks while paused (until Resume or Abort). For extraction steps.
@@ -152,7 +137,6 @@ public:
     [[nodiscard]] PFileObject ObjectFromPath(const std::string& path);
 
 private:
-    friend class TScanThread;
     struct TWalk;
     struct TFrame;
     void Prepare();
@@ -177,14 +161,13 @@ private:
 
     TObjectList m_items;
     IVolumeTable& m_volumes;
-    std::unique_ptr<TScanThread> m_thread;
+    TWorker m_worker; // the walk's thread and its stop request (Abort)
     bool m_acceptAll = true;
 
-    std::atomic<bool> m_aborted{false};
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_active{false};
     std::mutex m_pauseMutex;
-    std::condition_variable m_pauseSignal;
+    std::condition_variable_any m_pauseSignal; // also ends its wait on Abort
     std::mutex m_endMutex;
     std::condition_variable m_endSignal;
     bool m_ended = true;

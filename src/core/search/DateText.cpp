@@ -1,32 +1,14 @@
 #include "core/search/DateText.h"
 
 #include "core/util/Dates.h"
+#include "core/util/Text.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 namespace dexorin {
 namespace {
-
-bool IsLeapYear(int y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int DaysInMonth(int y, int m)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // Reads 1..maxDigits digits at pos; gives the count read (0 when none).
 int ReadDigits(std::string_view text, std::size_t& pos, int maxDigits, int& value)
@@ -44,6 +26,16 @@ int ReadDigits(std::string_view text, std::size_t& pos, int maxDigits, int& valu
 struct TFields {
     int Year = -1, Month = -1, Day = -1;
 };
+
+// True when the fields name a day of the calendar (not 31 April, nor 29 February 2023).
+bool IsCalendarDay(const TFields& f)
+{
+    using namespace std::chrono;
+    return f.Month >= 1 && f.Month <= 12 && f.Day >= 1 && f.Day <= 31 &&
+           year_month_day(year(f.Year), month(static_cast<unsigned>(f.Month)),
+                          day(static_cast<unsigned>(f.Day)))
+               .ok();
+}
 
 // Reads one "%x" field of the pattern; false when the field is unknown or the text does not
 // hold it.
@@ -91,9 +83,7 @@ std::optional<double> ParseShortDate(std::string_view text, std::string_view for
             return std::nullopt;
         }
     }
-    if (pos != text.size() || f.Year < 1 || f.Year > 9999 || f.Month < 1 || f.Month > 12 || f.Day < 1 ||
-        f.Day > DaysInMonth(f.Year, f.Month))
-        return std::nullopt;
+    if (pos != text.size() || f.Year < 1 || f.Year > 9999 || !IsCalendarDay(f)) return std::nullopt;
     TDateParts parts;
     parts.Year = f.Year;
     parts.Month = f.Month;

@@ -254,11 +254,4 @@ std::optional<bool> TConditionSet::HoldsForSizeAndDate(std::int64_t size, double
     return !m_or;
 }
 
-std::optional<bool> ConditionsHold(const TFileObject& object, const TConditionList& conditions,
-                                   bool combineWithOr)
-{
-    const TConditionSet set(conditions, combineWithOr, FormatSettings().ShortDateFormat);
-    return set.Holds(object, nullptr);
-}
-
 } // namespace dexorin

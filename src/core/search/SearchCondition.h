@@ -114,10 +114,6 @@ private:
     bool m_or;
 };
 
-// One-shot form of TConditionSet::Holds with the short date format of FormatSettings().
-[[nodiscard]] std::optional<bool> ConditionsHold(const TFileObject& object, const TConditionList& conditions,
-                                                 bool combineWithOr);
-
 // Size in bytes of value in units (0 bytes .. 3 gigabytes), saturated at the int64 range instead
 // of overflowing; an unknown unit counts as bytes.
 [[nodiscard]] std::int64_t SizeLimit(std::int64_t value, std::int32_t units);

@@ -99,11 +99,11 @@ bool TSearchEngine::Visit(PFileObject file, TWalk& walk)
     return true;
 }
 
-TSearchOutcome TSearchEngine::Run(const TSearchStart& start, const std::atomic<bool>* stop)
+TSearchOutcome TSearchEngine::Run(const TSearchStart& start, std::stop_token stop)
 {
     TWalk walk;
     walk.Out.Results.Items.reserve(4096);
-    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+    const auto stopped = [&stop] { return stop.stop_requested(); };
     if (!start.Object) return std::move(walk.Out);
     if (stopped()) {
         walk.Out.End = TSearchEnd::Stopped;
@@ -267,20 +267,20 @@ void TSearchThread::FindStart()
 
 void TSearchThread::Start()
 {
-    if (m_thread.joinable()) return;
+    if (m_worker.Started()) return;
     if (m_gate) m_hold = m_gate->JoinSearch();
     // No edit can begin now; one already in progress may still change the tree, so the start is
     // then found by the worker once it has ended.
     if (!m_gate || !m_gate->EditInProgress()) FindStart();
     m_running.store(true, std::memory_order_release);
-    m_thread = std::thread([this] { Run(); });
+    m_worker.Start([this](std::stop_token stop) { Run(std::move(stop)); });
 }
 
-void TSearchThread::Run()
+void TSearchThread::Run(std::stop_token stop)
 {
     m_hold.WaitForEdit();
     FindStart();
-    TSearchOutcome outcome = m_engine.Run(m_start, &m_stop);
+    TSearchOutcome outcome = m_engine.Run(m_start, std::move(stop));
     m_running.store(false, std::memory_order_release);
     m_hold.Release();
     if (OnFinished) OnFinished(std::move(outcome));
@@ -288,8 +288,8 @@ void TSearchThread::Run()
 
 void TSearchThread::Wait()
 {
-    // OnFinished runs on the worker itself; a join from there would wait for ever.
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+    // OnFinished runs on the worker itself, where this returns at once instead of waiting for ever.
+    m_worker.Join();
 }
 
 void TSearchThread::StopAndWait()

@@ -21,14 +21,15 @@
 #include "core/search/SearchCondition.h"
 #include "core/search/SearchResults.h"
 #include "core/util/Status.h"
+#include "core/util/Worker.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -170,7 +171,7 @@ public:
     // not a valid pattern, or a date condition that is not a valid date, ends the walk at the first file
     // where it is evaluated: End = Failed with the reason, and the files found until then are kept. Deep
     // trees do not grow the call stack.
-    [[nodiscard]] TSearchOutcome Run(const TSearchStart& start, const std::atomic<bool>* stop = nullptr);
+    [[nodiscard]] TSearchOutcome Run(const TSearchStart& start, std::stop_token stop = {});
 
 private:
     struct TFrame;
@@ -208,7 +209,7 @@ public:
     // Joins the gate on the calling thread, then starts the worker. Nothing happens on a second call.
     void Start();
     // Asks the walk to stop; it finishes the object in hand and unwinds. Returns at once.
-    void Stop() { m_stop.store(true, std::memory_order_relaxed); }
+    void Stop() { m_worker.RequestStop(); }
     // Stop, then wait for the end (OnFinished has run when this returns).
     void StopAndWait();
     // Waits for the end without stopping.
@@ -222,7 +223,7 @@ public:
     [[nodiscard]] std::uint64_t VisitedCount() const { return m_visited.load(std::memory_order_relaxed); }
 
 private:
-    void Run();
+    void Run(std::stop_token stop);
     void WireProgress();
     void FindStart();
 
@@ -232,14 +233,13 @@ private:
     TSearchEngine m_engine;
     TCatalogGate* m_gate;
     TCatalogGate::TSearchHold m_hold;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
     std::atomic<std::uint64_t> m_visited{0};
     std::atomic<int> m_percent{0};
     mutable std::atomic<bool> m_pathWanted{true};
     mutable std::mutex m_pathMutex;
     std::string m_path;
-    std::thread m_thread;
+    TWorker m_worker; // last: joined before the members the walk uses go
 };
 
 } // namespace dexorin

@@ -1,6 +1,7 @@
 #include "core/settings/IniFile.h"
 
 #include "core/util/AtomicFile.h"
+#include "core/util/Text.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -15,20 +16,6 @@ namespace {
 
 constexpr std::uintmax_t kMaxFileSize = 64U * 1024U * 1024U;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 char FoldAscii(char c)
 {

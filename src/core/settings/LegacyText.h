@@ -14,9 +14,6 @@ enum class TCodePage { Windows1252, Windows1251, Windows1254 };
 // everything else Windows-1252.
 [[nodiscard]] TCodePage CodePageOfCharset(std::uint8_t charset);
 
-// True when text is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-[[nodiscard]] bool IsValidUtf8(std::string_view text);
-
 // Every byte of text as a character of the code page, in UTF-8. Bytes the code page leaves
 // undefined become the C1 control of the same value, as Windows converts them.
 [[nodiscard]] std::string DecodeCodePage(std::string_view text, TCodePage codePage);

@@ -180,21 +180,6 @@ bool TMessageTable::ReplaceFrom(const TIniFile& ini)
     return true;
 }
 
-std::string EscapeMessageText(std::string_view text)
-{
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        if (c == '\n')
-            escaped += "\\n";
-        else if (c == '\r')
-            escaped += "\\r";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
 std::string UnescapeMessageText(std::string_view text)
 {
     std::string plain;

@@ -56,9 +56,8 @@ private:
     std::vector<TEntry> m_entries;
 };
 
-// Turns the line breaks of a message into the "\n" / "\r" escapes a language file holds, and back.
-// Every other character, a lone backslash included, is kept.
-[[nodiscard]] std::string EscapeMessageText(std::string_view text);
+// Turns the "\n" / "\r" escapes a language file holds back into line breaks (EscapeLineBreaks of
+// core/util/Text.h makes them). Every other character, a lone backslash included, is kept.
 [[nodiscard]] std::string UnescapeMessageText(std::string_view text);
 
 // The heading of a list column. Built-in columns have ids below zero and take the message of their

@@ -1,17 +1,10 @@
 #include "core/settings/WindowLanguage.h"
 
+#include "core/util/Text.h"
+
 namespace dexorin {
 
 namespace {
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 bool HasKey(const TLanguageFile& language, std::string_view window, std::string key)
 {
     return language.Ini().ValueExists(window, key);
@@ -30,7 +23,7 @@ bool ReloadMessages(TMessageTable& messages, const TLanguageFile& language)
 std::string TabCaption(const TLanguageFile& language, std::string_view window, std::string_view control,
                        std::size_t index, std::string_view current)
 {
-    return language.Window(window).TabCaption(control, index, TrimBlanks(current));
+    return language.Window(window).TabCaption(control, index, Trim(current, " "));
 }
 
 std::optional<std::vector<std::string>> TranslatedComboItems(const TLanguageFile& language,

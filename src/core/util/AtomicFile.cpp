@@ -1,5 +1,6 @@
 #include "core/util/AtomicFile.h"
 
+#include "core/util/FileIo.h"
 #include "core/util/ProgramOutput.h"
 
 #include <array>
@@ -162,7 +163,6 @@ Status TAtomicFile::Open(const std::string& target)
 {
     Discard();
     m_error.clear();
-    m_written = 0;
     m_direct = false;
     m_ownsFd = true;
     if (Status s = ResolveSymlinks(target, m_target); !s) return s;
@@ -217,7 +217,6 @@ Status TAtomicFile::OpenStandardOutput()
 {
     Discard();
     m_error.clear();
-    m_written = 0;
     m_target = "standard output";
     m_fd = ProgramOutputDescriptor();
     m_direct = true;
@@ -229,7 +228,6 @@ Status TAtomicFile::OpenStandardOutput()
 void TAtomicFile::Write(const void* data, std::size_t size)
 {
     if (m_fd < 0 || !m_error.empty()) return;
-    m_written += size;
     if (m_buffer.size() + size <= kBufferSize) {
         m_buffer.append(static_cast<const char*>(data), size);
         return;
@@ -245,17 +243,11 @@ void TAtomicFile::Write(const void* data, std::size_t size)
 
 bool TAtomicFile::WriteAll(const char* p, std::size_t left)
 {
-    while (left > 0) {
-        const ssize_t n = ::write(m_fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            m_error = Reason("cannot write", m_direct || m_unnamed ? m_target : m_tempPath);
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
+    const TTransfer written = WriteFull(m_fd, p, left);
+    if (written.Error == 0) return true;
+    errno = written.Error;
+    m_error = Reason("cannot write", m_direct || m_unnamed ? m_target : m_tempPath);
+    return false;
 }
 
 bool TAtomicFile::Flush()
@@ -346,58 +338,6 @@ Status WriteFileAtomically(const std::string& path, std::string_view bytes)
     if (Status s = file.Open(path); !s) return s;
     file.Write(bytes);
     return file.Commit();
-}
-
-int OpenRegularFileForReading(const std::string& path, std::string& reason)
-{
-    // Non-blocking, so that opening a FIFO without a writer returns at once; the type is then
-    // checked on what was opened, not on the name, which may have changed in between.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        reason = Reason("cannot open", path);
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason =
-            S_ISDIR(st.st_mode) ? "\"" + path + "\" is a folder" : "\"" + path + "\" is not a regular file";
-        ::close(fd);
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-Status ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize)
-{
-    out.clear();
-    std::string reason;
-    const int fd = OpenRegularFileForReading(path, reason);
-    if (fd < 0) return Status::Fail(reason);
-    struct stat st {};
-    ::fstat(fd, &st);
-    const auto size = static_cast<std::size_t>(st.st_size);
-    if (size > maxSize) {
-        ::close(fd);
-        return Status::Fail("\"" + path + "\" is too large");
-    }
-    out.resize(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, out.data() + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const Status failed = Status::Fail(Reason("cannot read", path));
-            ::close(fd);
-            return failed;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    // A file that shrank while being read is taken as it was read.
-    out.resize(done);
-    return Status::Ok();
 }
 
 Status CheckCanReplace(const std::string& target)

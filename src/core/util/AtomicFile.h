@@ -47,11 +47,6 @@ public:
 
     // The named temporary file, "" while writing to an unnamed one or directly.
     [[nodiscard]] const std::string& TemporaryPath() const { return m_tempPath; }
-    // The file that Commit replaces: the target with its symbolic links followed.
-    [[nodiscard]] const std::string& ResolvedTarget() const { return m_target; }
-    // True when the target is written in place (a FIFO, a device, standard output).
-    [[nodiscard]] bool Direct() const { return m_direct; }
-    [[nodiscard]] std::size_t BytesWritten() const { return m_written; }
 
 private:
     bool Flush();
@@ -62,7 +57,6 @@ private:
     std::string m_tempPath;
     std::string m_buffer;
     std::string m_error;
-    std::size_t m_written = 0;
     int m_fd = -1;
     bool m_unnamed = false; // m_fd is an O_TMPFILE file, linked into place by Commit
     bool m_direct = false;  // m_fd is the target itself
@@ -72,14 +66,6 @@ private:
 
 // Writes bytes to path atomically (see TAtomicFile).
 Status WriteFileAtomically(const std::string& path, std::string_view bytes);
-
-// Reads a whole file; fails with a reason when it cannot be opened or read, is not a regular file
-// (a FIFO is refused at once, never waited on) or is larger than maxSize bytes.
-Status ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize = SIZE_MAX);
-
-// Opens path for reading without ever blocking on a FIFO or a device: fails (with the reason)
-// unless it is a regular file. Returns the descriptor (close-on-exec, blocking) or -1.
-int OpenRegularFileForReading(const std::string& path, std::string& reason);
 
 // path with its symbolic links followed as far as they go (a dangling link gives the path it
 // points to); path itself when it is no link. Fails on a loop of links.

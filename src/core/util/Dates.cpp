@@ -10,30 +10,23 @@ constexpr double kSecondsPerDay = 86400.0;
 // FILETIME of 1 January 1970.
 constexpr std::uint64_t kFileTimeUnixEpoch = 116444736000000000ULL;
 
-// Days from 1970-01-01 to the civil date (proleptic Gregorian), after Howard Hinnant.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
+// Days from 1970-01-01 to the civil date (proleptic Gregorian). A month or day beyond its range
+// carries over into the next ones (month 13 is January of the next year, 31 April is 1 May), as
+// date arithmetic on fields expects.
+std::int64_t DaysFromCivil(int y, int m, int d)
 {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+    using namespace std::chrono;
+    const year_month first = year(y) / January + months(m - 1);
+    return (sys_days(first / 1) + days(d - 1)).time_since_epoch().count();
 }
 
-void CivilFromDays(std::int64_t z, int& year, int& month, int& day)
+void CivilFromDays(std::int64_t count, int& y, int& m, int& d)
 {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
-    month = static_cast<int>(m);
-    day = static_cast<int>(d);
+    using namespace std::chrono;
+    const year_month_day date{sys_days(days(count))};
+    y = static_cast<int>(date.year());
+    m = static_cast<int>(static_cast<unsigned>(date.month()));
+    d = static_cast<int>(static_cast<unsigned>(date.day()));
 }
 } // namespace
 
@@ -85,9 +78,7 @@ TDateParts DecodeDate(double date)
 
 double EncodeDate(const TDateParts& p)
 {
-    const auto days = static_cast<double>(DaysFromCivil(p.Year, static_cast<unsigned>(p.Month),
-                                                        static_cast<unsigned>(p.Day))) +
-                      kUnixEpochAsDate;
+    const auto days = static_cast<double>(DaysFromCivil(p.Year, p.Month, p.Day)) + kUnixEpochAsDate;
     const double frac =
         (p.Hour * 3600.0 + p.Minute * 60.0 + p.Second + p.Millisecond / 1000.0) / kSecondsPerDay;
     return days >= 0 ? days + frac : days - frac;
@@ -106,16 +97,6 @@ double UtcDateToLocal(double utcDate)
 {
     const std::time_t t = static_cast<std::time_t>(DateToUnixTime(utcDate));
     return utcDate + static_cast<double>(OffsetSeconds(t)) / kSecondsPerDay;
-}
-
-double LocalDateToUtc(double localDate)
-{
-    // The offset that applies at the UTC instant, found by one refinement step (exact except in
-    // the hour a clock change repeats or skips).
-    auto guess = static_cast<std::time_t>(DateToUnixTime(localDate));
-    long off = OffsetSeconds(guess);
-    off = OffsetSeconds(guess - off);
-    return localDate - static_cast<double>(off) / kSecondsPerDay;
 }
 
 } // namespace dexorin

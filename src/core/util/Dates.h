@@ -28,8 +28,7 @@ struct TDateParts {
 [[nodiscard]] TDateParts DecodeDate(double date);
 [[nodiscard]] double EncodeDate(const TDateParts& parts);
 // A stored UTC date converted to the local time zone of this machine (for display, reports and
-// comparisons with dates the user typed), and back.
+// comparisons with dates the user typed).
 [[nodiscard]] double UtcDateToLocal(double utcDate);
-[[nodiscard]] double LocalDateToUtc(double localDate);
 
 } // namespace dexorin

@@ -1,6 +1,6 @@
 #include "core/util/FileLock.h"
 
-#include "core/util/AtomicFile.h"
+#include "core/util/FileIo.h"
 
 #include <cerrno>
 #include <cstring>

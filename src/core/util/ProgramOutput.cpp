@@ -1,7 +1,8 @@
 #include "core/util/ProgramOutput.h"
 
+#include "core/util/FileIo.h"
+
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,14 +56,7 @@ TDescriptorStreamBuf::~TDescriptorStreamBuf()
 
 bool TDescriptorStreamBuf::WriteAll(const char* text, std::size_t count)
 {
-    while (count > 0) {
-        const ssize_t written = ::write(m_fd, text, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        text += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return WriteFull(m_fd, text, count).Error == 0;
 }
 
 bool TDescriptorStreamBuf::Flush()

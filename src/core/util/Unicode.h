@@ -22,5 +22,7 @@ void AppendUtf8(std::string& out, char32_t cp);
 [[nodiscard]] std::string Utf16ZToUtf8(const std::uint16_t* units, std::size_t maxUnits);
 // UTF-8 to NUL-terminated UTF-16.
 [[nodiscard]] std::vector<std::uint16_t> Utf8ToUtf16(std::string_view text);
+// True when text is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+[[nodiscard]] bool IsValidUtf8(std::string_view text);
 
 } // namespace dexorin

@@ -1,8 +1,8 @@
 #include "gui/dialogs/DialogSetup.h"
 
 #include "gui/LanguageApplier.h"
+#include "gui/QtText.h"
 
-#include <QRegularExpression>
 #include <optional>
 
 namespace dexorin::gui {
@@ -36,12 +36,9 @@ void prepareDialog(QWidget* dialog)
     applyLanguage(dialog, current(), currentFont() ? &*currentFont() : nullptr);
 }
 
-QString withValue(QString message, const QString& value)
+QString withValue(const QString& message, const QString& value, TPlaceholders kinds)
 {
-    static const QRegularExpression placeholder(QStringLiteral("%[sd]"));
-    const QRegularExpressionMatch match = placeholder.match(message);
-    if (match.hasMatch()) message.replace(match.capturedStart(), match.capturedLength(), value);
-    return message;
+    return toQ(FillPlaceholders(toStd(message), {toStd(value)}, kinds));
 }
 
 } // namespace dexorin::gui

@@ -1,6 +1,7 @@
 #include "gui/dialogs/InsertVolumeDialog.h"
 
 #include "gui/QtText.h"
+#include "gui/dialogs/DialogSetup.h"
 #include "ui_InsertVolumeDialog.h"
 
 namespace dexorin::gui {
@@ -35,11 +36,9 @@ InsertVolumeDialog::~InsertVolumeDialog() = default;
 void InsertVolumeDialog::fill(const TInsertVolumeRequest& request, const TMessageTable& messages)
 {
     // The heading is a template of the language: only its "%s" is replaced, never formatted.
-    QString heading = m_ui->lbInsertVolume->text();
-    if (const qsizetype at = heading.indexOf(QLatin1String("%s")); at >= 0)
-        heading.replace(at, 2, toQ(request.Caption));
     m_ui->lbInsertVolume->setTextFormat(Qt::PlainText);
-    m_ui->lbInsertVolume->setText(heading);
+    m_ui->lbInsertVolume->setText(
+        withValue(m_ui->lbInsertVolume->text(), toQ(request.Caption), TPlaceholders::Strings));
     const auto value = [](const std::string& text) {
         return text.empty() ? QStringLiteral("none") : toQ(text);
     };

@@ -113,8 +113,8 @@ ScanParamsDialog::ScanParamsDialog(const TScanOptions& options, const TPluginFol
     fill();
 
     const auto pair = [this](QPushButton* all, QPushButton* none, auto list) {
-        connect(all, &QPushButton::clicked, this, [this, list] { checkAll(list(), true); });
-        connect(none, &QPushButton::clicked, this, [this, list] { checkAll(list(), false); });
+        connect(all, &QPushButton::clicked, this, [list] { checkAll(list(), true); });
+        connect(none, &QPushButton::clicked, this, [list] { checkAll(list(), false); });
     };
     pair(m_ui->btnSelAllArc, m_ui->btnDeSelAllArc, [this] { return m_ui->lbArchives; });
     pair(m_ui->btnSelAllDesc, m_ui->btnDeSelAllDesc, [this] { return m_ui->lbDescriptions; });

@@ -4,7 +4,7 @@
 #include "gui/main/BookmarkCommands.h"
 
 #include "core/browse/Bookmarks.h"
-#include "core/browse/list/ListSummary.h"
+#include "core/util/Text.h"
 #include "gui/Prompter.h"
 #include "gui/QtText.h"
 #include "gui/main/Command.h"

@@ -10,7 +10,9 @@
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsFile.h"
 #include "core/util/Format.h"
+#include "core/util/Text.h"
 #include "gui/QtText.h"
+#include "gui/dialogs/DialogSetup.h"
 #include "gui/main/AddressLabel.h"
 #include "gui/main/ColumnMenus.h"
 #include "gui/models/CatalogTreeModel.h"
@@ -28,22 +30,6 @@
 #include <unordered_set>
 
 namespace dexorin::gui {
-
-namespace {
-// Puts texts in place of the "%s" of a message, in order, never reading the message as a format
-// (a "%" in a filled-in text stays as it is).
-QString fillIn(QString message, const QStringList& texts)
-{
-    qsizetype from = 0;
-    for (const QString& text : texts) {
-        const qsizetype at = message.indexOf(QLatin1String("%s"), from);
-        if (at < 0) break;
-        message.replace(at, 2, text);
-        from = at + text.size();
-    }
-    return message;
-}
-} // namespace
 
 WindowContext::WindowContext(StartOptions start, QMainWindow* window)
     : Start(std::move(start)), Window(window)
@@ -132,20 +118,20 @@ void WindowContext::showListing()
 
 void WindowContext::showSearchStatus()
 {
-    const QString count = toQ(FormatThousands(std::int64_t(Views.ResultsList->rowCount())));
+    const std::string count = FormatThousands(std::int64_t(Views.ResultsList->rowCount()));
     QString text;
     switch (Search->state()) {
     case SearchState::Inactive:
         text = toQ(Messages.Message("STR_SEARCHINACTIVE"));
         break;
     case SearchState::Aborted:
-        text = fillIn(toQ(Messages.Message("STR_SEARCHABORTED")), {count});
+        text = toQ(FillPlaceholders(Messages.Message("STR_SEARCHABORTED"), {count}));
         break;
     case SearchState::Complete:
-        text = fillIn(toQ(Messages.Message("STR_SEARCHCOMPLETE")), {count});
+        text = toQ(FillPlaceholders(Messages.Message("STR_SEARCHCOMPLETE"), {count}));
         break;
     case SearchState::Failed:
-        text = fillIn(toQ(Messages.Message("STR_SEARCHFAILED")), {count, toQ(Search->failureReason())});
+        text = toQ(FillPlaceholders(Messages.Message("STR_SEARCHFAILED"), {count, Search->failureReason()}));
         break;
     }
     Views.StatusSummary->setText(text);
@@ -216,8 +202,7 @@ QString WindowContext::messageText(const char* key, std::string_view caption) co
     text.replace(QLatin1String("\n\r"), QLatin1String("\n"))
         .replace(QLatin1String("\r\n"), QLatin1String("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (const qsizetype at = text.indexOf(QLatin1String("%s")); at >= 0) text.replace(at, 2, toQ(caption));
-    return text;
+    return withValue(text, toQ(caption), TPlaceholders::Strings);
 }
 
 TWindowLayout WindowContext::currentLayout() const

@@ -53,10 +53,19 @@ QDBusMessage udisksCall(const QString& object, const char* interface, const char
                                           QString::fromLatin1(interface), QString::fromLatin1(method));
 }
 
-void ejectWithProgram(const QString& device)
+bool isDevicePath(const QString& device)
 {
-    if (!device.startsWith(QLatin1String("/dev/"))) return;
-    QProcess::startDetached(QStringLiteral("eject"), {device});
+    return device.startsWith(QLatin1String("/dev/"));
+}
+
+// The "eject" program unmounts and ejects; it is given the device, or the mount point when the
+// device is not known (it finds the device of a mount point itself). Never the root.
+void ejectWithProgram(const QString& device, const QString& mountPoint)
+{
+    if (isDevicePath(device))
+        QProcess::startDetached(QStringLiteral("eject"), {device});
+    else if (mountPoint.startsWith(QLatin1Char('/')) && mountPoint != QLatin1String("/"))
+        QProcess::startDetached(QStringLiteral("eject"), {mountPoint});
 }
 
 class SessionDesktop : public DesktopServices {
@@ -91,35 +100,37 @@ public:
 
     void eject(const std::string& mountPoint, const std::string& device) override
     {
-        (void)mountPoint;
         const QString dev = localPath(device);
+        const QString mount = localPath(mountPoint);
         QDBusConnection bus = QDBusConnection::systemBus();
         if (!bus.isConnected()) {
             qCInfo(lcDbus).noquote() << "no system bus:" << bus.lastError().message();
-            return ejectWithProgram(dev);
+            return ejectWithProgram(dev, mount);
         }
+        // udisks finds its objects by device; without one the program works from the mount point.
+        if (!isDevicePath(dev)) return ejectWithProgram(dev, mount);
         // The block device's object, then unmount it, then eject the drive that holds it.
         QDBusMessage resolve = udisksCall(QStringLiteral("/org/freedesktop/UDisks2/Manager"),
                                           "org.freedesktop.UDisks2.Manager", "ResolveDevice");
         resolve << QVariantMap{{QStringLiteral("path"), dev}} << QVariantMap{};
-        whenAnswered(bus.asyncCall(resolve), [dev](const QDBusMessage& reply, bool ok) {
+        whenAnswered(bus.asyncCall(resolve), [dev, mount](const QDBusMessage& reply, bool ok) {
             const QList<QDBusObjectPath> objects =
                 ok ? QDBusPendingReply<QList<QDBusObjectPath>>(reply).value() : QList<QDBusObjectPath>();
-            if (objects.isEmpty()) return ejectWithProgram(dev);
-            unmountAndEject(objects.first().path(), dev);
+            if (objects.isEmpty()) return ejectWithProgram(dev, mount);
+            unmountAndEject(objects.first().path(), dev, mount);
         });
     }
 
 private:
     static void openFolder(const QString& dir) { QProcess::startDetached(QStringLiteral("xdg-open"), {dir}); }
 
-    static void unmountAndEject(const QString& block, const QString& dev)
+    static void unmountAndEject(const QString& block, const QString& dev, const QString& mount)
     {
         QDBusConnection bus = QDBusConnection::systemBus();
         QDBusMessage unmount = udisksCall(block, "org.freedesktop.UDisks2.Filesystem", "Unmount");
         unmount << QVariantMap{};
-        whenAnswered(bus.asyncCall(unmount, 30000), [block, dev](const QDBusMessage&, bool ok) {
-            if (!ok) return ejectWithProgram(dev);
+        whenAnswered(bus.asyncCall(unmount, 30000), [block, dev, mount](const QDBusMessage&, bool ok) {
+            if (!ok) return ejectWithProgram(dev, mount);
             QDBusMessage drive = QDBusMessage::createMethodCall(
                 QString::fromLatin1(kUdisks), block, QStringLiteral("org.freedesktop.DBus.Properties"),
                 QStringLiteral("Get"));

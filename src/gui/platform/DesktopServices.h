@@ -22,13 +22,15 @@ public:
     // argument instead.
     virtual void showInFileManager(const std::string& folder, const std::string& item,
                                    const std::string& explorerProgram) = 0;
-    // Unmounts the volume mounted at mountPoint from device and ejects its medium.
+    // Unmounts the volume mounted at mountPoint from device and ejects its medium; without a known
+    // device, the medium is found by its mount point.
     virtual void eject(const std::string& mountPoint, const std::string& device) = 0;
 };
 
 // The desktop of this session: QDesktopServices for files; the freedesktop file-manager D-Bus
 // interface (ShowItems, ShowFolders), else "xdg-open" of the folder; udisks2 over the system bus
-// (unmount, then eject the drive), else the "eject" program.
+// (unmount, then eject the drive), else the "eject" program (with the device, or the mount point
+// when the device is not known).
 [[nodiscard]] std::unique_ptr<DesktopServices> makeSessionDesktopServices();
 
 } // namespace dexorin::gui

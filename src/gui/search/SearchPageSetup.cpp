@@ -62,7 +62,7 @@ QString rootCaption()
 void SearchPage::buildAddConditionMenu(const std::vector<TPluginEntry>& plugins)
 {
     if (m_addMenu->isEmpty()) {
-        const auto entry = [this](QMenu* menu, const char* name, const char* caption) {
+        const auto entry = [](QMenu* menu, const char* name, const char* caption) {
             QAction* a = menu->addAction(QString::fromLatin1(caption));
             a->setObjectName(QString::fromLatin1(name));
             return a;

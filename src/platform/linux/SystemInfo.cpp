@@ -1,28 +1,19 @@
 #include "platform/linux/SystemInfo.h"
 
+#include "core/util/FileIo.h"
 #include "platform/SystemInfo.h"
 
-#include <fstream>
-#include <sstream>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 
 namespace dexorin {
 
-namespace {
-std::string ReadWholeFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-} // namespace
-
 std::string OSDescription()
 {
-    std::optional<std::string> name = OsReleasePrettyName(ReadWholeFile("/etc/os-release"));
-    if (!name) name = OsReleasePrettyName(ReadWholeFile("/usr/lib/os-release"));
+    std::string release;
+    std::optional<std::string> name;
+    if (ReadWholeFile("/etc/os-release", release)) name = OsReleasePrettyName(release);
+    if (!name && ReadWholeFile("/usr/lib/os-release", release)) name = OsReleasePrettyName(release);
     std::string text = name.value_or("Linux");
     utsname uts{};
     if (uname(&uts) == 0) text += std::string(", kernel ") + uts.release;
@@ -31,7 +22,9 @@ std::string OSDescription()
 
 std::optional<std::string> ProcessorDescription()
 {
-    return CpuDescription(ReadWholeFile("/proc/cpuinfo"));
+    std::string cpuinfo;
+    if (!ReadWholeFile("/proc/cpuinfo", cpuinfo)) return std::nullopt;
+    return CpuDescription(cpuinfo);
 }
 
 std::uint64_t TotalMemoryBytes()

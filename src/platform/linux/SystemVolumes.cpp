@@ -2,6 +2,7 @@
 // drive type, statvfs for the sizes.
 #include "platform/linux/SystemVolumes.h"
 
+#include "core/util/FileIo.h"
 #include "core/util/Log.h"
 #include "platform/MountTable.h"
 #include "platform/TimedCalls.h"
@@ -16,11 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <libudev.h>
 #include <linux/fs.h>
 #include <mutex>
-#include <sstream>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -34,14 +33,6 @@ namespace dexorin {
 namespace {
 
 constexpr auto kNetworkTimeout = std::chrono::seconds(2);
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct TSpace {
     std::int64_t Total = 0, Free = 0;
@@ -97,7 +88,7 @@ std::optional<dev_t> BlockDeviceOf(const TMountEntry& e)
 {
     if (e.Major != 0) return makedev(e.Major, e.Minor);
     struct stat st {};
-    if (e.Source.rfind("/dev/", 0) == 0 && stat(e.Source.c_str(), &st) == 0 && S_ISBLK(st.st_mode))
+    if (e.Source.starts_with("/dev/") && stat(e.Source.c_str(), &st) == 0 && S_ISBLK(st.st_mode))
         return st.st_rdev;
     return std::nullopt;
 }
@@ -113,9 +104,10 @@ TDeviceFacts DeviceFacts(dev_t device, bool udevCdrom)
     std::string disk = resolved;
     if (access((disk + "/partition").c_str(), F_OK) == 0) disk = disk.substr(0, disk.rfind('/'));
     const std::string name = disk.substr(disk.rfind('/') + 1);
-    facts.Optical = facts.Optical || name.rfind("sr", 0) == 0;
-    facts.Mmc = name.rfind("mmcblk", 0) == 0;
-    facts.Removable = ReadWholeFile(disk + "/removable").rfind('1', 0) == 0;
+    facts.Optical = facts.Optical || name.starts_with("sr");
+    facts.Mmc = name.starts_with("mmcblk");
+    std::string removable;
+    facts.Removable = ReadWholeFile(disk + "/removable", removable) && removable.starts_with('1');
     return facts;
 }
 
@@ -168,7 +160,7 @@ void FillIdentity(const TMountEntry& e, TVolume& v, TSerialFacts& serial)
         serial.Uuid = udevProps->Uuid;
         if (!udevProps->Type.empty() && e.FileSystem == "fuseblk") v.FileSystem = udevProps->Type;
     }
-    const bool isDevice = e.Source.rfind("/dev/", 0) == 0;
+    const bool isDevice = e.Source.starts_with("/dev/");
     if ((!udevProps || (v.FileSystem == "fuseblk")) && isDevice) {
         if (const auto probed = ProbeVolume(e.Source)) {
             v.Label = probed->Label;
@@ -218,7 +210,9 @@ TVolume Describe(const TMountEntry& e)
 // Of entries sharing a mount point the last one is visible: later mounts hide earlier ones.
 std::vector<TMountEntry> VisibleMounts()
 {
-    std::vector<TMountEntry> entries = ParseMountInfo(ReadWholeFile("/proc/self/mountinfo"));
+    std::string mountInfo;
+    (void)ReadWholeFile("/proc/self/mountinfo", mountInfo); // unreadable: no volumes
+    std::vector<TMountEntry> entries = ParseMountInfo(mountInfo);
     std::vector<TMountEntry> visible;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         const bool hidden = std::any_of(visible.begin(), visible.end(),

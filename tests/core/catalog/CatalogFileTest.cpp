@@ -1,6 +1,6 @@
 #include "core/catalog/Catalog.h"
 #include "core/catalog/crypto/CatalogCipher.h"
-#include "core/util/AtomicFile.h"
+#include "core/util/FileIo.h"
 
 #include <chrono>
 #include <csignal>

@@ -102,12 +102,3 @@ TEST(Crypto, PasswordFieldLengthsAndRoundTrip)
     EXPECT_EQ(EncipherPassword(pass, std::string(189, 'z')).size(), 252u);
     EXPECT_NE(DecipherPassword("other", EncipherPassword(pass, "Secret")), "Secret");
 }
-
-TEST(Crypto, Base64)
-{
-    EXPECT_EQ(Base64Encode("Man"), "TWFu");
-    EXPECT_EQ(Base64Encode("Ma"), "TWE=");
-    EXPECT_EQ(Base64Encode("M"), "TQ==");
-    EXPECT_EQ(Base64Decode("TWFu"), "Man");
-    EXPECT_EQ(Base64Decode("TW E=\n"), "Ma");
-}

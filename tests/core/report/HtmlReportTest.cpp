@@ -2,8 +2,9 @@
 
 #include "core/search/SearchResults.h"
 #include "core/settings/Columns.h"
-#include "core/settings/LegacyText.h"
 #include "core/util/AtomicFile.h"
+#include "core/util/FileIo.h"
+#include "core/util/Unicode.h"
 #include "tests/core/search/CatalogFixture.h"
 
 #include <filesystem>

@@ -169,6 +169,8 @@ TEST(ConditionTest, ShortDateReading)
         {"01/02/49", "%d/%m/%y", true, 2049, 2, 1},
         {"01/02/50", "%d/%m/%Y", true, 1950, 2, 1},
         {"29.02.2023", "%d.%m.%Y", false},
+        {"29.02.2000", "%d.%m.%Y", true, 2000, 2, 29}, // divisible by 400: a leap year
+        {"29.02.2100", "%d.%m.%Y", false},             // divisible by 100 only: none
         {"31/04/2020", "%d/%m/%Y", false},
         {"13/01/2020", "%m/%d/%Y", false},
         {"12/31/1999x", "%m/%d/%Y", false},

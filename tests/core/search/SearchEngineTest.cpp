@@ -179,11 +179,11 @@ TEST_F(SearchTreeTest, InvalidDateEndsTheSearchAtTheFirstFileEvaluated)
 TEST_F(SearchTreeTest, StopKeepsWhatWasFoundSoFar)
 {
     TSearchEngine engine({{"*"}, false, true}, {}, "%m/%d/%Y");
-    std::atomic<bool> stop{false};
+    std::stop_source stop;
     engine.OnProgress = [&](const TSearchProgress& p) {
-        if (p.CurrentPath == "My Catalog\\Disk1\\Music") stop = true;
+        if (p.CurrentPath == "My Catalog\\Disk1\\Music") stop.request_stop();
     };
-    const TSearchOutcome out = engine.Run(SearchStartOf(tree, "My Catalog"), &stop);
+    const TSearchOutcome out = engine.Run(SearchStartOf(tree, "My Catalog"), stop.get_token());
     EXPECT_EQ(out.End, TSearchEnd::Stopped);
     EXPECT_EQ(Names(out.Results), (std::vector<std::string>{"top.mp3"}));
 }

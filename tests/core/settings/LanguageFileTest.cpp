@@ -43,27 +43,6 @@ TEST(LegacyText, DecodesByCharsetOnlyWhenNotUtf8)
         EXPECT_EQ(DecodeLegacyText(c.bytes, c.charset), c.utf8) << c.bytes;
 }
 
-TEST(LegacyText, Utf8Validation)
-{
-    const struct {
-        std::string bytes;
-        bool valid;
-    } cases[] = {
-        {"", true},
-        {"\xC3\xA4", true},
-        {"\xF0\x9F\x98\x80", true},  // U+1F600
-        {"\xC3", false},             // cut short
-        {"\xC0\xAF", false},         // overlong "/"
-        {"\xE0\x80\xAF", false},     // overlong
-        {"\xED\xA0\x80", false},     // surrogate
-        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
-        {"\xA4", false},             // lone continuation byte
-        {"\xE2\x82", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
-}
-
 TEST(LanguageFile, LegacyFilesDecodeInTheirLanguagesCodePage)
 {
     const struct {

@@ -1,6 +1,7 @@
 #include "core/settings/MessageTable.h"
 
 #include "core/settings/IniFile.h"
+#include "core/util/Text.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -68,7 +69,7 @@ TEST(MessageTable, SetReplacesInPlaceAndEmptyRemoves)
 TEST(MessageTable, EscapesRoundTripEveryBuiltInText)
 {
     for (const auto& message : BuiltInMessages()) {
-        const std::string escaped = EscapeMessageText(message.Text);
+        const std::string escaped = EscapeLineBreaks(message.Text);
         EXPECT_EQ(escaped.find_first_of("\r\n"), std::string::npos);
         EXPECT_EQ(UnescapeMessageText(escaped), message.Text) << message.Key;
     }

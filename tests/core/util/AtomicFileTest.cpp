@@ -1,5 +1,6 @@
 #include "core/util/AtomicFile.h"
 
+#include "core/util/FileIo.h"
 #include "core/util/FileLock.h"
 
 #include <algorithm>

@@ -3,6 +3,8 @@
 #include "core/util/Dates.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace dexorin;
 
@@ -107,4 +109,40 @@ TEST(Dates, ConversionsRoundTrip)
     EXPECT_EQ(p.Minute, 45);
     EXPECT_EQ(p.Second, 30);
     EXPECT_DOUBLE_EQ(EncodeDate({1899, 12, 30}), 0.0);
+}
+
+TEST(Dates, CalendarFromTheYear100To9999)
+{
+    const struct {
+        TDateParts Parts;
+        double Date;
+    } cases[] = {
+        {{100, 1, 1}, -657434.0},
+        {{1601, 1, 1}, -109205.0},
+        {{1899, 12, 29, 6, 0, 0}, -1.25}, // before 1899-12-30 the time stays a positive fraction
+        {{1899, 12, 30}, 0.0},
+        {{1900, 1, 1}, 2.0},
+        {{1969, 12, 31, 12, 0, 0}, 25568.5},
+        {{1970, 1, 1}, 25569.0},
+        {{2000, 2, 29}, 36585.0},
+        {{2100, 3, 1}, 73110.0},
+        {{9999, 12, 31}, 2958465.0},
+    };
+    for (const auto& c : cases) {
+        const TDateParts& p = c.Parts;
+        SCOPED_TRACE(std::to_string(p.Year) + "-" + std::to_string(p.Month) + "-" + std::to_string(p.Day));
+        EXPECT_DOUBLE_EQ(EncodeDate(p), c.Date);
+        const TDateParts back = DecodeDate(c.Date);
+        EXPECT_EQ(std::vector<int>({back.Year, back.Month, back.Day, back.Hour, back.Minute, back.Second}),
+                  std::vector<int>({p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second}));
+    }
+    // The first second after 32-bit Unix time runs out.
+    const TDateParts past2038 = DecodeDate(UnixTimeToDate(2147483648));
+    EXPECT_EQ(std::vector<int>({past2038.Year, past2038.Month, past2038.Day, past2038.Hour, past2038.Minute,
+                                past2038.Second}),
+              std::vector<int>({2038, 1, 19, 3, 14, 8}));
+    // Fields beyond their range carry over: 29 February 2100 (no leap year), 31 April, month 13.
+    EXPECT_DOUBLE_EQ(EncodeDate({2100, 2, 29}), EncodeDate({2100, 3, 1}));
+    EXPECT_DOUBLE_EQ(EncodeDate({2021, 4, 31}), EncodeDate({2021, 5, 1}));
+    EXPECT_DOUBLE_EQ(EncodeDate({2023, 13, 1}), EncodeDate({2024, 1, 1}));
 }

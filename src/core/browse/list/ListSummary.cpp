@@ -1,6 +1,7 @@
 #include "core/browse/list/ListSummary.h"
 
 #include "core/util/Format.h"
+#include "core/util/Text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -117,26 +118,6 @@ std::string FormatFloat(std::string_view pattern, double value)
     TNumberPattern p;
     if (!ParseNumberRun(pattern, p)) return Literal(pattern);
     return Literal(pattern.substr(0, p.Begin)) + FormatNumber(value, p) + Literal(pattern.substr(p.End));
-}
-
-std::string FillMessage(std::string_view text, std::initializer_list<std::string_view> args)
-{
-    std::string out;
-    auto next = args.begin();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const char d = i + 1 < text.size() ? text[i + 1] : '\0';
-        if (c != '%' || (d != 's' && d != 'd' && d != '%')) {
-            out += c;
-            continue;
-        }
-        ++i;
-        if (d == '%')
-            out += '%';
-        else if (next != args.end())
-            out += *next++;
-    }
-    return out;
 }
 
 std::string ListedSizeText(double total, const TMessageTable& messages)

@@ -1,11 +1,10 @@
 #pragma once
-// The listing summary under the contents list and under every report table, and the two small
-// formatters it needs: number patterns ("0.00 Mb", "#,##0") and "%s" messages.
+// The listing summary under the contents list and under every report table, and the small
+// formatter it needs for number patterns ("0.00 Mb", "#,##0").
 
 #include "core/settings/MessageTable.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,11 +17,6 @@ namespace dexorin {
 // text and are dropped. Only the first ";"-section of a pattern is used. Separators come from
 // FormatSettings(). A pattern without a number run gives the pattern itself.
 [[nodiscard]] std::string FormatFloat(std::string_view pattern, double value);
-
-// text with each "%s" (and "%d") replaced by the next argument, in order; "%%" gives "%". A
-// placeholder without an argument is dropped, and any other "%" is copied as it is: message texts
-// come from language files, so they are never used as a printf format.
-[[nodiscard]] std::string FillMessage(std::string_view text, std::initializer_list<std::string_view> args);
 
 // The size part of the summary: total above 2^30 in STR_FORMATGB units of 2^30, else above 2^20 in
 // STR_FORMATMB, else above 1024 in STR_FORMATKB, else STR_FORMATB in bytes. Each unit is used only

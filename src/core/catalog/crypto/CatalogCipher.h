@@ -52,9 +52,6 @@ void DecipherBody(std::string_view passphrase, std::uint8_t* data, std::size_t s
 [[nodiscard]] std::string EncipherPassword(std::string_view passphrase, std::string_view password);
 [[nodiscard]] std::string DecipherPassword(std::string_view passphrase, std::string_view base64);
 
-[[nodiscard]] std::string Base64Encode(std::string_view bytes);
-[[nodiscard]] std::string Base64Decode(std::string_view text);
-
 // Tiger (first version) digest, 24 bytes, words in little-endian order.
 [[nodiscard]] std::string Tiger1Digest(std::string_view data);
 

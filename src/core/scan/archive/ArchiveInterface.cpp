@@ -17,17 +17,12 @@ std::string UpperExtension(std::string_view path)
     return dot == std::string_view::npos ? std::string() : UpperAscii(name.substr(dot));
 }
 
-bool EndsWith(std::string_view text, std::string_view tail)
-{
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 // A TAR stream inside gzip, bzip2, xz or zstd, by the names such archives carry.
 bool IsCompressedTarName(std::string_view upperName)
 {
     for (std::string_view tail :
          {".TAR.GZ", ".TGZ", ".TAR.BZ2", ".TBZ2", ".TBZ", ".TAR.XZ", ".TXZ", ".TAR.ZST", ".TZST"})
-        if (EndsWith(upperName, tail)) return true;
+        if (upperName.ends_with(tail)) return true;
     return false;
 }
 

@@ -43,8 +43,6 @@ public:
     TArchiveInterface(const TScanOptions& options, const std::vector<std::string>& packerFolders,
                       const std::string& pluginIniName = DefaultPluginIniName("wcx.ini"));
 
-    // Refreshes the options used by the next Browse.
-    void SetOptions(const TScanOptions& options) { m_options = options; }
     // Entries listed per archive at most (TEntryPlacer::kMaxEntries unless set lower).
     void SetEntryLimit(std::size_t limit) { m_entryLimit = limit; }
 

@@ -2,6 +2,7 @@
 
 #include "core/scan/archive/RegularFile.h"
 #include "core/util/Dates.h"
+#include "core/util/FileIo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,14 +71,7 @@ public:
         const std::size_t want = static_cast<std::size_t>(
             std::min<std::uint64_t>(std::max(length, nearby ? kWindow : kSmallWindow), m_size - offset));
         if (m_window.size() < want) m_window.resize(want);
-        std::size_t got = 0;
-        while (got < want) {
-            const ssize_t n =
-                pread(m_fd, m_window.data() + got, want - got, static_cast<off_t>(offset + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
+        const std::size_t got = ReadFullAt(m_fd, m_window.data(), want, offset).Bytes;
         m_windowOffset = offset;
         m_windowLength = got;
         return got >= length ? m_window.data() : nullptr;

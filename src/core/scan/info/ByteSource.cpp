@@ -1,5 +1,7 @@
 #include "core/scan/info/ByteSource.h"
 
+#include "core/util/FileIo.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -43,8 +45,7 @@ TFileSource::TFileSource(const std::string& path)
     }
     m_size = static_cast<std::uint64_t>(st.st_size);
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(m_size, kHeadSize));
-    const ssize_t got = want == 0 ? 0 : ::pread(m_fd, m_head.data(), want, 0);
-    m_headSize = got > 0 ? static_cast<std::size_t>(got) : 0;
+    m_headSize = ReadFullAt(m_fd, m_head.data(), want, 0).Bytes;
 }
 
 TFileSource::~TFileSource()
@@ -59,14 +60,7 @@ std::size_t TFileSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> ou
         std::memcpy(out.data(), m_head.data() + offset, out.size());
         return out.size();
     }
-    std::size_t done = 0;
-    while (done < out.size()) {
-        ssize_t got = ::pread(m_fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return ReadFullAt(m_fd, out.data(), out.size(), offset).Bytes;
 }
 
 } // namespace dexorin

@@ -108,7 +108,6 @@ public:
         return m_bigEndian ? Be32(p) : Le32(p);
     }
     [[nodiscard]] std::span<const std::uint8_t> Bytes() const { return m_bytes; }
-    [[nodiscard]] bool BigEndian() const { return m_bigEndian; }
 
 private:
     std::span<const std::uint8_t> m_bytes;

@@ -176,11 +176,6 @@ void ForEachChild(std::span<const std::uint8_t> data, const TBlock& parent, F&& 
 
 } // namespace
 
-bool IsPeImage(TByteSource& source)
-{
-    return ReadHeaders(source).has_value();
-}
-
 bool ParseVersionResource(std::span<const std::uint8_t> resource, std::array<std::string, 12>& values)
 {
     const auto root = BlockAt(resource, 0, resource.size());

@@ -26,9 +26,6 @@ struct TPeVersionInfo {
     std::array<std::string, 12> Values;
 };
 
-// True when source starts with a PE image's signatures.
-[[nodiscard]] bool IsPeImage(TByteSource& source);
-
 // Reads the version strings: the RT_VERSION resource (ID 1 when present, else the first name;
 // the first language), its first translation selects the string table; when that table is
 // missing, or the resource has no translation, the first string table serves. Names are matched

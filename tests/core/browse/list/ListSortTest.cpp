@@ -137,10 +137,8 @@ TEST(ListSummaryTest, FormatsComeFromTheMessageTable)
     SetFormatSettings(saved);
 }
 
-TEST(ListSummaryTest, MessagesAreFilledNeverFormatted)
+TEST(ListSummaryTest, FloatPatternsRoundAndKeepPlainText)
 {
-    EXPECT_EQ(FillMessage("%s of %d: 100%%", {"1", "2"}), "1 of 2: 100%");
-    EXPECT_EQ(FillMessage("%n%x %s %s", {"a"}), "%n%x a "); // unknown and missing placeholders
     EXPECT_EQ(FormatFloat("#,##0", 0), "0");
     EXPECT_EQ(FormatFloat("#,##0", 999999.6), "1,000,000");
     EXPECT_EQ(FormatFloat("no number", 3), "no number");
