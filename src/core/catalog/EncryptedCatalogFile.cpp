@@ -2,6 +2,7 @@
 #include "core/catalog/EncryptedCatalogFile.h"
 
 #include "core/catalog/Catalog.h"
+#include "core/util/FileIo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -190,16 +191,7 @@ TSealedSource SealedSourceOfFile(int fd)
     const off_t here = ::lseek(fd, 0, SEEK_CUR);
     if (::fstat(fd, &st) == 0 && here >= 0 && st.st_size > here)
         source.Size = static_cast<std::uint64_t>(st.st_size - here);
-    source.Read = [fd](char* into, std::size_t size) {
-        while (size > 0) {
-            const ssize_t n = ::read(fd, into, size);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            into += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
-    };
+    source.Read = [fd](char* into, std::size_t size) { return ReadFull(fd, into, size).Bytes == size; };
     return source;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/catalog/Catalog.h"
 #include "core/util/AtomicFile.h"
+#include "core/util/FileIo.h"
 
 #include <cerrno>
 #include <chrono>
@@ -137,8 +138,8 @@ public:
         const std::string path = LibraryFolder() + "library.lock";
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (m_fd < 0) return Status::Fail("cannot open '" + path + "'");
-        while (::flock(m_fd, LOCK_EX) != 0)
-            if (errno != EINTR) break; // a file system without locks: go on unlocked
+        // A file system without locks: go on unlocked.
+        (void)RetryOnInterrupt([&] { return ::flock(m_fd, LOCK_EX); });
         return Status::Ok();
     }
     ~TLibraryLock()
