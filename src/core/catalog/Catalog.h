@@ -109,13 +109,16 @@ public:
 
     // Reads a catalog file, first freeing the roots still in Objects. On failure the reason is
     // given; objects read before the error stay in Objects and FileName keeps its previous value. A hostile
-    // file never makes this crash, hang or allocate more than the file's size plus its objects: a
-    // file without a catalog signature is refused from its header, before its body is read, and
-    // one that is not a regular file (a FIFO) is refused without waiting. Dates that are not
-    // finite or outside the years 100 to 9999 are read as 0.
+    // file never makes this crash, hang or allocate more than the file's size plus its objects:
+    // a body is read as enciphered unless the header has the plain signature, and it is deciphered
+    // and parsed as it is read, so a file that is no catalog fails at the first record that does
+    // not parse, with "damaged catalog" and the byte where that record starts (so do an unknown
+    // kind and a level that does not continue the branch of the record before); one that is not
+    // a regular file (a FIFO) is refused without waiting. Dates that are not finite or outside
+    // the years 100 to 9999 are read as 0.
     Status LoadFromFile(const std::string& fileName);
 
-    // Loads from bytes already in memory (the whole file), as LoadFromFile does after reading.
+    // Loads from bytes already in memory (the whole file), as LoadFromFile does.
     Status LoadFromMemory(std::string_view fileBytes, const std::string& fileName);
 
     // Writes the tree below root with the header fields and PluginList. nodeCount scales
@@ -139,8 +142,11 @@ public:
     [[nodiscard]] PFileObject Root() const { return Objects.empty() ? nullptr : Objects.front(); }
 
 private:
+    // Reads up to size bytes of the body to the given place; got is less only at its end.
+    using TBodySource = std::function<Status(char* to, std::size_t size, std::size_t& got)>;
     static Status ShortHeader();
-    Status Parse(std::string_view header, std::string& body, const std::string& fileName);
+    Status Parse(std::string_view header, std::uint64_t bodySize, const TBodySource& source,
+                 const std::string& fileName);
     void Raise(TProgressStage stage) const
     {
         if (OnProgress) OnProgress(stage);
