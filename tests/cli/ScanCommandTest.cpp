@@ -160,3 +160,21 @@ TEST(CliScan, UnreadablePathsAreNamedAndTheExitStatusSaysSo)
     EXPECT_TRUE(run.Out.starts_with("Added ")) << run.Out; // saved all the same
     EXPECT_NE(Child(Export(catalog)["root"]["children"][0], "locked"), nullptr);
 }
+
+TEST(CliScan, AFolderThatCanBeListedButNotEnteredIsNamedAndTheExitStatusSaysSo)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root enters every folder";
+    TempTree tree;
+    tree.File("listed/a.txt", "abc").Mode("listed", 0644);
+    TempTree out;
+    const std::string catalog = out.Path("scan.zkc");
+    const TCliRun run = RunCli({"scan", catalog, tree.Root()});
+    EXPECT_EQ(run.ExitCode, 3);
+    const std::vector<std::string> lines = run.ErrLines();
+    ASSERT_EQ(lines.size(), 2u) << run.Err;
+    EXPECT_EQ(lines[0], "dexorin-cli: cannot read '" + tree.Path("listed") + "': Permission denied");
+    const json doc = Export(catalog);
+    const json* listed = Child(doc["root"]["children"][0], "listed");
+    ASSERT_NE(listed, nullptr);
+    EXPECT_TRUE((*listed)["children"].empty());
+}
