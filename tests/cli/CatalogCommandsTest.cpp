@@ -139,6 +139,7 @@ TEST(CliCatalog, BadInputFailsWithOneClearLine)
         {{"info", tree.Path("folder.zkc")}, 1, "folder"},
         {{"info", "--frobnicate", good}, 2, "--frobnicate"},
         {{"frobnicate", good}, 2, "unknown command 'frobnicate'"},
+        {{"frobnicate", "--help"}, 2, "unknown command 'frobnicate'"},
         {{"protect", good, "--password", "secret"}, 2, "--password"}, // never a plain argument
         {{"export", "--format", "xml", good}, 2, "xml"},
         {{"ls", good, "Backup\\Nowhere"}, 1, "Nowhere"},

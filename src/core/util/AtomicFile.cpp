@@ -162,6 +162,7 @@ Status TAtomicFile::Open(const std::string& target)
 {
     Discard();
     m_error.clear();
+    m_writeError = 0;
     m_written = 0;
     m_direct = false;
     m_ownsFd = true;
@@ -217,6 +218,7 @@ Status TAtomicFile::OpenStandardOutput()
 {
     Discard();
     m_error.clear();
+    m_writeError = 0;
     m_written = 0;
     m_target = "standard output";
     m_fd = ProgramOutputDescriptor();
@@ -249,6 +251,7 @@ bool TAtomicFile::WriteAll(const char* p, std::size_t left)
         const ssize_t n = ::write(m_fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            m_writeError = errno;
             m_error = Reason("cannot write", m_direct || m_unnamed ? m_target : m_tempPath);
             return false;
         }

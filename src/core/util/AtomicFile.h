@@ -52,6 +52,9 @@ public:
     // True when the target is written in place (a FIFO, a device, standard output).
     [[nodiscard]] bool Direct() const { return m_direct; }
     [[nodiscard]] std::size_t BytesWritten() const { return m_written; }
+    // The system's error of the first write that failed (EPIPE when the reader of a pipe went
+    // away), or 0.
+    [[nodiscard]] int WriteError() const { return m_writeError; }
 
 private:
     bool Flush();
@@ -63,6 +66,7 @@ private:
     std::string m_buffer;
     std::string m_error;
     std::size_t m_written = 0;
+    int m_writeError = 0;
     int m_fd = -1;
     bool m_unnamed = false; // m_fd is an O_TMPFILE file, linked into place by Commit
     bool m_direct = false;  // m_fd is the target itself

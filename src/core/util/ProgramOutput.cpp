@@ -58,7 +58,10 @@ bool TDescriptorStreamBuf::WriteAll(const char* text, std::size_t count)
     while (count > 0) {
         const ssize_t written = ::write(m_fd, text, count);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written <= 0) {
+            if (m_error == 0) m_error = written < 0 ? errno : ENOSPC;
+            return false;
+        }
         text += written;
         count -= static_cast<std::size_t>(written);
     }
