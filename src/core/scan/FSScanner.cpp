@@ -822,7 +822,18 @@ TArchiveCounters TFSScanner::RunArchiveStep(const std::string& fullPath, TFileOb
 {
     if (!ArchiveHook) return {};
     try {
-        return ArchiveHook(fullPath, file);
+        TArchiveCounters counters = ArchiveHook(fullPath, file);
+        if (counters.Dropped > 0)
+            NoteUnreadable(
+                file, fullPath,
+                counters.Dropped == 1
+                    ? std::string("1 entry lies past the limits of depth, path length or number of "
+                                  "entries and is left out")
+                    : std::to_string(counters.Dropped) +
+                          " entries lie past the limits of depth, path length or number of entries "
+                          "and are left out",
+                TReadProblem::FileNotRead);
+        return counters;
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
