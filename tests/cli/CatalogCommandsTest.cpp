@@ -152,6 +152,14 @@ TEST(CliCatalog, BadInputFailsWithOneClearLine)
     EXPECT_EQ(ReadFileBytes(good), bytes);
 }
 
+TEST(CliCatalog, ProtectHelpSaysProtectionOnlyStopsHonestUsers)
+{
+    const TCliRun run = RunCli({"protect", "--help"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    for (const char* said : {"only keeps honest users", "read the password back", "anywhere else"})
+        EXPECT_NE(run.Out.find(said), std::string::npos) << said << "\n" << run.Out;
+}
+
 TEST(CliCatalog, ProtectedCatalogChangesOnlyWithItsPassword)
 {
     TempTree tree;
