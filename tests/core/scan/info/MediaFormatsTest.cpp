@@ -225,16 +225,18 @@ TEST(MediaFormats, VideoThatIsNotItsContainerStoresNothing)
     EXPECT_EQ(m4a.Video, 0);
 }
 
-TEST(MediaFormats, HugeFilesThatAreNoVideoEndWithinSeconds)
+TEST(MediaFormats, HugeFilesThatAreNoMediaEndWithinSeconds)
 {
     // 1 TB without data blocks: zeros under the names of containers whose demuxers search for
-    // their next packet, and a recording cut short by zeros. Reading any of them whole never ends.
+    // their next packet, a recording cut short by zeros, and an MP3 whose tag is followed by
+    // zeros, in which the audio reader searches for a frame. Reading any of them whole never ends.
     test::TempFolder folder;
     const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
         {"zeros.ts", {}},
         {"zeros.mpg", {}},
         {"zeros.flv", {}},
         {"cut.ts", test::FixtureBytes("mpeg2-mp2.ts")},
+        {"tag-then-zeros.mp3", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}}, // an empty ID3v2 tag
     };
     for (const auto& [name, head] : files) {
         SCOPED_TRACE(name);
@@ -245,7 +247,7 @@ TEST(MediaFormats, HugeFilesThatAreNoVideoEndWithinSeconds)
         const auto start = std::chrono::steady_clock::now();
         const auto got = Extract(path);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-        if (head.empty()) {
+        if (name != "cut.ts") {
             EXPECT_EQ(got.Info, Values{});
         }
     }
