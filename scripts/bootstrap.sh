@@ -17,9 +17,13 @@ test_as_user() {
     if ! id "$user" >/dev/null 2>&1; then
         useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
     fi
-    if ! runuser -u "$user" -- test -r CMakeLists.txt -a -x "$build/bin"; then
-        echo "Not running the tests as '$user': it cannot read this checkout (a folder above it is closed" >&2
-        echo "to other users; 'chmod o+x' on it, or clone under /srv)." >&2
+    # The tests reach the checkout by absolute paths (ctest changes into the build folder, the
+    # tests open their data), so the user must get there from the root of the file system, not
+    # merely from the folder this runs in.
+    local top=$PWD
+    if ! runuser -u "$user" -- test -r "$top/CMakeLists.txt" -a -r "$top/tests/data" -a -x "$top/$build/bin"; then
+        echo "Not running the tests as '$user': it cannot reach $top (a folder above it is closed" >&2
+        echo "to other users, as a home folder of mode 700 is; 'chmod o+x' on it, or clone under /srv)." >&2
         return 0
     fi
     local home

@@ -25,6 +25,8 @@ packages=(
   python3 cpio zsh fish
   # tools the archive tests build archives with (tar and dpkg-deb come with every system)
   zip libarchive-tools gcab
+  # the Debian package (cpack's DEB generator runs file and dpkg-shlibdeps)
+  file dpkg-dev
 )
 
 missing=()

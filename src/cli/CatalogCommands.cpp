@@ -184,8 +184,10 @@ void AddCatalogCommands(CLI::App& app, TContext& context)
     auto protectPath = std::make_shared<std::string>();
     cmd = app.add_subcommand(
         "protect", "Make the catalog open read-only without a password.\n"
-                   "Protection keeps others from changing the catalog with Dexorin; it does not hide\n"
-                   "anything: whoever has the program can read a protected catalog without the password.");
+                   "Protection only keeps honest users from changing the catalog with Dexorin. It hides\n"
+                   "nothing: whoever has the program can read a protected catalog without the password,\n"
+                   "read the password back from the file or remove the protection. Never use a password\n"
+                   "here that you use anywhere else.");
     cmd->add_option("catalog", *protectPath, "Catalog file")->required();
     cmd->add_option(
         "--new-password-fd", context.Passwords.NewPasswordFd,

@@ -2,6 +2,7 @@
 
 #include "cli/Failure.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace dexorin::cli {
@@ -11,6 +12,7 @@ TOutput::TOutput(const std::string& path, const std::string& inputPath)
     // Descriptor 1 leads nowhere once plug-in output is kept apart, and so does /dev/stdout.
     if (path.empty() || path == "-" || path == "/dev/stdout") {
         (void)m_file.OpenStandardOutput();
+        m_standardOutput = true;
         return;
     }
     RefuseOutputOverInput(path, inputPath);
@@ -34,7 +36,10 @@ std::streamsize TOutput::TBuffer::xsputn(const char* data, std::streamsize size)
 void TOutput::Commit()
 {
     m_stream.flush();
-    if (Status s = m_file.Commit(); !s) Fail(s.message()); // names the output and the reason
+    const Status s = m_file.Commit();
+    // A reader of standard output that went away (a closed pipe) wanted no more: no failure.
+    if (!s && !(m_standardOutput && m_file.WriteError() == EPIPE))
+        Fail(s.message()); // names the output and the reason
 }
 
 void RefuseOutputOverInput(const std::string& output, const std::string& input)

@@ -19,7 +19,8 @@ public:
     TOutput& operator=(const TOutput&) = delete;
 
     [[nodiscard]] std::ostream& Stream() { return m_stream; }
-    // Moves the file into place; fails when anything could not be written.
+    // Moves the file into place; fails when anything could not be written, except to standard
+    // output whose reader went away.
     void Commit();
 
 private:
@@ -35,6 +36,7 @@ private:
         TAtomicFile& m_file;
     };
     TAtomicFile m_file;
+    bool m_standardOutput = false;
     TBuffer m_buffer{m_file};
     std::ostream m_stream{&m_buffer};
 };

@@ -13,7 +13,10 @@ namespace dexorin::cli {
 // A stored UTC date as local time in the user's short date and time formats (for listings).
 [[nodiscard]] std::string LocalDateText(double date);
 
-// Text safe to print on one terminal line: control characters become '?'.
+// Text safe to print on one terminal line, showing what it holds: control characters (C0, DEL
+// and C1) become '?', and characters that reorder the text on the screen (bidirectional
+// embeddings, overrides, isolates and marks) are shown as "<U+202E>" and so on. Bytes that are
+// not UTF-8 are kept.
 [[nodiscard]] std::string OneLine(std::string_view text);
 
 } // namespace dexorin::cli

@@ -36,15 +36,17 @@ void PrintLogToStandardError()
     });
 }
 
-// What the commands printed must have arrived: a full disk or a reader that went away is a
-// failure, reported once, not a silent truncation.
-int CheckStandardOutput(int status)
+// What the commands printed must have arrived: a full disk is a failure, reported once, not a
+// silent truncation. A reader that went away (a closed pipe, as in "search ... | head") wanted
+// no more: the program ends quietly with the status of its command, as other tools do.
+int CheckStandardOutput(int status, const dexorin::TDescriptorStreamBuf* output)
 {
     errno = 0;
     std::cout.flush();
     const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
     if (!failed) return status;
-    const int error = errno;
+    const int error = output && output->Error() ? output->Error() : errno;
+    if (error == EPIPE) return status;
     // Exactly one line, also when the command had already failed for another reason.
     if (status == 0)
         PrintError(std::string("cannot write to standard output") +
@@ -85,20 +87,25 @@ int Run(int argc, char** argv)
     AddSyncCommands(app, context);
     AddObjectCommands(app, context);
     AddLibraryCommands(app, context);
+    // A first word that names no command: it ends up as a missing command rather than as an
+    // unexpected argument, and help asked for after it is no help for a command that exists.
+    const auto unknownCommand = [&] {
+        if (argc < 2 || argv[1][0] == '-' || !app.get_subcommands().empty()) return false;
+        PrintError(std::string("unknown command '") + argv[1] + "' (see dexorin-cli --help)");
+        return true;
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        if (unknownCommand()) return kExitUsage;
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        if (unknownCommand()) return kExitUsage;
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::RequiredError& e) {
-        // A word that names no command ends up here rather than as an unexpected argument.
-        if (argc > 1 && argv[1][0] != '-' && app.get_subcommands().empty()) {
-            PrintError(std::string("unknown command '") + argv[1] + "' (see dexorin-cli --help)");
-            return kExitUsage;
-        }
+        if (unknownCommand()) return kExitUsage;
         PrintError(std::string(e.what()) + " (see dexorin-cli --help)");
         return kExitUsage;
     } catch (const CLI::ParseError& e) {
@@ -116,12 +123,13 @@ int main(int argc, char** argv)
     setenv("TZ", ":/etc/localtime", 0);
     // Plug-ins print to standard output when loaded and when the process ends: ours goes to the
     // descriptor we started with, theirs nowhere. The buffer outlives every flush of std::cout.
+    dexorin::TDescriptorStreamBuf* output = nullptr;
     if (const int out = dexorin::SeparateStandardOutput(); out != STDOUT_FILENO)
-        std::cout.rdbuf(new dexorin::TDescriptorStreamBuf(out));
+        std::cout.rdbuf(output = new dexorin::TDescriptorStreamBuf(out));
     std::setlocale(LC_ALL, "");
     dexorin::SetFormatSettings(dexorin::FormatSettingsFromLocale());
-    // A closed pipe makes writes fail with EPIPE, reported as an error, instead of killing the
-    // program without a word.
+    // A closed pipe makes writes fail with EPIPE instead of killing the program, so that it ends
+    // with the status of what it did (a change already saved stays saved).
     std::signal(SIGPIPE, SIG_IGN);
     int status = kExitFailure;
     try {
@@ -134,5 +142,5 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         PrintError(e.what());
     }
-    return CheckStandardOutput(status);
+    return CheckStandardOutput(status, output);
 }

@@ -139,6 +139,7 @@ TEST(CliCatalog, BadInputFailsWithOneClearLine)
         {{"info", tree.Path("folder.zkc")}, 1, "folder"},
         {{"info", "--frobnicate", good}, 2, "--frobnicate"},
         {{"frobnicate", good}, 2, "unknown command 'frobnicate'"},
+        {{"frobnicate", "--help"}, 2, "unknown command 'frobnicate'"},
         {{"protect", good, "--password", "secret"}, 2, "--password"}, // never a plain argument
         {{"export", "--format", "xml", good}, 2, "xml"},
         {{"ls", good, "Backup\\Nowhere"}, 1, "Nowhere"},
@@ -149,6 +150,14 @@ TEST(CliCatalog, BadInputFailsWithOneClearLine)
         ExpectOneLineFailure(RunCli(c.Args), c.Exit, c.Mentions);
     }
     EXPECT_EQ(ReadFileBytes(good), bytes);
+}
+
+TEST(CliCatalog, ProtectHelpSaysProtectionOnlyStopsHonestUsers)
+{
+    const TCliRun run = RunCli({"protect", "--help"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    for (const char* said : {"only keeps honest users", "read the password back", "anywhere else"})
+        EXPECT_NE(run.Out.find(said), std::string::npos) << said << "\n" << run.Out;
 }
 
 TEST(CliCatalog, ProtectedCatalogChangesOnlyWithItsPassword)

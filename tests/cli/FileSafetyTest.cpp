@@ -142,7 +142,7 @@ TEST_F(CliFiles, OutputOverTheCatalogBeingReadIsRefused)
         }
 }
 
-TEST_F(CliFiles, FailedWritesToStandardOutputFailTheCommand)
+TEST_F(CliFiles, FailedWritesToStandardOutputFailTheCommandAndAClosedPipeEndsItQuietly)
 {
     ASSERT_EQ(RunCli({"bookmark", "add", m_cat, "Backup", "--name", "b"}).ExitCode, 0);
     const std::vector<std::vector<std::string>> commands = {
@@ -167,10 +167,22 @@ TEST_F(CliFiles, FailedWritesToStandardOutputFailTheCommand)
         for (const auto& command : commands) {
             SCOPED_TRACE(std::string(sink.what) + ": " + command[0]);
             const auto [status, err] = RunWithStdout(command, sink.fd, m_tree.Path("err.txt"));
+            if (sink.fd == closedPipe[1]) {
+                // The reader wanted no more, as "search ... | head" does: nothing to report.
+                EXPECT_EQ(status, 0) << err;
+                EXPECT_EQ(err, "");
+                continue;
+            }
             EXPECT_EQ(status, 1) << err;
             EXPECT_EQ(LineCount(err), 1u) << err;
             EXPECT_NE(err.find("standard output"), std::string::npos) << err;
         }
+    // A command that failed keeps its status and its own line.
+    const auto [status, err] =
+        RunWithStdout({"ls", m_cat, "Backup\\Nowhere"}, closedPipe[1], m_tree.Path("err.txt"));
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_EQ(LineCount(err), 1u) << err;
+    EXPECT_NE(err.find("Nowhere"), std::string::npos) << err;
     ::close(closedPipe[1]);
     if (full >= 0) ::close(full);
 }

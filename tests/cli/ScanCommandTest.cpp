@@ -4,8 +4,11 @@
 #include "tests/cli/CliRunner.h"
 #include "tests/support/TempTree.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +35,37 @@ bool Exists(const std::string& path)
 {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+// One TAR member: a GNU long-name record when the name does not fit the header, then the ustar
+// header with its checksum and the data blocks.
+std::string TarMember(const std::string& name, const std::string& data, char type = '0')
+{
+    auto header = [](const std::string& field, std::size_t size, char kind) {
+        std::string block(512, '\0');
+        block.replace(0, std::min<std::size_t>(field.size(), 100), field.substr(0, 100));
+        std::snprintf(&block[100], 8, "%07o", 0644);
+        std::snprintf(&block[124], 12, "%011llo", static_cast<unsigned long long>(size));
+        std::snprintf(&block[136], 12, "%011o", 0);
+        block[156] = kind;
+        block.replace(257, 8,
+                      std::string("ustar\0"
+                                  "00",
+                                  8));
+        block.replace(148, 8, 8, ' ');
+        unsigned sum = 0;
+        for (const char c : block)
+            sum += static_cast<unsigned char>(c);
+        std::snprintf(&block[148], 8, "%06o", sum);
+        return block;
+    };
+    auto padded = [](std::string bytes) {
+        bytes.resize((bytes.size() + 511) / 512 * 512, '\0');
+        return bytes;
+    };
+    std::string member;
+    if (name.size() > 100) member = header("././@LongLink", name.size() + 1, 'L') + padded(name + '\0');
+    return member + header(name, data.size(), type) + padded(data);
 }
 } // namespace
 
@@ -159,4 +193,47 @@ TEST(CliScan, UnreadablePathsAreNamedAndTheExitStatusSaysSo)
     EXPECT_EQ(lines[1], "dexorin-cli: 1 path could not be read; it is recorded without its contents");
     EXPECT_TRUE(run.Out.starts_with("Added ")) << run.Out; // saved all the same
     EXPECT_NE(Child(Export(catalog)["root"]["children"][0], "locked"), nullptr);
+}
+
+TEST(CliScan, AFolderThatCanBeListedButNotEnteredIsNamedAndTheExitStatusSaysSo)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root enters every folder";
+    TempTree tree;
+    tree.File("listed/a.txt", "abc").Mode("listed", 0644);
+    TempTree out;
+    const std::string catalog = out.Path("scan.zkc");
+    const TCliRun run = RunCli({"scan", catalog, tree.Root()});
+    EXPECT_EQ(run.ExitCode, 3);
+    const std::vector<std::string> lines = run.ErrLines();
+    ASSERT_EQ(lines.size(), 2u) << run.Err;
+    EXPECT_EQ(lines[0], "dexorin-cli: cannot read '" + tree.Path("listed") + "': Permission denied");
+    const json doc = Export(catalog);
+    const json* listed = Child(doc["root"]["children"][0], "listed");
+    ASSERT_NE(listed, nullptr);
+    EXPECT_TRUE((*listed)["children"].empty());
+}
+
+TEST(CliScan, ArchiveEntriesALimitLeavesOutAreReportedAsUnreadableContent)
+{
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "d/";
+    TempTree tree;
+    tree.File("deep.tar",
+              TarMember(deep + "lost.txt", "x") + TarMember("kept.txt", "y") + std::string(1024, '\0'));
+    TempTree out;
+    const std::string catalog = out.Path("scan.zkc");
+    const TCliRun run = RunCli({"scan", catalog, tree.Root()});
+    EXPECT_EQ(run.ExitCode, 3);
+    const std::vector<std::string> lines = run.ErrLines();
+    ASSERT_EQ(lines.size(), 2u) << run.Err;
+    EXPECT_EQ(lines[0],
+              "dexorin-cli: cannot read '" + tree.Path("deep.tar") +
+                  "': 1 entry lies past the limits of depth, path length or number of entries and is "
+                  "left out");
+    const json doc = Export(catalog);
+    const json* archive = Child(doc["root"]["children"][0], "deep.tar");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ((*archive)["kind"], "archive");
+    EXPECT_NE(Child(*archive, "kept.txt"), nullptr);
 }

@@ -571,4 +571,17 @@ TEST_F(DocumentWindow, DialogSectionsOfTheEnglishFileMatchTheDialogs)
         ExpectLanguageSectionMatches(dialog, english);
 }
 
+// The Protection page says what protection keeps and what it does not.
+TEST_F(DocumentWindow, TheProtectionPageSaysProtectionOnlyStopsHonestUsers)
+{
+    TCatalog catalog;
+    catalog.New();
+    const TMessageTable messages;
+    CatalogInfoDialog info(catalog, false, messages);
+    const QString note = Child<QLabel>(&info, "lblProtectionNote")->text();
+    EXPECT_TRUE(note.contains(QStringLiteral("only keeps honest users"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("read the password back"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("anywhere else"))) << note.toStdString();
+}
+
 } // namespace

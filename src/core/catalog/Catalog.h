@@ -149,13 +149,16 @@ public:
     // password or key at hand fails with StatusCode NeedsPassword, one that its password does not
     // open with StatusCode WrongPassword (see SetFilePassword). On failure the reason is
     // given; objects read before the error stay in Objects and FileName keeps its previous value. A hostile
-    // file never makes this crash, hang or allocate more than the file's size plus its objects: a
-    // file without a catalog signature is refused from its header, before its body is read, and
-    // one that is not a regular file (a FIFO) is refused without waiting. Dates that are not
-    // finite or outside the years 100 to 9999 are read as 0.
+    // file never makes this crash, hang or allocate more than the file's size plus its objects:
+    // a body is read as enciphered unless the header has the plain signature, and it is deciphered
+    // and parsed as it is read, so a file that is no catalog fails at the first record that does
+    // not parse, with "damaged catalog" and the byte where that record starts (so do an unknown
+    // kind and a level that does not continue the branch of the record before); one that is not
+    // a regular file (a FIFO) is refused without waiting. Dates that are not finite or outside
+    // the years 100 to 9999 are read as 0.
     Status LoadFromFile(const std::string& fileName);
 
-    // Loads from bytes already in memory (the whole file), as LoadFromFile does after reading.
+    // Loads from bytes already in memory (the whole file), as LoadFromFile does.
     Status LoadFromMemory(std::string_view fileBytes, const std::string& fileName);
 
     // Writes the tree below root with the header fields and PluginList. nodeCount scales
@@ -187,8 +190,13 @@ private:
         TPasswordKey Key;
     };
 
+    // Reads up to size bytes of the body to the given place; got is less only at its end.
+    using TBodySource = std::function<Status(char* to, std::size_t size, std::size_t& got)>;
+    // A body held in memory: each read takes the next bytes of rest.
+    static TBodySource BodyInMemory(std::string_view& rest);
     static Status ShortHeader();
-    Status Parse(std::string_view header, std::string& body, const std::string& fileName);
+    Status Parse(std::string_view header, std::uint64_t bodySize, const TBodySource& source,
+                 const std::string& fileName);
     // Password-encrypted files (EncryptedCatalogFile.cpp). A load takes the secrets over: what it
     // does not keep is wiped when it returns.
     Status LoadPasswordEncrypted(std::string_view header, const TSealedSource& rest,

@@ -8,10 +8,13 @@
 #include "core/util/Format.h"
 #include "core/util/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,25 +68,78 @@ std::string_view ShortString(const char* p)
     return {p + 1, static_cast<std::size_t>(static_cast<std::uint8_t>(p[0]))};
 }
 
-// A bounded cursor over the body: every read checks what remains.
-class TBodyReader {
+// The body as it is read: bytes come from the file (or memory) a run at a time and are
+// deciphered as they arrive, so parsing starts with the first run and a file that is no catalog
+// fails at its first record that does not parse, without being read whole. Every request is
+// checked against the body's size before anything is read for it.
+class TBodyStream {
 public:
-    explicit TBodyReader(std::string_view body) : m_body(body) {}
-    [[nodiscard]] std::size_t Position() const { return m_pos; }
-    [[nodiscard]] std::size_t Remaining() const { return m_body.size() - m_pos; }
-    [[nodiscard]] bool AtEnd() const { return m_pos >= m_body.size(); }
-    bool Take(std::size_t n, std::string_view& out)
+    // Reads up to size bytes to the given place; gives the count read (less only at the end).
+    using TSource = std::function<Status(char* to, std::size_t size, std::size_t& got)>;
+
+    TBodyStream(std::uint64_t size, TSource source, TBodyCipher* cipher)
+        : m_size(size), m_source(std::move(source)), m_cipher(cipher)
+    {}
+    [[nodiscard]] std::uint64_t Size() const { return m_size; }
+    [[nodiscard]] std::uint64_t Position() const { return m_pos; }
+    [[nodiscard]] std::uint64_t Remaining() const { return m_size - m_pos; }
+    [[nodiscard]] bool AtEnd() const { return m_pos >= m_size; }
+    // Why the last Take or Peek failed when it was not the end of the body.
+    [[nodiscard]] const Status& Failure() const { return m_failure; }
+
+    // The next n bytes, valid until the next call; false when the body ends before them.
+    bool Peek(std::uint64_t n, std::string_view& out)
     {
-        if (n > Remaining()) return false;
-        out = m_body.substr(m_pos, n);
-        m_pos += n;
+        if (n > Remaining() || !Fill(static_cast<std::size_t>(n))) return false;
+        out = std::string_view(m_buffer).substr(m_at, static_cast<std::size_t>(n));
         return true;
     }
-    void Back(std::size_t n) { m_pos -= n; }
+    bool Take(std::uint64_t n, std::string_view& out)
+    {
+        if (!Peek(n, out)) return false;
+        m_at += out.size();
+        m_pos += out.size();
+        return true;
+    }
 
 private:
-    std::string_view m_body;
-    std::size_t m_pos = 0;
+    static constexpr std::size_t kRun = std::size_t{1} << 20; // a multiple of the cipher block
+
+    bool Fill(std::size_t n)
+    {
+        if (m_buffer.size() - m_at >= n) return true;
+        m_buffer.erase(0, m_at);
+        m_at = 0;
+        while (m_buffer.size() < n) {
+            // Runs stay whole cipher blocks until the last one, which takes the rest.
+            const std::size_t missing = (n - m_buffer.size() + 7) / 8 * 8;
+            const std::uint64_t unread = m_size - m_read;
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(std::max(kRun, missing), unread));
+            const std::size_t old = m_buffer.size();
+            m_buffer.resize(old + want);
+            std::size_t got = 0;
+            m_failure = m_source(m_buffer.data() + old, want, got);
+            m_buffer.resize(old + got);
+            m_read += got;
+            if (!m_failure) return false;
+            if (got < want) m_size = m_read; // the file shrank: its body ends here
+            if (m_cipher)
+                m_cipher->Process(reinterpret_cast<std::uint8_t*>(m_buffer.data() + old), got,
+                                  m_read == m_size);
+            if (got < want) return m_buffer.size() >= n;
+        }
+        return true;
+    }
+
+    std::uint64_t m_size;
+    TSource m_source;
+    TBodyCipher* m_cipher;
+    std::string m_buffer; // deciphered bytes not yet taken start at m_at
+    std::size_t m_at = 0;
+    std::uint64_t m_pos = 0;  // body bytes taken
+    std::uint64_t m_read = 0; // body bytes read from the source
+    Status m_failure = Status::Ok();
 };
 
 TPluginEntry ParsePluginEntry(std::string_view e)
@@ -148,24 +204,27 @@ double SaneDate(double date)
     return std::isfinite(date) && date >= kFirstDay && date < kPastLastDay ? date : 0.0;
 }
 
-// Reads up to out.size() bytes from fd; out keeps what was read.
-Status ReadFully(int fd, std::string& out)
+// Reads up to size bytes from fd; got is less only at the end of the file.
+Status ReadFully(int fd, char* to, std::size_t size, std::size_t& got)
 {
-    const TTransfer read = ReadFull(fd, out.data(), out.size());
+    const TTransfer read = ReadFull(fd, to, size);
+    got = read.Bytes;
     if (read.Error != 0)
         return Status::Fail(std::string("cannot read the catalog: ") + std::strerror(read.Error));
-    out.resize(read.Bytes);
     return Status::Ok();
 }
 
-// Only the signatures this program writes make a catalog.
-Status CheckHeader(std::string_view header)
+// The kinds this program knows; a record of any other kind is damage, not an object.
+bool KnownKind(std::uint8_t kind)
 {
-    if (header[0] == '\x04' &&
-        (header.substr(1, 4) == kPlainSignature || header.substr(1, 4) == kEncryptedSignature ||
-         header.substr(1, 4) == kPasswordSignature))
-        return Status::Ok();
-    return Status::Fail("not a catalog file: its header has no catalog signature");
+    return kind >= okCatalog && kind <= okFile;
+}
+
+// The field type codes of content plug-ins; 255 marks a plug-in entry itself.
+bool KnownFieldType(std::uint8_t type)
+{
+    constexpr std::uint8_t kLastFieldType = 11; // a Unicode text field
+    return type <= kLastFieldType || type == kPluginRecordType;
 }
 
 } // namespace
@@ -204,13 +263,13 @@ Status TCatalog::LoadFromFile(const std::string& fileName)
     std::string reason;
     const int fd = OpenRegularFileForReading(fileName, reason);
     if (fd < 0) return Status::Fail(reason);
-    // The header is read and checked first: a file that is no catalog is refused before its
-    // body is read into memory or deciphered.
+    struct stat st {};
     std::string header(kHeaderSize, '\0');
-    std::string body;
-    Status read = ReadFully(fd, header);
-    if (read && header.size() < kHeaderSize) read = ShortHeader();
-    if (read) read = CheckHeader(header);
+    std::size_t got = 0;
+    Status read = ::fstat(fd, &st) == 0
+                      ? ReadFully(fd, header.data(), header.size(), got)
+                      : Status::Fail(std::string("cannot read the catalog: ") + std::strerror(errno));
+    if (read && got < kHeaderSize) read = ShortHeader();
     if (read && IsPasswordEncryptedHeader(header)) {
         const Status loaded =
             LoadPasswordEncrypted(header, SealedSourceOfFile(fd), fileName, std::move(secrets));
@@ -218,16 +277,17 @@ Status TCatalog::LoadFromFile(const std::string& fileName)
         return loaded;
     }
     if (read) {
-        struct stat st {};
-        ::fstat(fd, &st);
-        body.resize(st.st_size > static_cast<off_t>(kHeaderSize)
-                        ? static_cast<std::size_t>(st.st_size) - kHeaderSize
-                        : 0);
-        read = ReadFully(fd, body); // the body stays in the one buffer it was read into
+        // The body is read as it is parsed, up to the size the file had when it was opened.
+        const std::uint64_t bodySize =
+            static_cast<std::uint64_t>(std::max<off_t>(st.st_size, static_cast<off_t>(kHeaderSize))) -
+            kHeaderSize;
+        read = Parse(
+            header, bodySize,
+            [fd](char* to, std::size_t size, std::size_t& n) { return ReadFully(fd, to, size, n); },
+            fileName);
     }
     ::close(fd);
-    if (!read) return read;
-    return Parse(header, body, fileName);
+    return read;
 }
 
 Status TCatalog::LoadFromMemory(std::string_view file, const std::string& fileName)
@@ -238,13 +298,22 @@ Status TCatalog::LoadFromMemory(std::string_view file, const std::string& fileNa
     Bookmarks.clear();
     Stats = {};
     if (file.size() < kHeaderSize) return ShortHeader();
-    if (Status s = CheckHeader(file.substr(0, kHeaderSize)); !s) return s;
     if (IsPasswordEncryptedHeader(file))
         return LoadPasswordEncrypted(file.substr(0, kHeaderSize),
                                      SealedSourceOfBytes(file.substr(kHeaderSize)), fileName,
                                      std::move(secrets));
-    std::string body(file.substr(kHeaderSize));
-    return Parse(file.substr(0, kHeaderSize), body, fileName);
+    std::string_view body = file.substr(kHeaderSize);
+    return Parse(file.substr(0, kHeaderSize), body.size(), BodyInMemory(body), fileName);
+}
+
+TCatalog::TBodySource TCatalog::BodyInMemory(std::string_view& rest)
+{
+    return [&rest](char* to, std::size_t size, std::size_t& got) {
+        got = std::min(size, rest.size());
+        std::memcpy(to, rest.data(), got);
+        rest.remove_prefix(got);
+        return Status::Ok();
+    };
 }
 
 Status TCatalog::ShortHeader()
@@ -253,7 +322,8 @@ Status TCatalog::ShortHeader()
                         "-byte header");
 }
 
-Status TCatalog::Parse(std::string_view header, std::string& body, const std::string& fileName)
+Status TCatalog::Parse(std::string_view header, std::uint64_t bodySize, const TBodySource& source,
+                       const std::string& fileName)
 {
     const char* h = header.data();
     Author = ShortString(h + 5);
@@ -261,74 +331,98 @@ Status TCatalog::Parse(std::string_view header, std::string& body, const std::st
     Protected = h[269] == 1;
     Password = Protected ? DecipherPassword(Passphrase, ShortString(h + 270)) : std::string();
 
-    // The body is deciphered in place.
+    // Only the plain signature makes a plain body; every other one is read as enciphered, and a
+    // file that is no catalog fails at the first bytes that do not parse.
     const bool plain = std::memcmp(h, "\x04zkc!", 5) == 0;
     Encrypted = !plain;
     Kind = plain ? TCatalogKind::Plain : TCatalogKind::Scrambled;
+    std::unique_ptr<TBodyCipher> cipher;
     if (plain) {
         Raise(psExpandToMem);
     } else {
         Raise(psDecryptFile);
-        TBodyCipher cipher(Passphrase, TBodyCipher::Decipher);
-        if (!cipher.Valid()) return Status::Fail(cipher.Error());
-        cipher.Process(reinterpret_cast<std::uint8_t*>(body.data()), body.size(), true);
+        cipher = std::make_unique<TBodyCipher>(Passphrase, TBodyCipher::Decipher);
+        if (!cipher->Valid()) return Status::Fail(cipher->Error());
     }
+    TBodyStream in(bodySize, source, cipher.get());
+    // A failure at a position of the file: a read error as it is, damage with its byte offset.
+    auto damaged = [&in](const std::string& what, std::uint64_t at) {
+        if (!in.Failure()) return in.Failure();
+        return Status::Fail("damaged catalog: " + what + " at byte " + std::to_string(kHeaderSize + at));
+    };
 
-    TBodyReader in(body);
     Raise(psLoadPluginsListBegin);
     for (;;) {
+        const std::uint64_t at = in.Position();
         std::string_view marker;
-        if (!in.Take(6, marker)) return Status::Fail("damaged catalog: the plug-in list has no end");
-        if (marker == kPluginListEnd) break;
-        in.Back(6);
+        if (!in.Peek(6, marker)) return damaged("the plug-in list has no end", at);
+        if (marker == kPluginListEnd) {
+            in.Take(6, marker);
+            break;
+        }
         std::string_view entry;
-        if (!in.Take(kPluginEntrySize, entry))
-            return Status::Fail("damaged catalog: a plug-in entry is cut short");
+        if (!in.Take(kPluginEntrySize, entry)) return damaged("a plug-in entry is cut short", at);
         TPluginEntry e = ParsePluginEntry(entry);
+        if (!KnownFieldType(e.FieldType))
+            return damaged(
+                "the plug-in entry has an unknown field type (" + std::to_string(e.FieldType) + ")", at);
         if (e.FieldType == kPluginRecordType) {
             PluginList.push_back(std::move(e));
         } else {
-            if (PluginList.empty())
-                return Status::Fail("damaged catalog: a plug-in field comes before its plug-in");
+            if (PluginList.empty()) return damaged("a plug-in field comes before its plug-in", at);
             PluginList.back().Fields.push_back(std::move(e));
         }
     }
     Raise(psLoadPluginsListEnd);
     Raise(psBeginLoading);
 
-    // levels[L] is the container that records of Level L + 1 are appended to.
+    // levels[L] is the container that records of Level L + 1 are appended to: the containers on
+    // the way from the root to the last record, so a record may go below any of them but never
+    // into a container of a branch that was already left.
     std::vector<PFileObject> levels;
     int lastPercent = -1;
     while (!in.AtEnd()) {
         if (OnProgressPercent) {
             const int percent = static_cast<int>(
-                std::lround(100.0 * static_cast<double>(in.Position()) / static_cast<double>(body.size())));
+                std::lround(100.0 * static_cast<double>(in.Position()) / static_cast<double>(in.Size())));
             if (percent != lastPercent) OnProgressPercent(lastPercent = percent);
         }
+        const std::uint64_t at = in.Position();
         std::string_view lengthsBytes;
-        if (!in.Take(kLengthsSize, lengthsBytes))
-            return Status::Fail("damaged catalog: an object record is cut short");
+        if (!in.Take(kLengthsSize, lengthsBytes)) return damaged("the object record is cut short", at);
         std::int32_t lengths[10];
         for (int i = 0; i < 10; ++i)
             lengths[i] = ReadLE<std::int32_t>(lengthsBytes.data() + 4 * i);
-        for (int i = 0; i < 9; ++i)
-            if (lengths[i] < 0) return Status::Fail("damaged catalog: a negative text length");
+        std::uint64_t rest = kObjectFixedBlockSize;
+        for (int i = 0; i < 9; ++i) {
+            if (lengths[i] < 0) return damaged("the object record has a negative text length", at);
+            rest += static_cast<std::uint64_t>(lengths[i]);
+        }
+        std::string_view record;
+        if (!in.Take(rest, record)) return damaged("the object record runs past the end", at);
+        // Seven texts, the fixed block, the comment and the information text.
         std::string_view texts[9];
-        for (int i = 0; i < 7; ++i)
-            if (!in.Take(static_cast<std::size_t>(lengths[i]), texts[i]))
-                return Status::Fail("damaged catalog: a text runs past the end");
         std::string_view fixed;
-        if (!in.Take(kObjectFixedBlockSize, fixed) ||
-            !in.Take(static_cast<std::size_t>(lengths[7]), texts[7]) ||
-            !in.Take(static_cast<std::size_t>(lengths[8]), texts[8]))
-            return Status::Fail("damaged catalog: an object record runs past the end");
+        std::size_t offset = 0;
+        for (int i = 0; i < 9; ++i) {
+            if (i == 7) {
+                fixed = record.substr(offset, kObjectFixedBlockSize);
+                offset += kObjectFixedBlockSize;
+            }
+            texts[i] = record.substr(offset, static_cast<std::size_t>(lengths[i]));
+            offset += texts[i].size();
+        }
 
         const std::int32_t level = lengths[9];
         const bool first = Objects.empty();
-        if (!first && (level < 1 || static_cast<std::size_t>(level) > levels.size()))
-            return Status::Fail("damaged catalog: an object's level does not fit the tree");
+        if (first ? level != 0 : level < 1 || static_cast<std::size_t>(level) > levels.size())
+            return damaged("the object record's level (" + std::to_string(level) + ") does not fit the tree",
+                           at);
+        const std::uint8_t kindByte = static_cast<std::uint8_t>(fixed[18]);
+        if (!KnownKind(kindByte))
+            return damaged("the object record has an unknown kind (" + std::to_string(kindByte) + ")", at);
 
-        const auto kind = static_cast<TObjectKind>(static_cast<std::uint8_t>(fixed[18]));
+        const auto kind = static_cast<TObjectKind>(kindByte);
         PFileObject o = NewObject(texts[0], kind, kind != okFile);
         o->Size = ReadLE<std::int64_t>(fixed.data());
         o->Attributes = ReadLE<std::uint16_t>(fixed.data() + 8);
@@ -349,18 +443,11 @@ Status TCatalog::Parse(std::string_view header, std::string& body, const std::st
 
         if (first) {
             Objects.push_back(o);
-            levels.assign(1, o->Children ? o : nullptr);
-            if (!o->Children) levels.clear();
-            continue;
+        } else {
+            levels.resize(static_cast<std::size_t>(level));
+            AppendChild(levels.back(), o);
         }
-        PFileObject parent = levels[static_cast<std::size_t>(level - 1)];
-        AppendChild(parent, o);
-        if (o->Children) {
-            if (static_cast<std::size_t>(level) >= levels.size())
-                levels.push_back(o);
-            else
-                levels[static_cast<std::size_t>(level)] = o;
-        }
+        if (o->Children) levels.push_back(o);
     }
     for (PFileObject root : Objects)
         CompactTree(*root);

@@ -660,9 +660,17 @@ void TFSScanner::LeaveFolder(TWalk& walk)
 
 void TFSScanner::AddEntry(const char* name, TWalk& walk)
 {
-    const int dirFd = walk.Stack.back().Fd;
+    TFrame& frame = walk.Stack.back();
+    const int dirFd = frame.Fd;
     struct stat st {};
-    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return; // vanished
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
+        if (errno != EACCES && errno != EPERM) return; // vanished
+        // A folder that can be listed but not entered (read without search permission): none
+        // of its entries can be examined, so none is recorded.
+        NoteUnreadable(*frame.Folder, walk.Path, std::strerror(errno), TReadProblem::FolderNotOpened);
+        frame.Next = frame.Names.size();
+        return;
+    }
     if (S_ISLNK(st.st_mode)) {
         // A link is a file of its own, with the attributes of a plain file.
         st.st_mode = S_IFREG | (st.st_mode & 07777);
@@ -797,7 +805,18 @@ TArchiveCounters TFSScanner::RunArchiveStep(const std::string& fullPath, TFileOb
 {
     if (!ArchiveHook) return {};
     try {
-        return ArchiveHook(fullPath, file);
+        TArchiveCounters counters = ArchiveHook(fullPath, file);
+        if (counters.Dropped > 0)
+            NoteUnreadable(
+                file, fullPath,
+                counters.Dropped == 1
+                    ? std::string("1 entry lies past the limits of depth, path length or number of "
+                                  "entries and is left out")
+                    : std::to_string(counters.Dropped) +
+                          " entries lie past the limits of depth, path length or number of entries "
+                          "and are left out",
+                TReadProblem::FileNotRead);
+        return counters;
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {

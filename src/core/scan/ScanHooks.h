@@ -24,6 +24,9 @@ struct TArchiveCounters {
     std::int32_t Iso = 0;
     std::int32_t CompressedTar = 0;
     std::int32_t Cpio = 0;
+    // Entries of the archive that a limit left out (too deep, too long a path, too many): the
+    // scanner reports the archive as not read whole.
+    std::int32_t Dropped = 0;
 };
 
 // Runs for each accepted file (found in a folder or given directly) while DescActive is set,

@@ -35,11 +35,11 @@
 
 namespace dexorin {
 
-// A set of object kinds, one bit per TObjectKind.
+// A set of object kinds, one bit per TObjectKind; a value past the last kind has no bit.
 using TKindSet = std::uint32_t;
 [[nodiscard]] constexpr TKindSet KindBit(TObjectKind kind)
 {
-    return TKindSet{1} << static_cast<unsigned>(kind);
+    return kind <= okFile ? TKindSet{1} << static_cast<unsigned>(kind) : 0;
 }
 // What a search finds unless told otherwise: the files on the media, archives among them
 // (an archive is a file on its medium as well as a container of its entries).

@@ -163,6 +163,7 @@ Status TAtomicFile::Open(const std::string& target)
 {
     Discard();
     m_error.clear();
+    m_writeError = 0;
     m_direct = false;
     m_ownsFd = true;
     if (Status s = ResolveSymlinks(target, m_target); !s) return s;
@@ -217,6 +218,7 @@ Status TAtomicFile::OpenStandardOutput()
 {
     Discard();
     m_error.clear();
+    m_writeError = 0;
     m_target = "standard output";
     m_fd = ProgramOutputDescriptor();
     m_direct = true;
@@ -246,6 +248,7 @@ bool TAtomicFile::WriteAll(const char* p, std::size_t left)
     const TTransfer written = WriteFull(m_fd, p, left);
     if (written.Error == 0) return true;
     errno = written.Error;
+    m_writeError = written.Error;
     m_error = Reason("cannot write", m_direct || m_unnamed ? m_target : m_tempPath);
     return false;
 }

@@ -47,6 +47,9 @@ public:
 
     // The named temporary file, "" while writing to an unnamed one or directly.
     [[nodiscard]] const std::string& TemporaryPath() const { return m_tempPath; }
+    // The system's error of the first write that failed (EPIPE when the reader of a pipe went
+    // away), or 0.
+    [[nodiscard]] int WriteError() const { return m_writeError; }
 
 private:
     bool Flush();
@@ -57,6 +60,7 @@ private:
     std::string m_tempPath;
     std::string m_buffer;
     std::string m_error;
+    int m_writeError = 0;
     int m_fd = -1;
     bool m_unnamed = false; // m_fd is an O_TMPFILE file, linked into place by Commit
     bool m_direct = false;  // m_fd is the target itself

@@ -56,7 +56,10 @@ TDescriptorStreamBuf::~TDescriptorStreamBuf()
 
 bool TDescriptorStreamBuf::WriteAll(const char* text, std::size_t count)
 {
-    return WriteFull(m_fd, text, count).Error == 0;
+    const TTransfer written = WriteFull(m_fd, text, count);
+    if (written.Error == 0) return true;
+    if (m_error == 0) m_error = written.Error;
+    return false;
 }
 
 bool TDescriptorStreamBuf::Flush()

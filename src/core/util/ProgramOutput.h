@@ -25,13 +25,16 @@ namespace dexorin {
 [[nodiscard]] int ProgramOutputDescriptor();
 
 // A stream buffer writing to a descriptor, for std::cout after the move. A failed or short write
-// makes overflow and sync report failure, so the stream's state shows it.
+// makes overflow and sync report failure, so the stream's state shows it, and Error() tells why.
 class TDescriptorStreamBuf final : public std::streambuf {
 public:
     explicit TDescriptorStreamBuf(int fd);
     ~TDescriptorStreamBuf() override;
     TDescriptorStreamBuf(const TDescriptorStreamBuf&) = delete;
     TDescriptorStreamBuf& operator=(const TDescriptorStreamBuf&) = delete;
+
+    // The error of the first write that failed (ENOSPC for one that wrote nothing), or 0.
+    [[nodiscard]] int Error() const { return m_error; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -43,6 +46,7 @@ private:
     bool WriteAll(const char* text, std::size_t count);
 
     int m_fd;
+    int m_error = 0;
     std::array<char, 8192> m_buffer{};
 };
 

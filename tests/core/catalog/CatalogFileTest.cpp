@@ -209,12 +209,13 @@ TEST(CatalogFile, EncryptedBodyIsUnreadableAndHeaderStaysPlain)
     TCatalog c;
     EXPECT_FALSE(c.LoadFromFile(dir / "forged.zkc").ok());
     c.FreeRoots();
-    // Any other signature makes no catalog, whatever the body (see OnlyCatalogSignaturesAreRead).
+    // Any other signature is read as enciphered (see ForeignSignaturesAreReadAsEnciphered).
     std::string other = enc;
     other.replace(0, 5, "\x04????");
     Spit(dir / "other.zkc", other);
     TCatalog d;
-    EXPECT_FALSE(d.LoadFromFile(dir / "other.zkc").ok());
+    ASSERT_TRUE(d.LoadFromFile(dir / "other.zkc").ok());
+    ExpectSameTree(*s.root, *d.Root());
     d.FreeRoots();
 }
 
@@ -323,23 +324,68 @@ TEST(CatalogFile, MalformedFilesFailWithAReason)
     EXPECT_FALSE(missing.LoadFromFile(dir / "nope.zkc").ok());
 }
 
-TEST(CatalogFile, LevelStackEntriesAreReplacedNeverRemoved)
+TEST(CatalogFile, ARecordStepsBackToAnyContainerOfItsBranch)
 {
-    // root; A(1); B(2) under A; C(1); D(3) goes into the list last registered at level 2 (B's).
+    // root; A(1); B(2) under A; C(1); D(2) goes under C, E(1) back under the root.
     const std::string body = Record("root", okCatalog, 0) + Record("A", okFolder, 1) +
-                             Record("B", okFolder, 2) + Record("C", okFolder, 1) + Record("D", okFile, 3);
-    TempDir dir;
-    Spit(dir / "levels.zkc", Header() + "zkcnt!" + body);
+                             Record("B", okFolder, 2) + Record("C", okFolder, 1) + Record("D", okFile, 2) +
+                             Record("E", okFile, 1);
     TCatalog c;
-    ASSERT_TRUE(c.LoadFromFile(dir / "levels.zkc").ok());
+    ASSERT_TRUE(c.LoadFromMemory(Header() + "zkcnt!" + body, "levels").ok());
     PFileObject root = c.Root();
-    ASSERT_EQ(root->ChildCount(), 2u);
-    PFileObject b = (*(*root->Children)[0]->Children)[0];
-    ASSERT_EQ(b->Name(), "B");
-    ASSERT_EQ(b->ChildCount(), 1u);
-    EXPECT_EQ((*b->Children)[0]->Name(), "D");
-    EXPECT_EQ(c.Stats, (TCatalogStats{0, 1, 3, 0}));
+    ASSERT_EQ(root->ChildCount(), 3u);
+    EXPECT_EQ((*root->Children)[0]->ChildCount(), 1u);
+    PFileObject folderC = (*root->Children)[1];
+    ASSERT_EQ(folderC->Name(), "C");
+    ASSERT_EQ(folderC->ChildCount(), 1u);
+    EXPECT_EQ((*folderC->Children)[0]->Name(), "D");
+    EXPECT_EQ((*root->Children)[2]->Name(), "E");
+    EXPECT_EQ(c.Stats, (TCatalogStats{0, 2, 3, 0}));
     c.FreeRoots();
+}
+
+TEST(CatalogFile, DamagedStructuresAreRefusedWithTheRecordsPosition)
+{
+    // Each case: the records after the plug-in list; the last one is the damaged one.
+    auto kind = [](int value) { return static_cast<TObjectKind>(value); };
+    const std::string root = Record("root", okCatalog, 0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"kind 0", {root, Record("x", kind(0), 1)}},
+        {"kind 7", {root, Record("x", kind(7), 1)}},
+        {"kind 38", {root, Record("x", kind(38), 1)}},
+        {"kind 100", {root, Record("x", kind(100), 1)}},
+        {"a root of kind 255", {Record("root", kind(255), 0)}},
+        {"a level that jumps back past a file to a stale folder",
+         {root, Record("A", okFolder, 1), Record("B", okFolder, 2), Record("C", okFile, 1),
+          Record("D", okFile, 3)}},
+        {"a level that jumps back past a folder to a stale folder",
+         {root, Record("A", okFolder, 1), Record("B", okFolder, 2), Record("C", okFolder, 1),
+          Record("D", okFile, 3)}},
+        {"a level below a file", {root, Record("f", okFile, 1), Record("x", okFile, 2)}},
+        {"a first record at level 1", {Record("root", okCatalog, 1)}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = Header() + "zkcnt!";
+        for (std::size_t i = 0; i + 1 < c.records.size(); ++i)
+            bytes += c.records[i];
+        const std::string position = "byte " + std::to_string(bytes.size());
+        bytes += c.records.back();
+        TCatalog fromMemory;
+        const Status s = fromMemory.LoadFromMemory(bytes, "damaged");
+        EXPECT_FALSE(s.ok());
+        EXPECT_NE(s.message().find("damaged catalog"), std::string::npos) << s.message();
+        EXPECT_NE(s.message().find(position), std::string::npos) << s.message();
+        fromMemory.FreeRoots();
+        Spit(dir / "damaged.zkc", bytes);
+        TCatalog fromFile;
+        EXPECT_EQ(fromFile.LoadFromFile(dir / "damaged.zkc").message(), s.message());
+        fromFile.FreeRoots();
+    }
 }
 
 TEST(CatalogFile, EmptyInfoListIsStoredAsNone)
@@ -476,48 +522,63 @@ std::string RecordWith(std::string_view name, TObjectKind kind, std::int32_t lev
 }
 } // namespace
 
-TEST(CatalogFile, OnlyCatalogSignaturesAreRead)
+TEST(CatalogFile, ForeignSignaturesAreReadAsEnciphered)
 {
+    TempDir dir;
+    Saved s;
+    ASSERT_TRUE(s.catalog.SaveToFile(dir / "c.zke", *s.root, 5).ok());
+    const std::string enciphered = Slurp(dir / "c.zke");
+    const std::string plainBody = Header() + "zkcnt!" + Record("root", okCatalog, 0);
     struct Case {
         const char* what;
         std::string head;
-        bool loads;
     } cases[] = {
-        {"plain", "\x04zkc!", true},
-        {"encrypted signature with a plain body fails later, not here", "\x04zke!", false},
-        {"zeros", std::string(5, '\0'), false},
-        {"another signature", "\x04zkx!", false},
-        {"text", "hello", false},
+        {"encrypted signature", "\x04zke!"},
+        {"zeros", std::string(5, '\0')},
+        {"another signature", "\x04zkx!"},
+        {"text", "hello"},
     };
-    TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string bytes = Header() + "zkcnt!" + Record("root", okCatalog, 0);
+        std::string bytes = enciphered;
         bytes.replace(0, 5, c.head);
         Spit(dir / "c.zkc", bytes);
         TCatalog cat;
-        const Status s = cat.LoadFromFile(dir / "c.zkc");
-        EXPECT_EQ(s.ok(), c.loads) << s.message();
-        const bool refusedFromHeader = s.message().find("signature") != std::string::npos;
-        EXPECT_EQ(refusedFromHeader, c.head != "\x04zkc!" && c.head != "\x04zke!") << s.message();
-        EXPECT_EQ(cat.LoadFromMemory(bytes, "m").message(), s.message());
+        ASSERT_TRUE(cat.LoadFromFile(dir / "c.zkc").ok());
+        EXPECT_TRUE(cat.Encrypted);
+        ExpectSameTree(*s.root, *cat.Root());
+        cat.FreeRoots();
+
+        // A plain body under such a signature is deciphered to bytes that do not parse.
+        bytes = plainBody;
+        bytes.replace(0, 5, c.head);
+        Spit(dir / "c.zkc", bytes);
+        const Status plain = cat.LoadFromFile(dir / "c.zkc");
+        EXPECT_FALSE(plain.ok());
+        EXPECT_NE(plain.message().find("damaged catalog"), std::string::npos) << plain.message();
+        EXPECT_EQ(cat.LoadFromMemory(bytes, "m").message(), plain.message());
         cat.FreeRoots();
     }
 }
 
-TEST(CatalogFile, LargeFileThatIsNoCatalogIsRefusedFromItsHeader)
+TEST(CatalogFile, LargeFileThatIsNoCatalogFailsAtItsFirstBytes)
 {
-    // 2 GiB of zeros without any data blocks: reading it whole would take seconds and as much
-    // memory; the header alone tells that it is no catalog.
+    // 1 GiB of zeros without any data blocks: its header has no plain signature, so the body is
+    // deciphered, and it is deciphered and parsed as it is read: the first record that does not
+    // parse ends the load long before the file would be read whole.
     TempDir dir;
     const std::string path = dir / "zeros.zkc";
     Spit(path, "");
-    if (::truncate(path.c_str(), std::int64_t{2} << 30) != 0)
+    if (::truncate(path.c_str(), std::int64_t{1} << 30) != 0)
         GTEST_SKIP() << "cannot make a sparse file here";
     TCatalog cat;
+    const auto start = std::chrono::steady_clock::now();
     const Status s = cat.LoadFromFile(path);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(s.ok());
-    EXPECT_NE(s.message().find("signature"), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("damaged catalog"), std::string::npos) << s.message();
+    EXPECT_LT(elapsed, std::chrono::seconds(5)); // reading and deciphering it whole takes far longer
+    cat.FreeRoots();
 }
 
 TEST(CatalogFile, FifoIsRefusedWithoutWaitingForAWriter)

@@ -477,6 +477,25 @@ TEST(FSScanner, DestroyingARunningScannerStopsIt)
     }
 }
 
+TEST(FSScanner, AFolderThatCanBeListedButNotEnteredIsMarkedAndReported)
+{
+    if (TempTree::RunningAsRoot()) GTEST_SKIP() << "root enters folders without the search permission";
+    TempTree tree;
+    tree.File("listed/a.txt", "abc").File("listed/inner/b.txt", "de").Mode("listed", 0644);
+    ScanFixture s;
+    s.scanner.Paths = {tree.Root()};
+    s.scanner.Run();
+    const PFileObject listed = Child(&s.Top(), "listed");
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->ChildCount(), 0u);
+    EXPECT_EQ(listed->ReadProblem(), TReadProblem::FolderNotOpened);
+    EXPECT_EQ(s.scanner.Statistics.UnreadableCount, 1);
+    ASSERT_EQ(s.scanner.Unreadable.size(), 1u);
+    EXPECT_EQ(s.scanner.Unreadable[0].Path, tree.Path("listed"));
+    EXPECT_EQ(s.scanner.Unreadable[0].Reason, std::strerror(EACCES));
+    EXPECT_TRUE(s.scanner.Unreadable[0].Folder);
+}
+
 TEST(FSScanner, UnreadableFoldersAndFilesAreRecordedMarkedAndReported)
 {
     if (TempTree::RunningAsRoot()) GTEST_SKIP() << "root reads folders and files of mode 000";

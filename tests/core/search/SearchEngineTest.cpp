@@ -142,6 +142,17 @@ TEST_F(SearchTreeTest, KindsChooseWhatIsFound)
     }
 }
 
+TEST_F(SearchTreeTest, ObjectsOfKindsThatDoNotExistAreNeverFound)
+{
+    // Kinds past the last one name no bit, whatever kinds are asked for.
+    PFileObject disk = b.Root()->Children->at(0);
+    TreeBuilder::Add(disk, "kind38", static_cast<TObjectKind>(38));
+    TreeBuilder::Add(disk, "kind100", static_cast<TObjectKind>(100));
+    const TSearchOutcome out = Search("kind*", true, "My Catalog", {}, false, ~TKindSet{0});
+    EXPECT_EQ(out.End, TSearchEnd::Complete);
+    EXPECT_EQ(Names(out.Results), std::vector<std::string>{});
+}
+
 TEST_F(SearchTreeTest, ResultsSortByPathAndLoseRemovedObjects)
 {
     TSearchOutcome out = Search("", true, "My Catalog", {}, false, KindBit(okFile));

@@ -6,6 +6,9 @@
 #include "core/util/Dates.h"
 #include "core/util/Format.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace dexorin {
 
 namespace {
@@ -95,6 +98,7 @@ TArchiveCounters TArchiveInterface::Browse(const std::string& fullPath, TFileObj
         ListWithPlugins(fullPath, placer);
     }
     if (!entries.empty()) BecomeArchive(file, entries);
+    counters.Dropped = static_cast<std::int32_t>(std::min<std::size_t>(placer.Dropped(), INT32_MAX));
     m_totals.Zip += counters.Zip;
     m_totals.Rar += counters.Rar;
     m_totals.Tar += counters.Tar;

@@ -32,10 +32,16 @@ void TEntryPlacer::SetSeparators(std::string_view separators)
 
 bool TEntryPlacer::AddFile(std::string_view path, std::int64_t size, std::uint16_t attributes, double date)
 {
-    if (Full()) return false;
+    if (Full()) {
+        ++m_dropped;
+        return false;
+    }
     if (!path.empty() && IsSeparator(path.back())) return AddDirectory(path);
     ++m_offered;
-    if (path.size() > kMaxPathLength) return true;
+    if (path.size() > kMaxPathLength) {
+        ++m_dropped;
+        return true;
+    }
 
     std::size_t nameStart = path.size();
     while (nameStart > 0 && !IsSeparator(path[nameStart - 1]))
@@ -45,7 +51,10 @@ bool TEntryPlacer::AddFile(std::string_view path, std::int64_t size, std::uint16
 
     PFileObject folder = nullptr;
     TObjectList* list = FolderList(path.substr(0, nameStart), folder);
-    if (!list) return true;
+    if (!list) {
+        ++m_dropped;
+        return true;
+    }
     PFileObject file = NewObject(name, okFile, false);
     file->Size = size < 0 ? 0 : size;
     file->Attributes = attributes;
@@ -61,11 +70,13 @@ bool TEntryPlacer::AddFile(std::string_view path, std::int64_t size, std::uint16
 
 bool TEntryPlacer::AddDirectory(std::string_view path)
 {
-    if (Full()) return false;
+    if (Full()) {
+        ++m_dropped;
+        return false;
+    }
     ++m_offered;
-    if (path.size() > kMaxPathLength) return true;
     PFileObject folder = nullptr;
-    (void)FolderList(path, folder);
+    if (path.size() > kMaxPathLength || !FolderList(path, folder)) ++m_dropped;
     return true;
 }
 

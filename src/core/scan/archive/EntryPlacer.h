@@ -9,8 +9,9 @@
 // out of the archive just loses its climb). Folders are matched by name ignoring ASCII case;
 // only folders match, so a file and a folder of the same name may stand side by side.
 //
-// Limits for hostile archives (entries past them are dropped, listing stops at the first):
-// kMaxEntries offered entries, kMaxPathLength bytes of path and kMaxDepth components.
+// Limits for hostile archives (entries past them are dropped and counted in Dropped(), listing
+// stops at the first): kMaxEntries offered entries, kMaxPathLength bytes of path and kMaxDepth
+// components.
 
 #include "core/catalog/FileObject.h"
 
@@ -50,6 +51,8 @@ public:
     // Entries offered so far (placed or dropped).
     [[nodiscard]] std::size_t Offered() const { return m_offered; }
     [[nodiscard]] bool Full() const { return m_offered >= m_maxEntries; }
+    // Entries a limit left out: too long a path, too deep a folder, or offered once Full().
+    [[nodiscard]] std::size_t Dropped() const { return m_dropped; }
 
 private:
     // The Children list of the folder reached by the components of folderPart, made on demand;
@@ -66,6 +69,7 @@ private:
     double m_folderDate;
     std::size_t m_maxEntries;
     std::size_t m_offered = 0;
+    std::size_t m_dropped = 0;
     // Folders by (parent, upper-cased name): keeps placing linear in the number of entries when
     // one folder holds many sub-folders.
     std::unordered_map<std::string, PFileObject> m_folders;

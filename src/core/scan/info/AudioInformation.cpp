@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <taglib/aifffile.h>
@@ -307,8 +308,49 @@ TAudioFormat OggCodec(TagLib::IOStream* stream)
     return TAudioFormat::OggVorbis;
 }
 
-std::optional<TAudioInfo> ReadStream(TagLib::IOStream* stream, TAudioFormat format)
+// What one file may cost the audio step at most: TagLib searches some files for their next frame
+// up to their end (an MP3 whose tag is followed by zeros or damage), which for a large file never
+// ends. It searches in small reads, so those are counted: past their budget, or past the deadline,
+// the file reads as ended. A large read is a tag or a cover picture of the size the file states,
+// taken whole.
+class TBoundedStream final : public TagLib::IOStream {
+public:
+    explicit TBoundedStream(TagLib::IOStream& whole) : m_whole(whole) {}
+    [[nodiscard]] TagLib::FileName name() const override { return m_whole.name(); }
+    TagLib::ByteVector readBlock(unsigned long length) override
+    {
+        const bool small = length <= kSmallRead;
+        if ((small && m_searched >= kSearchBudget) || std::chrono::steady_clock::now() >= m_deadline)
+            return {};
+        TagLib::ByteVector data = m_whole.readBlock(length);
+        if (small) m_searched += data.size();
+        return data;
+    }
+    // Reading only: nothing is ever written.
+    void writeBlock(const TagLib::ByteVector&) override {}
+    void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
+    void removeBlock(unsigned long, unsigned long) override {}
+    void truncate(long) override {}
+    [[nodiscard]] bool readOnly() const override { return true; }
+    [[nodiscard]] bool isOpen() const override { return m_whole.isOpen(); }
+    void seek(long offset, Position p) override { m_whole.seek(offset, p); }
+    void clear() override { m_whole.clear(); }
+    [[nodiscard]] long tell() const override { return m_whole.tell(); }
+    long length() override { return m_whole.length(); }
+
+private:
+    static constexpr unsigned long kSmallRead = 64ul << 10;
+    static constexpr unsigned long kSearchBudget = 8ul << 20;
+    TagLib::IOStream& m_whole;
+    unsigned long m_searched = 0;
+    std::chrono::steady_clock::time_point m_deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(10);
+};
+
+std::optional<TAudioInfo> ReadStream(TagLib::IOStream* whole, TAudioFormat format)
 {
+    TBoundedStream bounded(*whole);
+    TagLib::IOStream* stream = &bounded;
     SilenceTagLib();
     try {
         switch (format) {

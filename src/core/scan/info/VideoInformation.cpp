@@ -2,6 +2,8 @@
 
 #include "core/scan/info/InfoValues.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -21,6 +23,14 @@ namespace {
 constexpr int kIoBufferSize = 32 * 1024;
 constexpr const char* kProbeSize = "65536";
 constexpr const char* kAnalyzeMicroseconds = "0";
+// What one file may cost at most, whatever its demuxer does: a demuxer that searches for its
+// next packet reads on through a file that never gives one (zeros, damage) up to its end. The
+// headers, the probe and the look at the file's end for its length fit well within these.
+constexpr std::uint64_t kReadBudget = std::uint64_t{16} << 20;
+constexpr auto kTimeBudget = std::chrono::seconds(10);
+// MPEG-1 and MPEG-2 video headers state this rate (0x3FFFF units of 400 bit/s) for a variable
+// bit rate: it is no rate.
+constexpr std::int64_t kVariableBitrateMarker = std::int64_t{0x3FFFF} * 400;
 
 // libavformat reports damaged files on stderr; a scan of thousands of files must stay quiet.
 void SilenceLibav()
@@ -52,19 +62,36 @@ const char* DemuxerName(TVideoContainer container)
 }
 
 // libavformat reads through the source: the descriptor checked to be a regular file, or memory.
+// Past the read budget or the deadline the file ends, for the demuxer as for the probe.
 struct TReader {
     TByteSource& Source;
     std::uint64_t Position = 0;
+    std::uint64_t Read = 0;
+    std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::now() + kTimeBudget;
+    [[nodiscard]] bool Spent() const
+    {
+        return Read >= kReadBudget || std::chrono::steady_clock::now() >= Deadline;
+    }
 };
 
 int ReadPacket(void* opaque, std::uint8_t* buffer, int size)
 {
     auto& reader = *static_cast<TReader*>(opaque);
-    if (size <= 0) return AVERROR_EOF;
-    const std::size_t got = reader.Source.ReadAt(reader.Position, {buffer, static_cast<std::size_t>(size)});
+    if (size <= 0 || reader.Spent()) return AVERROR_EOF;
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(size), kReadBudget - reader.Read));
+    const std::size_t got = reader.Source.ReadAt(reader.Position, {buffer, wanted});
     if (got == 0) return AVERROR_EOF;
     reader.Position += got;
+    reader.Read += got;
     return static_cast<int>(got);
+}
+
+// Polled by libavformat's own loops (finding stream information), which may go on without
+// reading.
+int Interrupted(void* opaque)
+{
+    return static_cast<const TReader*>(opaque)->Spent() ? 1 : 0;
 }
 
 std::int64_t Seek(void* opaque, std::int64_t offset, int whence)
@@ -108,8 +135,16 @@ struct TIoCloser {
     }
 };
 
+bool IsVariableBitrateMarker(const AVStream& stream)
+{
+    return (stream.codecpar->codec_id == AV_CODEC_ID_MPEG1VIDEO ||
+            stream.codecpar->codec_id == AV_CODEC_ID_MPEG2VIDEO) &&
+           stream.codecpar->bit_rate == kVariableBitrateMarker;
+}
+
 std::int64_t StatedBitrate(const AVStream& stream)
 {
+    if (IsVariableBitrateMarker(stream)) return 0;
     if (stream.codecpar->bit_rate > 0) return stream.codecpar->bit_rate;
     // Matroska muxers keep per-track statistics as tags.
     for (const char* key : {"BPS", "BPS-eng"})
@@ -122,6 +157,9 @@ std::int64_t StatedBitrate(const AVStream& stream)
 
 double DurationSeconds(const AVFormatContext& context, const AVStream& video)
 {
+    // A length libavformat worked out from the variable-rate marker is no length.
+    if (context.duration_estimation_method == AVFMT_DURATION_FROM_BITRATE && IsVariableBitrateMarker(video))
+        return 0;
     if (context.duration != AV_NOPTS_VALUE && context.duration > 0)
         return static_cast<double>(context.duration) / AV_TIME_BASE;
     if (video.duration != AV_NOPTS_VALUE && video.duration > 0)
@@ -164,12 +202,15 @@ TAviInfo Describe(const AVFormatContext& context, std::uint64_t fileSize)
     }
     TAviInfo info;
     if (!video) return info;
-    info.Duration = DurationText(DurationSeconds(context, *video));
+    // A length that is not known stays empty rather than showing as zero.
+    const double seconds = DurationSeconds(context, *video);
+    if (seconds > 0) info.Duration = DurationText(seconds);
     info.VideoCodec = avcodec_get_name(video->codecpar->codec_id);
     std::int64_t bitrate = StatedBitrate(*video);
-    // The container's total rate, else the file's size over its length.
-    std::int64_t total = context.bit_rate;
-    const double seconds = DurationSeconds(context, *video);
+    // The container's total rate, else the file's size over its length. A total that libavformat
+    // added up from the streams' stated rates holds the variable-rate marker when the video's
+    // rate is that marker, so it is not taken then.
+    std::int64_t total = IsVariableBitrateMarker(*video) ? 0 : context.bit_rate;
     if (total <= 0 && seconds > 0)
         total = static_cast<std::int64_t>(static_cast<double>(fileSize) * 8.0 / seconds);
     if (bitrate <= 0 && total > audioBitrate) bitrate = total - audioBitrate;
@@ -215,8 +256,11 @@ std::optional<TAviInfo> ReadVideoInformation(TVideoContainer container, TByteSou
     if (!raw) return std::nullopt;
     raw->pb = io.get();
     raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    raw->interrupt_callback.callback = Interrupted;
+    raw->interrupt_callback.opaque = &reader;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "probesize", kProbeSize, 0);
+    av_dict_set(&options, "format_probesize", kProbeSize, 0);
     av_dict_set(&options, "analyzeduration", kAnalyzeMicroseconds, 0);
     // On failure libavformat frees the context itself.
     const int opened = avformat_open_input(&raw, nullptr, format, &options);

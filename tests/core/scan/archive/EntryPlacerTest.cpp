@@ -94,8 +94,11 @@ TEST(EntryPlacer, HostilePathsAreBounded)
     EXPECT_TRUE(placer.AddFile(deep + "too-deep", 1, faArchive, 0));
     EXPECT_TRUE(placer.AddFile(std::string(TEntryPlacer::kMaxPathLength + 1, 'n'), 1, faArchive, 0));
     EXPECT_TRUE(placer.AddFile("x", -5, faArchive, 0)); // a negative size is no size
+    EXPECT_TRUE(placer.AddDirectory(deep));
+    EXPECT_TRUE(placer.AddDirectory(std::string(TEntryPlacer::kMaxPathLength + 1, 'n') + "/"));
     EXPECT_EQ(TreeText(*root), "x:0");
-    EXPECT_EQ(placer.Offered(), 3u);
+    EXPECT_EQ(placer.Offered(), 5u);
+    EXPECT_EQ(placer.Dropped(), 4u); // all but x
     FreeObjectTree(root);
 }
 
@@ -109,6 +112,7 @@ TEST(EntryPlacer, StopsAtTheEntryLimit)
     EXPECT_EQ(accepted, 1000u);
     EXPECT_EQ(root->Children->size(), 501u); // 500 files and the one folder
     EXPECT_FALSE(placer.AddDirectory("d/"));
+    EXPECT_EQ(placer.Dropped(), 2u); // the two offered past the limit
     FreeObjectTree(root);
 }
 

@@ -7,7 +7,12 @@
 #include "core/scan/info/VideoInformation.h"
 #include "tests/core/scan/info/InfoTestSupport.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace dexorin {
 namespace {
@@ -218,6 +223,54 @@ TEST(MediaFormats, VideoThatIsNotItsContainerStoresNothing)
     const auto m4a = Extract(folder.CopyAs("tagged.m4a", "sound.mp4"));
     EXPECT_EQ(m4a.Info, Values{});
     EXPECT_EQ(m4a.Video, 0);
+}
+
+TEST(MediaFormats, HugeFilesThatAreNoMediaEndWithinSeconds)
+{
+    // 1 TB without data blocks: zeros under the names of containers whose demuxers search for
+    // their next packet, a recording cut short by zeros, and an MP3 whose tag is followed by
+    // zeros, in which the audio reader searches for a frame. Reading any of them whole never ends.
+    test::TempFolder folder;
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
+        {"zeros.ts", {}},
+        {"zeros.mpg", {}},
+        {"zeros.flv", {}},
+        {"cut.ts", test::FixtureBytes("mpeg2-mp2.ts")},
+        {"tag-then-zeros.mp3", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}}, // an empty ID3v2 tag
+    };
+    for (const auto& [name, head] : files) {
+        SCOPED_TRACE(name);
+        const std::string path = (folder.Path() / name).string();
+        test::WriteBytes(path, head);
+        if (::truncate(path.c_str(), std::int64_t{1} << 40) != 0)
+            GTEST_SKIP() << "cannot make a sparse file here: " << std::strerror(errno);
+        const auto start = std::chrono::steady_clock::now();
+        const auto got = Extract(path);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        if (name != "cut.ts") {
+            EXPECT_EQ(got.Info, Values{});
+        }
+    }
+}
+
+TEST(MediaFormats, VideoValuesThatAreNotKnownAreLeftEmpty)
+{
+    // One MPEG-1 frame in a program stream, its time stamp taken out (the PES header's five PTS
+    // bytes become stuffing and the no-time-stamp mark): nothing tells its length. Its sequence
+    // header's bit rate field holds the variable-bit-rate marker (0x3FFFF units of 400 bit/s),
+    // which is no rate either, so no length can be worked out from it.
+    std::vector<std::uint8_t> bytes = test::FixtureBytes("mpeg1.mpg");
+    const std::vector<std::uint8_t> videoPacket = {0, 0, 1, 0xE0};
+    const auto packet = std::search(bytes.begin(), bytes.end(), videoPacket.begin(), videoPacket.end());
+    ASSERT_NE(packet, bytes.end());
+    const auto header = packet + 6;
+    ASSERT_EQ(*header & 0xF0, 0x20); // a PTS and no DTS
+    const std::vector<std::uint8_t> untimed = {0xFF, 0xFF, 0xFF, 0xFF, 0x0F};
+    std::copy(untimed.begin(), untimed.end(), header);
+    test::TempFolder folder;
+    test::WriteBytes(folder.Path() / "untimed.mpg", bytes);
+    EXPECT_EQ(Extract((folder.Path() / "untimed.mpg").string()).Info,
+              (Values{{"012", "mpeg1video"}, {"014", "16"}, {"015", "16"}}));
 }
 
 TEST(MediaFormats, WebpHeicAndAvifSizesAndExif)
