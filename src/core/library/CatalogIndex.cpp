@@ -2,6 +2,7 @@
 
 #include "core/search/DateText.h"
 #include "core/util/AtomicFile.h"
+#include "core/util/FileIo.h"
 
 #include <algorithm>
 #include <cstring>
