@@ -2,6 +2,7 @@
 
 #include "core/util/Dates.h"
 #include "core/util/Format.h"
+#include "core/util/Unicode.h"
 
 #include <cstdio>
 #include <ctime>
@@ -57,7 +58,7 @@ std::string OneLine(std::string_view text)
             ++i;
             continue;
         }
-        const std::size_t n = SequenceLength(text, i);
+        const std::size_t n = Utf8SequenceLength(text, i);
         if (n == 2 || n == 3) {
             const char32_t c = CodePoint(text, i, n);
             if (c >= 0x80 && c <= 0x9F) { // C1 controls, which terminals may obey as well

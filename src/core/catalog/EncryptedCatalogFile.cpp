@@ -386,8 +386,9 @@ Status TCatalog::LoadPasswordEncrypted(std::string_view header, const TSealedSou
     }
     // What was sealed is a plain catalog file; anything else would be deciphered as a ".zke".
     if (plainHeader.compare(0, 5, std::string("\x04") + kPlainSignature) != 0) return Refused();
-    std::string_view rest = body;
-    if (Status parsed = Parse(plainHeader, body.size(), BodyInMemory(rest), fileName); !parsed) return parsed;
+    std::string_view unread = body;
+    if (Status parsed = Parse(plainHeader, body.size(), BodyInMemory(unread), fileName); !parsed)
+        return parsed;
     Kind = TCatalogKind::PasswordEncrypted;
     Encrypted = false;
     m_secrets.Key = std::move(secrets.Key);

@@ -83,9 +83,7 @@ std::vector<std::uint16_t> Utf8ToUtf16(std::string_view text)
     return out;
 }
 
-namespace {
-// The length of the sequence at text[i], or 0 when it is not well-formed.
-std::size_t SequenceLength(std::string_view text, std::size_t i)
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
 {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t length = 0;
@@ -111,12 +109,11 @@ std::size_t SequenceLength(std::string_view text, std::size_t i)
         if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
     return length;
 }
-} // namespace
 
 bool IsValidUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = SequenceLength(text, i);
+        const std::size_t length = Utf8SequenceLength(text, i);
         if (length == 0) return false;
         i += length;
     }

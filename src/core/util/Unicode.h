@@ -24,5 +24,7 @@ void AppendUtf8(std::string& out, char32_t cp);
 [[nodiscard]] std::vector<std::uint16_t> Utf8ToUtf16(std::string_view text);
 // True when text is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 [[nodiscard]] bool IsValidUtf8(std::string_view text);
+// The length of the UTF-8 sequence at text[i] (1 to 4), or 0 when it is not well-formed there.
+[[nodiscard]] std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
 
 } // namespace dexorin
