@@ -3,6 +3,7 @@
 // costs, except where the default costs themselves are checked.
 #include "core/catalog/Catalog.h"
 #include "core/util/AtomicFile.h"
+#include "core/util/FileIo.h"
 
 #include <cstring>
 #include <filesystem>

@@ -5,6 +5,7 @@
 #include "core/browse/CatalogTree.h"
 #include "core/browse/Editing.h"
 #include "core/util/AtomicFile.h"
+#include "core/util/FileIo.h"
 #include "tests/support/TempTree.h"
 
 #include <deque>
