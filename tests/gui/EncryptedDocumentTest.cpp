@@ -2,6 +2,7 @@
 // wrong one, a cancel that leaves nothing open, Save As with a new password, files the
 // command-line tool reads, and the password dialog itself.
 
+#include "core/document/DocumentController.h"
 #include "gui/Prompter.h"
 #include "gui/dialogs/CatalogInfoDialog.h"
 #include "gui/dialogs/FilePasswordDialog.h"
