@@ -1,8 +1,9 @@
 #include "cli/TestSeams.h"
 
+#include "core/util/FileIo.h"
+
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace dexorin::cli {
@@ -11,8 +12,9 @@ namespace dexorin::cli {
 namespace {
 std::string ProcFile(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    (void)ReadWholeFile(path, text); // what the process shows, or nothing
+    return text;
 }
 
 void CopyProcessView()
