@@ -20,6 +20,7 @@ ALLOWED = {
     "core/scan": CORE_BASE | {"core/catalog", "platform"},
     "core/scan/info": CORE_BASE | {"core/catalog", "core/scan"},
     "core/scan/archive": CORE_BASE | {"core/catalog", "core/scan"},
+    "core/scan/media": CORE_BASE | {"core/catalog", "core/scan", "core/scan/info"},
     "core/scan/pipeline": CORE_BASE
     | {"core/catalog", "core/scan", "core/scan/info", "core/scan/archive", "platform"},
     "core/settings": CORE_BASE | {"core/catalog", "core/scan", "platform"},
