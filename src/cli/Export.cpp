@@ -1,12 +1,10 @@
 #include "cli/Export.h"
 
-#include "cli/Text.h"
+#include "cli/ExportWriter.h"
 #include "core/scan/info/InfoNames.h"
 #include "core/util/Text.h"
 #include "core/util/Unicode.h"
 
-#include <cstdio>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
 
@@ -16,37 +14,55 @@ namespace {
 // A hostile catalog may hold millions of distinct keys; labels are for the usual few hundred.
 constexpr std::size_t kMaxLabelledKeys = 100000;
 
-std::string Quoted(std::string_view utf8)
+// A catalog text by the rule of JsonText.
+void WriteJsonText(TExportWriter& out, std::string_view text)
 {
-    return nlohmann::json(std::string(utf8)).dump();
+    if (IsValidUtf8(text)) {
+        out.JsonString(text);
+        return;
+    }
+    out << "{\"base64\":\"" << Base64Encode(text) << "\"}";
 }
 
-std::string DoubleText(double value)
+void WriteJsonKey(TExportWriter& out, std::string_view key)
 {
-    return nlohmann::json(value).dump(); // shortest text that reads back as the same double
+    if (IsValidUtf8(key) && !key.starts_with("base64:")) {
+        out.JsonString(key);
+        return;
+    }
+    out << "\"base64:" << Base64Encode(key) << '"';
 }
 
-void Field(std::ostream& out, std::string_view name, const std::string& jsonValue)
+// ,"name": before a value the caller writes; names are plain ASCII.
+TExportWriter& Field(TExportWriter& out, std::string_view name)
 {
-    out << ',' << Quoted(name) << ':' << jsonValue;
+    return out << ",\"" << name << "\":";
 }
 
-void WriteVolumeFields(std::ostream& out, const TFileObject& o)
+void TextField(TExportWriter& out, std::string_view name, std::string_view text)
 {
-    if (!o.VolumeLabel().empty()) Field(out, "volume_label", JsonText(o.VolumeLabel()));
-    if (!o.SerialNumber().empty()) Field(out, "serial_number", JsonText(o.SerialNumber()));
-    if (!o.FileSystem().empty()) Field(out, "file_system", JsonText(o.FileSystem()));
-    if (o.DriveType() != 0) Field(out, "drive_type", std::to_string(o.DriveType()));
-    if (o.DiskSize() != 0) Field(out, "disk_size", std::to_string(o.DiskSize()));
-    if (o.DiskFree() != 0) Field(out, "disk_free", std::to_string(o.DiskFree()));
+    WriteJsonText(Field(out, name), text);
 }
 
-void WriteInfo(std::ostream& out, const TFileObject& o, std::set<std::string>& keys)
+void WriteVolumeFields(TExportWriter& out, const TFileObject& o)
+{
+    if (!o.VolumeLabel().empty()) TextField(out, "volume_label", o.VolumeLabel());
+    if (!o.SerialNumber().empty()) TextField(out, "serial_number", o.SerialNumber());
+    if (!o.FileSystem().empty()) TextField(out, "file_system", o.FileSystem());
+    if (o.DriveType() != 0) Field(out, "drive_type") << o.DriveType();
+    if (o.DiskSize() != 0) Field(out, "disk_size") << o.DiskSize();
+    if (o.DiskFree() != 0) Field(out, "disk_free") << o.DiskFree();
+}
+
+void WriteInfo(TExportWriter& out, const TFileObject& o, std::set<std::string>& keys)
 {
     out << ",\"info\":{";
     bool first = true;
     for (const TInfoValue& v : o.Info()) {
-        out << (first ? "" : ",") << JsonKey(v.Key) << ':' << JsonText(v.Value);
+        if (!first) out << ',';
+        WriteJsonKey(out, v.Key);
+        out << ':';
+        WriteJsonText(out, v.Value);
         first = false;
         if (keys.size() < kMaxLabelledKeys) keys.emplace(v.Key);
     }
@@ -54,25 +70,27 @@ void WriteInfo(std::ostream& out, const TFileObject& o, std::set<std::string>& k
 }
 
 // Everything of the object up to (not including) its children.
-void WriteObjectFields(std::ostream& out, const TFileObject& o, std::set<std::string>& keys)
+void WriteObjectFields(TExportWriter& out, const TFileObject& o, std::set<std::string>& keys)
 {
-    out << "{\"kind\":" << Quoted(KindName(o.Kind));
-    Field(out, "name", JsonText(o.Name()));
-    Field(out, "display_name", JsonText(o.DisplayName()));
-    Field(out, "path", JsonText(o.Path()));
-    Field(out, "size", std::to_string(o.Size));
-    Field(out, "date", Quoted(IsoDateText(o.Date)));
-    Field(out, "date_ole", DoubleText(o.Date));
-    Field(out, "attributes", std::to_string(o.Attributes));
-    Field(out, "in_archive", o.InArchive ? "true" : "false");
-    Field(out, "comment", JsonText(o.Comment()));
-    Field(out, "bookmark", JsonText(o.Bookmark()));
+    out << "{\"kind\":\"" << KindName(o.Kind) << '"';
+    TextField(out, "name", o.Name());
+    TextField(out, "display_name", o.DisplayName());
+    TextField(out, "path", o.Path());
+    Field(out, "size") << o.Size;
+    Field(out, "date") << '"';
+    out.IsoDate(o.Date);
+    out << '"';
+    Field(out, "date_ole").JsonNumber(o.Date);
+    Field(out, "attributes") << o.Attributes;
+    Field(out, "in_archive") << (o.InArchive ? "true" : "false");
+    TextField(out, "comment", o.Comment());
+    TextField(out, "bookmark", o.Bookmark());
     WriteVolumeFields(out, o);
     WriteInfo(out, o, keys);
 }
 
 // Pre-order walk without recursion: a hostile catalog may nest deeper than the stack allows.
-void WriteTree(std::ostream& out, const TFileObject& root, std::set<std::string>& keys)
+void WriteTree(TExportWriter& out, const TFileObject& root, std::set<std::string>& keys)
 {
     struct Frame {
         const TFileObject* Object;
@@ -104,117 +122,124 @@ void WriteTree(std::ostream& out, const TFileObject& root, std::set<std::string>
 
 // What each Info key that occurs means to a reader: "003": {"label": "Duration", "name":
 // "audio.duration"}; a plug-in's field is labelled "plugin.wdx:Field".
-void WriteInfoLabels(std::ostream& out, const std::set<std::string>& keys)
+void WriteInfoLabels(TExportWriter& out, const std::set<std::string>& keys)
 {
     out << ",\n\"info_labels\":{";
     bool first = true;
     for (const std::string& key : keys) {
-        out << (first ? "" : ",") << JsonKey(key) << ":{\"label\":" << JsonText(InfoKeyLabel(key))
-            << ",\"name\":" << JsonText(InfoKeyName(key)) << '}';
+        if (!first) out << ',';
+        WriteJsonKey(out, key);
+        out << ":{\"label\":";
+        WriteJsonText(out, InfoKeyLabel(key));
+        out << ",\"name\":";
+        WriteJsonText(out, InfoKeyName(key));
+        out << '}';
         first = false;
     }
     out << '}';
 }
 
-void WritePlugins(std::ostream& out, const TCatalog& catalog)
+void WritePlugins(TExportWriter& out, const TCatalog& catalog)
 {
     out << ",\"plugins\":[";
     for (std::size_t i = 0; i < catalog.PluginList.size(); ++i) {
         const TPluginEntry& p = catalog.PluginList[i];
-        out << (i ? "," : "") << "{\"name\":" << JsonText(p.Name) << ",\"fields\":[";
+        out << (i ? "," : "") << "{\"name\":";
+        WriteJsonText(out, p.Name);
+        out << ",\"fields\":[";
         for (std::size_t k = 0; k < p.Fields.size(); ++k) {
             const TPluginEntry& f = p.Fields[k];
-            out << (k ? "," : "") << "{\"name\":" << JsonText(f.Name) << ",\"key\":" << JsonText(f.Key)
-                << ",\"type\":" << static_cast<int>(f.FieldType) << ",\"id\":" << f.Id << '}';
+            out << (k ? "," : "") << "{\"name\":";
+            WriteJsonText(out, f.Name);
+            out << ",\"key\":";
+            WriteJsonText(out, f.Key);
+            out << ",\"type\":" << static_cast<int>(f.FieldType) << ",\"id\":" << f.Id << '}';
         }
         out << "]}";
     }
     out << ']';
 }
 
-void WriteBookmarks(std::ostream& out, const TCatalog& catalog)
+void WriteBookmarks(TExportWriter& out, const TCatalog& catalog)
 {
     out << ",\"bookmarks\":[";
     for (std::size_t i = 0; i < catalog.Bookmarks.size(); ++i) {
         const std::string& line = catalog.Bookmarks[i];
         const std::size_t eq = line.find('=');
-        out << (i ? "," : "") << "{\"name\":" << JsonText(std::string_view(line).substr(0, eq))
-            << ",\"path\":" << JsonText(eq == std::string::npos ? "" : std::string_view(line).substr(eq + 1))
-            << '}';
+        out << (i ? "," : "") << "{\"name\":";
+        WriteJsonText(out, std::string_view(line).substr(0, eq));
+        out << ",\"path\":";
+        WriteJsonText(out, eq == std::string::npos ? "" : std::string_view(line).substr(eq + 1));
+        out << '}';
     }
     out << ']';
 }
 
-std::string CsvCell(std::string_view text)
+// The info cell: "key=value" lines joined by LF, each side with backslash, CR and LF escaped.
+void InfoCell(const TFileObject& o, std::string& cell)
 {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + '"';
-}
-
-std::string InfoCell(const TFileObject& o)
-{
-    std::string cell;
+    cell.clear();
+    const auto escaped = [&cell](std::string_view text) {
+        for (char c : text) {
+            if (c == '\\')
+                cell += "\\\\";
+            else if (c == '\r')
+                cell += "\\r";
+            else if (c == '\n')
+                cell += "\\n";
+            else
+                cell += c;
+        }
+    };
     for (const TInfoValue& v : o.Info()) {
         if (!cell.empty()) cell += '\n';
-        cell += EscapeLine(v.Key) + "=" + EscapeLine(v.Value);
+        escaped(v.Key);
+        cell += '=';
+        escaped(v.Value);
     }
-    return cell;
-}
-
-std::string OleText(double date)
-{
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", date);
-    return buffer;
 }
 
 // A cell that a spreadsheet would run as a formula ("=", "+", "-", "@", or a tab or carriage
 // return before one) is given a leading "'", which spreadsheets show as text.
-std::string SpreadsheetSafe(std::string_view text)
+bool RunsAsFormula(std::string_view text)
 {
-    if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos)
-        return std::string(text);
-    return "'" + std::string(text);
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
-void WriteCsvRow(std::ostream& out, const TFileObject& o, std::size_t id, std::size_t parentId,
-                 std::size_t level, const std::string& location, bool spreadsheetSafe)
+void WriteCsvRow(TExportWriter& out, const TFileObject& o, std::size_t id, std::size_t parentId,
+                 std::size_t level, std::string_view location, bool spreadsheetSafe, std::string& scratch)
 {
-    const auto CsvCell = [spreadsheetSafe](std::string_view text) {
-        return spreadsheetSafe ? dexorin::cli::CsvCell(SpreadsheetSafe(text)) : dexorin::cli::CsvCell(text);
+    const auto text = [&](std::string_view cell) {
+        out.CsvCell(cell, spreadsheetSafe && RunsAsFormula(cell));
+        out << ',';
     };
-    const std::string cells[] = {std::to_string(id),
-                                 parentId ? std::to_string(parentId) : "",
-                                 std::to_string(level),
-                                 CsvCell(location),
-                                 std::string(KindName(o.Kind)),
-                                 CsvCell(o.Name()),
-                                 CsvCell(o.DisplayName()),
-                                 CsvCell(o.Path()),
-                                 std::to_string(o.Size),
-                                 IsoDateText(o.Date),
-                                 OleText(o.Date),
-                                 std::to_string(o.Attributes),
-                                 o.InArchive ? "1" : "0",
-                                 CsvCell(o.Comment()),
-                                 CsvCell(o.Bookmark()),
-                                 CsvCell(o.VolumeLabel()),
-                                 CsvCell(o.SerialNumber()),
-                                 CsvCell(o.FileSystem()),
-                                 std::to_string(o.DriveType()),
-                                 std::to_string(o.DiskSize()),
-                                 std::to_string(o.DiskFree()),
-                                 CsvCell(InfoCell(o))};
-    bool first = true;
-    for (const std::string& cell : cells) {
-        out << (first ? "" : ",") << cell;
-        first = false;
-    }
+    const auto number = [&](auto value) { out << value << ','; };
+    number(id);
+    if (parentId) out << parentId;
+    out << ',';
+    number(level);
+    text(location);
+    out << KindName(o.Kind) << ',';
+    text(o.Name());
+    text(o.DisplayName());
+    text(o.Path());
+    number(o.Size);
+    out.IsoDate(o.Date);
+    out << ',';
+    out.FullPrecision(o.Date);
+    out << ',';
+    number(o.Attributes);
+    out << (o.InArchive ? "1," : "0,");
+    text(o.Comment());
+    text(o.Bookmark());
+    text(o.VolumeLabel());
+    text(o.SerialNumber());
+    text(o.FileSystem());
+    number(o.DriveType());
+    number(o.DiskSize());
+    number(o.DiskFree());
+    InfoCell(o, scratch);
+    out.CsvCell(scratch, spreadsheetSafe && RunsAsFormula(scratch));
     out << "\r\n";
 }
 } // namespace
@@ -241,26 +266,31 @@ std::string_view KindName(TObjectKind kind)
 
 std::string JsonText(std::string_view text)
 {
-    if (IsValidUtf8(text)) return Quoted(text);
-    return "{\"base64\":\"" + Base64Encode(text) + "\"}";
+    TExportWriter out;
+    WriteJsonText(out, text);
+    return out.Take();
 }
 
 std::string JsonKey(std::string_view key)
 {
-    if (IsValidUtf8(key) && !key.starts_with("base64:")) return Quoted(key);
-    return "\"base64:" + Base64Encode(key) + "\"";
+    TExportWriter out;
+    WriteJsonKey(out, key);
+    return out.Take();
 }
 
-void ExportJson(std::ostream& out, const TCatalog& catalog, const TFileObject& root,
+void ExportJson(std::ostream& stream, const TCatalog& catalog, const TFileObject& root,
                 const TExportHeader& header)
 {
+    TExportWriter out(&stream);
     out << "{\"format\":\"dexorin-catalog\",\"version\":1";
-    Field(out, "file", JsonText(header.FileName));
-    Field(out, "author", JsonText(catalog.Author));
-    Field(out, "created", Quoted(IsoDateText(catalog.Created)));
-    Field(out, "created_ole", DoubleText(catalog.Created));
-    Field(out, "protected", catalog.Protected ? "true" : "false");
-    Field(out, "encrypted", header.Encrypted ? "true" : "false");
+    TextField(out, "file", header.FileName);
+    TextField(out, "author", catalog.Author);
+    Field(out, "created") << '"';
+    out.IsoDate(catalog.Created);
+    out << '"';
+    Field(out, "created_ole").JsonNumber(catalog.Created);
+    Field(out, "protected") << (catalog.Protected ? "true" : "false");
+    Field(out, "encrypted") << (header.Encrypted ? "true" : "false");
     WritePlugins(out, catalog);
     WriteBookmarks(out, catalog);
     out << ",\"root\":\n";
@@ -270,8 +300,9 @@ void ExportJson(std::ostream& out, const TCatalog& catalog, const TFileObject& r
     out << "}\n";
 }
 
-void ExportCsv(std::ostream& out, const TFileObject& root, bool spreadsheetSafe)
+void ExportCsv(std::ostream& stream, const TFileObject& root, bool spreadsheetSafe)
 {
+    TExportWriter out(&stream);
     out << "id,parent_id,level,location,kind,name,display_name,path,size,date,date_ole,attributes,in_archive,"
            "comment,bookmark,volume_label,serial_number,file_system,drive_type,disk_size,disk_free,info\r\n";
     struct Item {
@@ -282,11 +313,13 @@ void ExportCsv(std::ostream& out, const TFileObject& root, bool spreadsheetSafe)
     };
     std::vector<Item> pending{{&root, 0, 0, ""}};
     std::size_t nextId = 1;
+    std::string scratch;
     while (!pending.empty()) {
         Item item = std::move(pending.back());
         pending.pop_back();
         const std::size_t id = nextId++;
-        WriteCsvRow(out, *item.Object, id, item.ParentId, item.Level, item.Location, spreadsheetSafe);
+        WriteCsvRow(out, *item.Object, id, item.ParentId, item.Level, item.Location, spreadsheetSafe,
+                    scratch);
         if (!item.Object->Children) continue;
         const std::string below = item.Location.empty()
                                       ? std::string(ObjectCaption(*item.Object))

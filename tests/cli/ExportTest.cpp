@@ -1,13 +1,17 @@
 // The export encoding (unit) and the export, ls and tree commands (end to end).
 #include "cli/Export.h"
 
+#include "cli/ExportWriter.h"
 #include "cli/Text.h"
 #include "core/util/Text.h"
 #include "tests/cli/CatalogFixture.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/support/TempTree.h"
 
+#include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 using namespace dexorin;
@@ -22,6 +26,90 @@ TEST(CliText, JsonKeepsBytesThatAreNotUtf8)
     EXPECT_EQ(cli::JsonKey("\xFF"), "\"base64:/w==\"");
     // A real key that looks like an encoded one is encoded too, so reading back is unambiguous.
     EXPECT_EQ(cli::JsonKey("base64:x"), "\"base64:" + Base64Encode("base64:x") + "\"");
+}
+
+// The writer escapes in place what the JSON library escaped: the exports stay byte for byte.
+TEST(CliText, JsonStringsEscapeAsTheJsonLibraryDoes)
+{
+    const struct {
+        std::string Text;
+        std::string Expected;
+    } cases[] = {
+        {"", "\"\""},
+        {"plain text", "\"plain text\""},
+        {"q\"b\\s/", "\"q\\\"b\\\\s/\""},
+        {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+        {std::string("\x00\x01\x1f", 3), "\"\\u0000\\u0001\\u001f\""},
+        {"del\x7f", "\"del\x7f\""}, // DEL is no control character to JSON
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""}, // kept as UTF-8
+        {"a\x01\"", "\"a\\u0001\\\"\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cli::JsonText(c.Text), c.Expected) << c.Text;
+        EXPECT_EQ(cli::JsonText(c.Text), json(c.Text).dump()) << c.Text;
+    }
+    // Not UTF-8 (a stray continuation byte, an overlong form, a surrogate, a cut sequence):
+    // the bytes in Base64, as before.
+    for (const std::string bad : {"\x80", "\xC0\xAF", "\xED\xA0\x80", "ok\xE2\x82"})
+        EXPECT_EQ(cli::JsonText(bad), "{\"base64\":\"" + Base64Encode(bad) + "\"}") << bad;
+}
+
+TEST(CliText, WrittenNumbersAndDatesMatchTheirReferenceFormatting)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double dates[] = {45000.5,
+                            45000.0,
+                            0.0,
+                            -0.0,
+                            0.1,
+                            -693593.0,
+                            2958465.99999,
+                            1e20,
+                            5e-324,
+                            46370.911725640646,
+                            25569.0 + 0.25 / 86400.0,
+                            -1.5,
+                            nan,
+                            std::numeric_limits<double>::infinity()};
+    for (const double d : dates) {
+        cli::TExportWriter out;
+        out.JsonNumber(d);
+        out << '|';
+        out.FullPrecision(d);
+        out << '|';
+        out.IsoDate(d);
+        char full[40];
+        std::snprintf(full, sizeof full, "%.17g", d);
+        EXPECT_EQ(out.Take(), json(d).dump() + "|" + full + "|" + cli::IsoDateText(d)) << d;
+    }
+}
+
+TEST(CliText, CsvCellsQuoteOnlyWhatNeedsIt)
+{
+    const struct {
+        std::string Text;
+        bool Prefix;
+        std::string Expected;
+    } cases[] = {
+        {"", false, ""},
+        {"plain", false, "plain"},
+        {"a,b", false, "\"a,b\""},
+        {"say \"hi\"", false, "\"say \"\"hi\"\"\""},
+        {"\"", false, "\"\"\"\""},
+        {"cr\rlf\n", false, "\"cr\rlf\n\""},
+        {"=1+1", true, "'=1+1"},
+        {"=a,b", true, "\"'=a,b\""},
+        {"\xFF\xFE"
+         "bytes",
+         false,
+         "\xFF\xFE"
+         "bytes"},
+    };
+    for (const auto& c : cases) {
+        cli::TExportWriter out;
+        out.CsvCell(c.Text, c.Prefix);
+        EXPECT_EQ(out.Take(), c.Expected) << c.Text;
+    }
 }
 
 TEST(CliText, IsoDatesAreUtcWithMillisecondsOnlyWhenPresent)
