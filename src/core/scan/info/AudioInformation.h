@@ -49,7 +49,8 @@ struct TAudioInfo {
 [[nodiscard]] bool HasAudioSignature(TAudioFormat format, std::span<const std::uint8_t> head);
 
 // Reads the file at path as format. Nothing when the reader does not take the file as valid
-// (missing, unreadable, not that format, no audio properties). Searches at most 8 MiB of the
+// (missing, unreadable, not that format, no audio properties) or its module is not there
+// (MediaReaders.h). Searches at most 8 MiB of the
 // file (tags and pictures of a stated size are read whole) and gives up after 10 seconds,
 // whatever the file holds. Never throws.
 [[nodiscard]] std::optional<TAudioInfo> ReadAudioInformation(const std::string& path, TAudioFormat format);

@@ -21,7 +21,8 @@ enum class TVideoContainer { None, Avi, IsoMedia, Matroska, MpegTs, MpegPs, Asf,
 // play length, the first video stream's codec name (libavformat's short name, e.g. "h264"),
 // its bit rate in kbit/s (as the stream states it, else the container's total less the audio
 // streams'), its frame size, and the first audio stream's codec name. Nothing for a file that
-// does not open as that container or holds no video stream (cover pictures do not count).
+// does not open as that container or holds no video stream (cover pictures do not count), or
+// when the readers' module is not there (MediaReaders.h).
 // Reads at most 16 MiB of the file and gives up after 10 seconds, whatever the file holds (a
 // file that ends there gives what was found by then, or nothing); never throws.
 [[nodiscard]] std::optional<TAviInfo> ReadVideoInformation(TVideoContainer container, TByteSource& source);
