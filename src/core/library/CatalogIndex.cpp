@@ -15,9 +15,10 @@ namespace dexorin {
 namespace {
 
 constexpr char kIndexMagic[8] = {'D', 'X', 'I', 'D', 'X', '\0', '\r', '\n'};
-constexpr std::uint64_t kIndexVersion = 1;
+constexpr std::uint64_t kIndexVersion = 2;
 constexpr std::size_t kIndexHeaderSize = 128;
-constexpr std::size_t kChecksumAt = 104;
+constexpr std::size_t kChecksumAt = 112;
+constexpr std::size_t kHeaderChecksumAt = 120;
 
 // The header: 16 little-endian 64-bit words after the magic.
 enum THeaderWord : std::size_t {
@@ -33,12 +34,13 @@ enum THeaderWord : std::size_t {
     hwPostingsSize,
     hwCaptionTextSize,
     hwFileSize,
-    hwChecksum, // at kChecksumAt
     hwTotalSize,
-    hwReserved,
+    hwChecksum,       // of the header before it and of everything after the header
+    hwHeaderChecksum, // of the header before it alone: what a quick look at the file checks
 };
 static_assert(hwChecksum * 8 == kChecksumAt);
-static_assert((hwReserved + 1) * 8 == kIndexHeaderSize);
+static_assert(hwHeaderChecksum * 8 == kHeaderChecksumAt);
+static_assert((hwHeaderChecksum + 1) * 8 == kIndexHeaderSize);
 
 constexpr std::uint32_t kInArchiveBit = 1U << 24;
 constexpr std::uint32_t kHasTextsBit = 1U << 25;
@@ -283,6 +285,7 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
     out.resize(Padded(out.size()), '\0');
     put(hwFileSize, out.size());
     put(hwChecksum, FileChecksum(out));
+    put(hwHeaderChecksum, Checksum(std::string_view(out).substr(0, kHeaderChecksumAt), 0));
     return out;
 }
 
@@ -320,6 +323,25 @@ Status TCatalogIndex::Open(const std::string& path)
     return s;
 }
 
+Status ReadIndexStamp(const std::string& path, TFileStamp& catalog)
+{
+    std::string reason;
+    const int fd = OpenRegularFileForReading(path, reason);
+    if (fd < 0) return Status::Fail(reason);
+    char header[kIndexHeaderSize];
+    struct stat st {};
+    const bool read = ::fstat(fd, &st) == 0 && ::pread(fd, header, sizeof header, 0) == sizeof header;
+    ::close(fd);
+    const std::string_view h(header, read ? sizeof header : 0);
+    if (!read || std::memcmp(header, kIndexMagic, 8) != 0 || WordAt(h, hwVersion) != kIndexVersion ||
+        WordAt(h, hwHeaderChecksum) != Checksum(h.substr(0, kHeaderChecksumAt), 0) ||
+        WordAt(h, hwFileSize) != static_cast<std::uint64_t>(st.st_size))
+        return Status::Fail("the index '" + path + "' is not usable");
+    catalog = {true, WordAt(h, hwDevice), WordAt(h, hwInode), static_cast<std::int64_t>(WordAt(h, hwSize)),
+               static_cast<std::int64_t>(WordAt(h, hwModified))};
+    return Status::Ok();
+}
+
 Status TCatalogIndex::OpenBytes(std::string_view bytes)
 {
     m_bytes = bytes;
@@ -334,7 +356,9 @@ Status TCatalogIndex::Check()
     if (WordAt(f, hwVersion) != kIndexVersion) return Status::Fail("another version");
     if (WordAt(f, hwFileSize) != f.size()) return Status::Fail("truncated");
     if (reinterpret_cast<std::uintptr_t>(f.data()) % 8 != 0) return Status::Fail("misaligned");
-    if (WordAt(f, hwChecksum) != FileChecksum(f)) return Status::Fail("checksum mismatch");
+    if (WordAt(f, hwChecksum) != FileChecksum(f) ||
+        WordAt(f, hwHeaderChecksum) != Checksum(f.substr(0, kHeaderChecksumAt), 0))
+        return Status::Fail("checksum mismatch");
     const std::uint64_t count = WordAt(f, hwCount), trigrams = WordAt(f, hwTrigrams),
                         captions = WordAt(f, hwCaptions);
     if (count == 0 || count >= UINT32_MAX || trigrams > (1U << 24) || captions > count)

@@ -16,8 +16,9 @@
 // on each candidate.
 //
 // The file starts with the identity of the catalog file it was built from (device, inode, size,
-// modification time) and a checksum of everything else: an index that does not match its
-// catalog, is truncated or corrupt is never used.
+// modification time), a checksum of everything and one of the header alone: an index that does
+// not match its catalog, is truncated or corrupt is never used to answer, and whether an index is
+// current can be told from its header.
 
 #include "core/search/SearchCondition.h"
 #include "core/search/SearchEngine.h"
@@ -41,6 +42,11 @@ Status WriteCatalogIndex(const std::string& path, const TFileObject& root, const
 
 // The index bytes of the tree below root, as WriteCatalogIndex writes them.
 [[nodiscard]] std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog);
+
+// Reads only the header of the index file at path: the stamp of the catalog file it was built
+// from, once its format, the header's own checksum and the file's size check out. Damage past the
+// header is found by TCatalogIndex::Open, which checks everything.
+Status ReadIndexStamp(const std::string& path, TFileStamp& catalog);
 
 // A search the index answers: the whole catalog (with or without subfolders), name masks, the
 // kinds to find and size or date conditions.
