@@ -16,11 +16,11 @@ namespace {
 
 constexpr char kIndexMagic[8] = {'D', 'X', 'I', 'D', 'X', '\0', '\r', '\n'};
 constexpr std::uint64_t kIndexVersion = 2;
-constexpr std::size_t kIndexHeaderSize = 128;
-constexpr std::size_t kChecksumAt = 112;
-constexpr std::size_t kHeaderChecksumAt = 120;
+constexpr std::size_t kIndexHeaderSize = 144;
+constexpr std::size_t kChecksumAt = 128;
+constexpr std::size_t kHeaderChecksumAt = 136;
 
-// The header: 16 little-endian 64-bit words after the magic.
+// The header: 17 little-endian 64-bit words after the magic.
 enum THeaderWord : std::size_t {
     hwVersion = 1,
     hwDevice,
@@ -35,12 +35,23 @@ enum THeaderWord : std::size_t {
     hwCaptionTextSize,
     hwFileSize,
     hwTotalSize,
+    hwSizeExceptions,
+    hwParentExceptions,
     hwChecksum,       // of the header before it and of everything after the header
     hwHeaderChecksum, // of the header before it alone: what a quick look at the file checks
 };
 static_assert(hwChecksum * 8 == kChecksumAt);
 static_assert(hwHeaderChecksum * 8 == kHeaderChecksumAt);
 static_assert((hwHeaderChecksum + 1) * 8 == kIndexHeaderSize);
+
+// Posting lists name blocks of this many consecutive objects, not objects: a list is far shorter,
+// and the names of a block sit together, so testing a block's every name costs little.
+constexpr std::size_t kBlockObjects = 16;
+
+// Sizes are kept in 32 bits and parents as the distance back to them in 16; the few that do not
+// fit hold these marks and sit in a table of exceptions, sorted by object.
+constexpr std::uint32_t kLargeSize = UINT32_MAX;
+constexpr std::uint16_t kFarParent = UINT16_MAX;
 
 constexpr std::uint32_t kInArchiveBit = 1U << 24;
 constexpr std::uint32_t kHasTextsBit = 1U << 25;
@@ -57,12 +68,19 @@ inline std::uint32_t TrigramAt(const char* p)
            Fold(static_cast<unsigned char>(p[2]));
 }
 
-// Appends the distinct trigrams of text to out, sorted.
-void AppendTrigrams(std::string_view text, std::vector<std::uint32_t>& out)
+// Appends the distinct trigrams of n names to out, sorted: text holds the names one after
+// another, starting where offsets[0] says; offsets[n] is where the last one ends.
+void AppendTrigrams(std::string_view text, const std::uint32_t* offsets, std::size_t n,
+                    std::vector<std::uint32_t>& out)
 {
     const std::size_t from = out.size();
-    for (std::size_t i = 0; i + 3 <= text.size(); ++i)
-        out.push_back(TrigramAt(text.data() + i));
+    const std::uint32_t base = offsets[0];
+    for (std::size_t k = 0; k < n; ++k) {
+        const char* p = text.data() + (offsets[k] - base);
+        const std::size_t size = offsets[k + 1] - offsets[k];
+        for (std::size_t i = 0; i + 3 <= size; ++i)
+            out.push_back(TrigramAt(p + i));
+    }
     const auto first = out.begin() + static_cast<std::ptrdiff_t>(from);
     std::sort(first, out.end());
     out.erase(std::unique(first, out.end()), out.end());
@@ -161,7 +179,10 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
 
     std::string names;
     std::vector<std::uint32_t> nameOffsets(count + 1);
-    std::vector<std::int64_t> sizes(count);
+    std::vector<std::uint32_t> sizes(count);
+    std::vector<std::uint16_t> parentGaps(count);
+    std::vector<std::uint32_t> sizeExceptionIds, parentExceptionIds, parentExceptions;
+    std::vector<std::int64_t> sizeExceptions;
     std::vector<double> dates(count);
     std::vector<std::uint32_t> meta(count);
     std::vector<std::uint32_t> captionIds, captionOffsets{0};
@@ -177,7 +198,20 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
             captionText.append(caption);
             captionOffsets.push_back(static_cast<std::uint32_t>(captionText.size()));
         }
-        sizes[i] = o.Size;
+        if (o.Size >= 0 && o.Size < kLargeSize) {
+            sizes[i] = static_cast<std::uint32_t>(o.Size);
+        } else {
+            sizes[i] = kLargeSize;
+            sizeExceptionIds.push_back(static_cast<std::uint32_t>(i));
+            sizeExceptions.push_back(o.Size);
+        }
+        if (const std::size_t gap = i - parents[i]; gap < kFarParent) {
+            parentGaps[i] = static_cast<std::uint16_t>(gap);
+        } else {
+            parentGaps[i] = kFarParent;
+            parentExceptionIds.push_back(static_cast<std::uint32_t>(i));
+            parentExceptions.push_back(parents[i]);
+        }
         dates[i] = o.Date;
         meta[i] = std::uint32_t{o.Kind} | (std::uint32_t{o.Attributes} << 8) |
                   (o.InArchive ? kInArchiveBit : 0) |
@@ -186,26 +220,31 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
     }
     nameOffsets[count] = static_cast<std::uint32_t>(names.size());
 
-    // The posting lists: every (trigram, object) pair, ordered by trigram and then object. The
-    // distinct trigrams of each name are found once, name after name.
+    // The posting lists: every (trigram, block) pair, ordered by trigram and then block. The
+    // distinct trigrams of each block's names are found once, block after block.
+    const std::size_t blocks = (count + kBlockObjects - 1) / kBlockObjects;
     std::vector<std::uint32_t> flat;
-    std::vector<std::uint32_t> flatEnd(count, 0); // where the trigrams of object i end in flat
-    flat.reserve(names.size());
-    for (std::size_t i = 1; i < count; ++i) {
-        AppendTrigrams(std::string_view(names).substr(nameOffsets[i], nameOffsets[i + 1] - nameOffsets[i]),
-                       flat);
-        flatEnd[i] = static_cast<std::uint32_t>(flat.size());
+    std::vector<std::uint32_t> flatEnd(blocks + 1, 0); // where the trigrams of block b end in flat
+    flat.reserve(names.size() / 2);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t first = std::max<std::size_t>(1, b * kBlockObjects),
+                          last = std::min(count, (b + 1) * kBlockObjects);
+        if (first < last)
+            AppendTrigrams(
+                std::string_view(names).substr(nameOffsets[first], nameOffsets[last] - nameOffsets[first]),
+                nameOffsets.data() + first, last - first, flat);
+        flatEnd[b + 1] = static_cast<std::uint32_t>(flat.size());
     }
     std::vector<std::uint32_t> keys;
-    std::vector<std::uint32_t> placed(flat.size()); // the objects of each key's list, lists in key order
+    std::vector<std::uint32_t> placed(flat.size()); // the blocks of each key's list, lists in key order
     std::vector<std::uint32_t> ends;                // where each key's list ends in placed
     if (flat.size() < (std::size_t{1} << 20)) {
         // A small catalog: sorting the pairs costs less than a table of every possible trigram.
         std::vector<std::uint64_t> pairs;
         pairs.reserve(flat.size());
-        for (std::size_t i = 1; i < count; ++i)
-            for (std::uint32_t k = flatEnd[i - 1]; k < flatEnd[i]; ++k)
-                pairs.push_back((std::uint64_t{flat[k]} << 32) | i);
+        for (std::size_t b = 0; b < blocks; ++b)
+            for (std::uint32_t k = flatEnd[b]; k < flatEnd[b + 1]; ++k)
+                pairs.push_back((std::uint64_t{flat[k]} << 32) | b);
         std::sort(pairs.begin(), pairs.end());
         for (std::size_t k = 0; k < pairs.size(); ++k) {
             const auto g = static_cast<std::uint32_t>(pairs[k] >> 32);
@@ -217,7 +256,7 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
         }
         if (!keys.empty()) ends.push_back(static_cast<std::uint32_t>(pairs.size()));
     } else {
-        // A large one: count each trigram's objects, then place the objects, which arrive in
+        // A large one: count each trigram's blocks, then place the blocks, which arrive in
         // ascending order.
         std::vector<std::uint32_t> start(std::size_t{1} << 24, 0);
         for (const std::uint32_t g : flat)
@@ -229,9 +268,9 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
             start[g] = running;
             running += n;
         }
-        for (std::size_t i = 1; i < count; ++i)
-            for (std::uint32_t k = flatEnd[i - 1]; k < flatEnd[i]; ++k)
-                placed[start[flat[k]]++] = static_cast<std::uint32_t>(i);
+        for (std::size_t b = 0; b < blocks; ++b)
+            for (std::uint32_t k = flatEnd[b]; k < flatEnd[b + 1]; ++k)
+                placed[start[flat[k]]++] = static_cast<std::uint32_t>(b);
         ends.reserve(keys.size());
         for (const std::uint32_t g : keys)
             ends.push_back(start[g]);
@@ -243,10 +282,11 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
     std::uint32_t begin = 0;
     for (std::size_t k = 0; k < keys.size(); ++k) {
         postingOffsets.push_back(static_cast<std::uint64_t>(write - postings.data()));
+        // Block b is coded as b + 1, so that every delta is at least 1.
         std::uint32_t previous = 0;
         for (std::uint32_t at = begin; at < ends[k]; ++at) {
-            write = PutVarint(write, placed[at] - previous);
-            previous = placed[at];
+            write = PutVarint(write, placed[at] + 1 - previous);
+            previous = placed[at] + 1;
         }
         begin = ends[k];
     }
@@ -268,11 +308,17 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
     put(hwPostingsSize, postings.size());
     put(hwCaptionTextSize, captionText.size());
     put(hwTotalSize, static_cast<std::uint64_t>(total));
-    Append(out, sizes);
+    put(hwSizeExceptions, sizeExceptionIds.size());
+    put(hwParentExceptions, parentExceptionIds.size());
     Append(out, dates);
+    Append(out, sizeExceptions);
     Append(out, postingOffsets);
+    Append(out, sizes);
+    Append(out, sizeExceptionIds);
+    Append(out, parentGaps);
+    Append(out, parentExceptionIds);
+    Append(out, parentExceptions);
     Append(out, nameOffsets);
-    Append(out, parents);
     Append(out, meta);
     Append(out, keys);
     Append(out, captionIds);
@@ -360,9 +406,13 @@ Status TCatalogIndex::Check()
         WordAt(f, hwHeaderChecksum) != Checksum(f.substr(0, kHeaderChecksumAt), 0))
         return Status::Fail("checksum mismatch");
     const std::uint64_t count = WordAt(f, hwCount), trigrams = WordAt(f, hwTrigrams),
-                        captions = WordAt(f, hwCaptions);
-    if (count == 0 || count >= UINT32_MAX || trigrams > (1U << 24) || captions > count)
+                        captions = WordAt(f, hwCaptions), largeSizes = WordAt(f, hwSizeExceptions),
+                        farParents = WordAt(f, hwParentExceptions);
+    if (count == 0 || count >= UINT32_MAX || trigrams > (1U << 24) || captions > count ||
+        largeSizes > count || farParents > count)
         return Status::Fail("bad counts");
+    m_sizeExceptionCount = static_cast<std::uint32_t>(largeSizes);
+    m_parentExceptionCount = static_cast<std::uint32_t>(farParents);
     m_catalog = {true, WordAt(f, hwDevice), WordAt(f, hwInode), static_cast<std::int64_t>(WordAt(f, hwSize)),
                  static_cast<std::int64_t>(WordAt(f, hwModified))};
     m_count = static_cast<std::uint32_t>(count);
@@ -379,11 +429,15 @@ Status TCatalogIndex::Check()
         at = std::min(f.size(), at + Padded(bytes));
         return p;
     };
-    m_sizes = reinterpret_cast<const std::int64_t*>(take(count * 8));
     m_dates = reinterpret_cast<const double*>(take(count * 8));
+    m_sizeExceptions = reinterpret_cast<const std::int64_t*>(take(largeSizes * 8));
     m_postingOffsets = reinterpret_cast<const std::uint64_t*>(take((trigrams + 1) * 8));
+    m_sizes = reinterpret_cast<const std::uint32_t*>(take(count * 4));
+    m_sizeExceptionIds = reinterpret_cast<const std::uint32_t*>(take(largeSizes * 4));
+    m_parentGaps = reinterpret_cast<const std::uint16_t*>(take(count * 2));
+    m_parentExceptionIds = reinterpret_cast<const std::uint32_t*>(take(farParents * 4));
+    m_parentExceptions = reinterpret_cast<const std::uint32_t*>(take(farParents * 4));
     m_nameOffsets = reinterpret_cast<const std::uint32_t*>(take((count + 1) * 4));
-    m_parents = reinterpret_cast<const std::uint32_t*>(take(count * 4));
     m_meta = reinterpret_cast<const std::uint32_t*>(take(count * 4));
     m_trigramKeys = reinterpret_cast<const std::uint32_t*>(take(trigrams * 4));
     m_captionIds = reinterpret_cast<const std::uint32_t*>(take(captions * 4));
@@ -396,9 +450,21 @@ Status TCatalogIndex::Check()
     m_captionText = take(m_captionTextSize);
     if (!fits) return Status::Fail("sections out of bounds");
     // The checksum catches damage; these catch a file made to look like an index.
-    for (std::uint32_t i = 0; i < m_count; ++i)
-        if (m_nameOffsets[i] > m_nameOffsets[i + 1] || (i > 0 && m_parents[i] >= i))
-            return Status::Fail("bad object table");
+    // Every mark has its exception, in order, and every parent comes before its child.
+    std::uint32_t largeAt = 0, farAt = 0;
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        if (m_nameOffsets[i] > m_nameOffsets[i + 1]) return Status::Fail("bad object table");
+        if (m_sizes[i] == kLargeSize && (largeAt == largeSizes || m_sizeExceptionIds[largeAt++] != i))
+            return Status::Fail("bad sizes");
+        if (m_parentGaps[i] == kFarParent) {
+            if (farAt == farParents || m_parentExceptionIds[farAt] != i || m_parentExceptions[farAt] >= i)
+                return Status::Fail("bad parents");
+            ++farAt;
+        } else if (i > 0 && (m_parentGaps[i] == 0 || m_parentGaps[i] > i)) {
+            return Status::Fail("bad parents");
+        }
+    }
+    if (largeAt != largeSizes || farAt != farParents) return Status::Fail("bad exceptions");
     if (m_nameOffsets[m_count] != m_namesSize) return Status::Fail("bad names");
     for (std::uint32_t t = 0; t < m_trigrams; ++t)
         if (m_postingOffsets[t] > m_postingOffsets[t + 1] ||
@@ -437,7 +503,9 @@ std::string_view TCatalogIndex::Caption(std::uint32_t id) const
 
 std::int64_t TCatalogIndex::Size(std::uint32_t id) const
 {
-    return m_sizes[id];
+    if (m_sizes[id] != kLargeSize) return m_sizes[id];
+    const std::uint32_t* end = m_sizeExceptionIds + m_sizeExceptionCount;
+    return m_sizeExceptions[std::lower_bound(m_sizeExceptionIds, end, id) - m_sizeExceptionIds];
 }
 double TCatalogIndex::Date(std::uint32_t id) const
 {
@@ -461,14 +529,16 @@ bool TCatalogIndex::HasTexts(std::uint32_t id) const
 }
 std::uint32_t TCatalogIndex::Parent(std::uint32_t id) const
 {
-    return m_parents[id];
+    if (m_parentGaps[id] != kFarParent) return id - m_parentGaps[id];
+    const std::uint32_t* end = m_parentExceptionIds + m_parentExceptionCount;
+    return m_parentExceptions[std::lower_bound(m_parentExceptionIds, end, id) - m_parentExceptionIds];
 }
 
 std::string TCatalogIndex::ContainerPath(std::uint32_t id) const
 {
     // Joined as the search engine's walk joins it: a "\" unless the path is empty or ends in one.
     std::vector<std::uint32_t> chain;
-    for (std::uint32_t p = id == 0 ? 0 : m_parents[id]; p != 0; p = m_parents[p])
+    for (std::uint32_t p = id == 0 ? 0 : Parent(id); p != 0; p = Parent(p))
         chain.push_back(p);
     std::string path(Caption(0));
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -487,6 +557,7 @@ std::vector<std::uint32_t> TCatalogIndex::Postings(std::uint32_t trigram) const
     const auto t = static_cast<std::size_t>(it - m_trigramKeys);
     const std::uint8_t* p = m_postings + m_postingOffsets[t];
     const std::uint8_t* stop = m_postings + m_postingOffsets[t + 1];
+    const std::uint32_t blocks = static_cast<std::uint32_t>((m_count + kBlockObjects - 1) / kBlockObjects);
     std::uint32_t value = 0;
     while (p < stop) {
         std::uint32_t delta = 0;
@@ -495,14 +566,15 @@ std::vector<std::uint32_t> TCatalogIndex::Postings(std::uint32_t trigram) const
             delta |= std::uint32_t{b & 0x7Fu} << shift;
             if (!(b & 0x80)) break;
         }
+        if (delta == 0) break; // damaged
         value += delta;
-        if (value == 0 || value >= m_count || (!ids.empty() && value <= ids.back())) break; // damaged
-        ids.push_back(value);
+        if (value > blocks) break; // damaged
+        ids.push_back(value - 1);
     }
     return ids;
 }
 
-// The objects whose names hold every trigram of the mask's literal parts: a superset of those
+// The blocks whose names hold every trigram of the mask's literal parts: they hold every object
 // the mask fits, as a pattern or as a text found in the name. False when the mask has no literal
 // part of three bytes (every object is a candidate then).
 bool TCatalogIndex::CandidatesOf(std::string_view mask, std::vector<std::uint32_t>& out) const
@@ -569,10 +641,10 @@ TIndexAnswer TCatalogIndex::Search(const TIndexQuery& query,
         candidates.swap(merged);
     }
     const auto test = [&](std::uint32_t id) {
-        if (!query.Params.Recurse && m_parents[id] != 0) return true;
+        if (!query.Params.Recurse && Parent(id) != 0) return true;
         if ((query.Params.Kinds & KindBit(Kind(id))) == 0) return true;
         if (!masks.Matches(MatchText(id), nullptr)) return true;
-        const std::optional<bool> holds = conditions.HoldsForSizeAndDate(m_sizes[id], m_dates[id], nullptr);
+        const std::optional<bool> holds = conditions.HoldsForSizeAndDate(Size(id), m_dates[id], nullptr);
         if (!holds || !*holds) return true;
         return hit(id);
     };
@@ -580,8 +652,13 @@ TIndexAnswer TCatalogIndex::Search(const TIndexQuery& query,
         for (std::uint32_t id = 1; id < m_count; ++id)
             if (!test(id)) break;
     } else {
-        for (const std::uint32_t id : candidates)
-            if (!test(id)) break;
+        for (const std::uint32_t block : candidates) {
+            const auto first = static_cast<std::uint32_t>(std::max<std::size_t>(1, block * kBlockObjects));
+            const auto last =
+                static_cast<std::uint32_t>(std::min<std::size_t>(m_count, (block + 1) * kBlockObjects));
+            for (std::uint32_t id = first; id < last; ++id)
+                if (!test(id)) return TIndexAnswer::Answered;
+        }
     }
     return TIndexAnswer::Answered;
 }

@@ -11,9 +11,9 @@
 // indexed: a search with such conditions loads the catalog.
 //
 // Candidates come from trigram posting lists: every distinct three-byte sequence of a name,
-// ASCII letters upper-cased, lists the objects holding it (ascending, delta coded as varints). A
-// mask's literal parts give trigrams that every fitting name holds; the exact mask test then runs
-// on each candidate.
+// ASCII letters upper-cased, lists the blocks of consecutive objects whose names hold it
+// (ascending, delta coded as varints). A mask's literal parts give trigrams that every fitting
+// name holds; the exact mask test then runs on each object of the blocks holding them all.
 //
 // The file starts with the identity of the catalog file it was built from (device, inode, size,
 // modification time), a checksum of everything and one of the header alone: an index that does
@@ -117,13 +117,19 @@ private:
     const char* m_names = nullptr;
     std::size_t m_namesSize = 0;
     const std::uint32_t* m_nameOffsets = nullptr;
-    const std::uint32_t* m_parents = nullptr;
-    const std::int64_t* m_sizes = nullptr;
+    const std::uint16_t* m_parentGaps = nullptr; // how far back the parent is, or kFarParent
+    const std::uint32_t* m_parentExceptionIds = nullptr;
+    const std::uint32_t* m_parentExceptions = nullptr;
+    std::uint32_t m_parentExceptionCount = 0;
+    const std::uint32_t* m_sizes = nullptr; // or kLargeSize
+    const std::uint32_t* m_sizeExceptionIds = nullptr;
+    const std::int64_t* m_sizeExceptions = nullptr;
+    std::uint32_t m_sizeExceptionCount = 0;
     const double* m_dates = nullptr;
     const std::uint32_t* m_meta = nullptr;
     const std::uint32_t* m_trigramKeys = nullptr;
     const std::uint64_t* m_postingOffsets = nullptr; // m_trigrams + 1
-    const std::uint8_t* m_postings = nullptr;
+    const std::uint8_t* m_postings = nullptr;        // block numbers
     std::size_t m_postingsSize = 0;
     const std::uint32_t* m_captionIds = nullptr;     // sorted
     const std::uint32_t* m_captionOffsets = nullptr; // m_captions + 1, into m_captionText

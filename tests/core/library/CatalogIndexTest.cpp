@@ -211,6 +211,32 @@ TEST(CatalogIndex, FindsWhatTheEngineFindsForRandomCatalogsMasksAndConditions)
     EXPECT_GT(found, 1000u); // the queries find things, so the comparison is not of empty lists
 }
 
+TEST(CatalogIndex, KeepsSizesAndParentsBeyondTheirPackedWidths)
+{
+    // Sizes at and past 32 bits, and files whose folder lies more than 65,535 objects back.
+    TreeBuilder b;
+    PFileObject big = TreeBuilder::Add(b.Root(), "Big", okFolder);
+    PFileObject inner = TreeBuilder::Add(big, "Inner", okFolder);
+    for (int i = 0; i < 70'000; ++i)
+        TreeBuilder::File(inner, "f" + std::to_string(i) + ".txt", i);
+    const std::vector<std::int64_t> sizes = {0,  4'294'967'294, 4'294'967'295, 4'294'967'296, 5LL << 30,
+                                             -1, 1LL << 50};
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        TreeBuilder::File(big, "late" + std::to_string(i) + ".iso", sizes[i]);
+    const std::string bytes = BuildCatalogIndex(*b.Root(), {});
+    TCatalogIndex index;
+    ASSERT_TRUE(index.OpenBytes(bytes).ok());
+    for (const TConditionList& conditions :
+         {TConditionList{}, TConditionList{SizeCondition(rlMore, 4'294'967'295)},
+          TConditionList{SizeCondition(rlLessOrEqual, 0)}}) {
+        const TIndexQuery q{{{"late*"}, false, true, kFindFiles}, conditions, kDateFormat};
+        const std::optional<std::vector<TFound>> found = IndexFinds(index, q);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found, EngineFinds(b.Root(), q));
+        EXPECT_FALSE(found->empty());
+    }
+}
+
 TEST(CatalogIndex, LeavesToTheCatalogWhatItCannotAnswer)
 {
     TreeBuilder b;
