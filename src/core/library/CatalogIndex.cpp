@@ -68,23 +68,58 @@ inline std::uint32_t TrigramAt(const char* p)
            Fold(static_cast<unsigned char>(p[2]));
 }
 
-// Appends the distinct trigrams of n names to out, sorted: text holds the names one after
-// another, starting where offsets[0] says; offsets[n] is where the last one ends.
-void AppendTrigrams(std::string_view text, const std::uint32_t* offsets, std::size_t n,
-                    std::vector<std::uint32_t>& out)
-{
-    const std::size_t from = out.size();
-    const std::uint32_t base = offsets[0];
-    for (std::size_t k = 0; k < n; ++k) {
-        const char* p = text.data() + (offsets[k] - base);
-        const std::size_t size = offsets[k + 1] - offsets[k];
-        for (std::size_t i = 0; i + 3 <= size; ++i)
-            out.push_back(TrigramAt(p + i));
+// The distinct trigrams of a catalog, numbered in the order they are first met, found through an
+// open-addressing table that stays small enough for the processor's caches (a catalog holds tens
+// of thousands of distinct trigrams, out of 16 million possible).
+class TTrigramSlots {
+public:
+    std::uint32_t SlotOf(std::uint32_t trigram)
+    {
+        const std::uint64_t key = std::uint64_t{trigram} + 1; // 0 marks a free entry
+        for (std::size_t at = Hash(trigram);; at = (at + 1) & m_mask) {
+            const std::uint64_t e = m_table[at];
+            if (e >> 32 == key) return static_cast<std::uint32_t>(e);
+            if (e == 0) {
+                const auto slot = static_cast<std::uint32_t>(Keys.size());
+                m_table[at] = (key << 32) | slot;
+                Keys.push_back(trigram);
+                Last.push_back(0);
+                Count.push_back(0);
+                if (Keys.size() * 2 > m_table.size()) Grow();
+                return slot;
+            }
+        }
     }
-    const auto first = out.begin() + static_cast<std::ptrdiff_t>(from);
-    std::sort(first, out.end());
-    out.erase(std::unique(first, out.end()), out.end());
-}
+
+    std::vector<std::uint32_t> Keys;  // the trigram of each slot
+    std::vector<std::uint32_t> Last;  // the mark of the block that last listed it
+    std::vector<std::uint32_t> Count; // how many blocks list it
+
+private:
+    [[nodiscard]] std::size_t Hash(std::uint32_t trigram) const
+    {
+        return static_cast<std::size_t>((trigram * 0x9E3779B1U) >> m_shift) & m_mask;
+    }
+    void Grow()
+    {
+        std::vector<std::uint64_t> old(m_table.size() * 2, 0);
+        old.swap(m_table);
+        m_mask = m_table.size() - 1;
+        --m_shift;
+        for (const std::uint64_t e : old)
+            if (e != 0)
+                for (std::size_t at = Hash(static_cast<std::uint32_t>((e >> 32) - 1));;
+                     at = (at + 1) & m_mask)
+                    if (m_table[at] == 0) {
+                        m_table[at] = e;
+                        break;
+                    }
+    }
+
+    std::vector<std::uint64_t> m_table = std::vector<std::uint64_t>(std::size_t{1} << 12, 0);
+    std::size_t m_mask = (std::size_t{1} << 12) - 1;
+    unsigned m_shift = 32 - 12;
+};
 
 // A checksum that reads eight bytes a step: enough to catch truncation and damage, fast enough to
 // check a large index on every open.
@@ -149,132 +184,117 @@ char* PutVarint(char* out, std::uint32_t v)
 
 std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog)
 {
-    // The objects in walk order: the root, then depth first with children in order.
-    std::vector<const TFileObject*> objects;
-    std::vector<std::uint32_t> parents;
-    objects.push_back(&root);
-    parents.push_back(0);
-    {
-        struct TFrame {
-            const TFileObject* Object;
-            std::uint32_t Id;
-            std::size_t Next;
-        };
-        std::vector<TFrame> stack{{&root, 0, 0}};
-        while (!stack.empty()) {
-            TFrame& f = stack.back();
-            const TObjectList* children = f.Object->Children.get();
-            if (!children || f.Next >= children->size()) {
-                stack.pop_back();
-                continue;
-            }
-            const TFileObject* child = (*children)[f.Next++];
-            const auto id = static_cast<std::uint32_t>(objects.size());
-            objects.push_back(child);
-            parents.push_back(f.Id);
-            if (child->Children) stack.push_back({child, id, 0});
-        }
-    }
-    const std::size_t count = objects.size();
-
+    // One walk in the search's order (the root, then depth first with children in order) reads
+    // each object once.
     std::string names;
-    std::vector<std::uint32_t> nameOffsets(count + 1);
-    std::vector<std::uint32_t> sizes(count);
-    std::vector<std::uint16_t> parentGaps(count);
+    std::vector<std::uint32_t> nameOffsets;
+    std::vector<std::uint32_t> sizes;
+    std::vector<std::uint16_t> parentGaps;
     std::vector<std::uint32_t> sizeExceptionIds, parentExceptionIds, parentExceptions;
     std::vector<std::int64_t> sizeExceptions;
-    std::vector<double> dates(count);
-    std::vector<std::uint32_t> meta(count);
+    std::vector<double> dates;
+    std::vector<std::uint32_t> meta;
     std::vector<std::uint32_t> captionIds, captionOffsets{0};
     std::string captionText;
     std::int64_t total = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const TFileObject& o = *objects[i];
+    const auto add = [&](const TFileObject& o, std::uint32_t parent) {
+        const auto i = static_cast<std::uint32_t>(nameOffsets.size());
         const std::string_view text = MatchTextOf(o);
-        nameOffsets[i] = static_cast<std::uint32_t>(names.size());
+        nameOffsets.push_back(static_cast<std::uint32_t>(names.size()));
         names.append(text);
         if (const std::string_view caption = ObjectCaption(o); caption != text) {
-            captionIds.push_back(static_cast<std::uint32_t>(i));
+            captionIds.push_back(i);
             captionText.append(caption);
             captionOffsets.push_back(static_cast<std::uint32_t>(captionText.size()));
         }
         if (o.Size >= 0 && o.Size < kLargeSize) {
-            sizes[i] = static_cast<std::uint32_t>(o.Size);
+            sizes.push_back(static_cast<std::uint32_t>(o.Size));
         } else {
-            sizes[i] = kLargeSize;
-            sizeExceptionIds.push_back(static_cast<std::uint32_t>(i));
+            sizes.push_back(kLargeSize);
+            sizeExceptionIds.push_back(i);
             sizeExceptions.push_back(o.Size);
         }
-        if (const std::size_t gap = i - parents[i]; gap < kFarParent) {
-            parentGaps[i] = static_cast<std::uint16_t>(gap);
+        if (const std::uint32_t gap = i - parent; gap < kFarParent) {
+            parentGaps.push_back(static_cast<std::uint16_t>(gap));
         } else {
-            parentGaps[i] = kFarParent;
-            parentExceptionIds.push_back(static_cast<std::uint32_t>(i));
-            parentExceptions.push_back(parents[i]);
+            parentGaps.push_back(kFarParent);
+            parentExceptionIds.push_back(i);
+            parentExceptions.push_back(parent);
         }
-        dates[i] = o.Date;
-        meta[i] = std::uint32_t{o.Kind} | (std::uint32_t{o.Attributes} << 8) |
-                  (o.InArchive ? kInArchiveBit : 0) |
-                  (!o.Comment().empty() || !o.Info().empty() ? kHasTextsBit : 0);
+        dates.push_back(o.Date);
+        meta.push_back(std::uint32_t{o.Kind} | (std::uint32_t{o.Attributes} << 8) |
+                       (o.InArchive ? kInArchiveBit : 0) |
+                       (!o.Comment().empty() || !o.Info().empty() ? kHasTextsBit : 0));
         if (i > 0 && !o.InArchive && (o.Kind == okFile || o.Kind == okArchive)) total += o.Size;
+        return i;
+    };
+    {
+        struct TFrame {
+            const TObjectList* Children;
+            std::uint32_t Id;
+            std::size_t Next;
+        };
+        add(root, 0);
+        std::vector<TFrame> stack;
+        if (root.Children) stack.push_back({root.Children.get(), 0, 0});
+        while (!stack.empty()) {
+            TFrame& f = stack.back();
+            if (f.Next >= f.Children->size()) {
+                stack.pop_back();
+                continue;
+            }
+            const TFileObject* child = (*f.Children)[f.Next++];
+            const std::uint32_t id = add(*child, f.Id);
+            if (child->Children) stack.push_back({child->Children.get(), id, 0});
+        }
     }
-    nameOffsets[count] = static_cast<std::uint32_t>(names.size());
+    const std::size_t count = nameOffsets.size();
+    nameOffsets.push_back(static_cast<std::uint32_t>(names.size()));
 
-    // The posting lists: every (trigram, block) pair, ordered by trigram and then block. The
-    // distinct trigrams of each block's names are found once, block after block.
+    // The posting lists: every (trigram, block) pair, ordered by trigram and then block. Block
+    // after block, each trigram is numbered where it is first met in the catalog and listed once
+    // for the block.
     const std::size_t blocks = (count + kBlockObjects - 1) / kBlockObjects;
-    std::vector<std::uint32_t> flat;
-    std::vector<std::uint32_t> flatEnd(blocks + 1, 0); // where the trigrams of block b end in flat
+    TTrigramSlots slots;
+    std::vector<std::uint32_t> flat; // the slots each block lists, block after block
+    std::vector<std::uint32_t> flatEnd(blocks + 1, 0);
     flat.reserve(names.size() / 2);
     for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t first = std::max<std::size_t>(1, b * kBlockObjects),
-                          last = std::min(count, (b + 1) * kBlockObjects);
-        if (first < last)
-            AppendTrigrams(
-                std::string_view(names).substr(nameOffsets[first], nameOffsets[last] - nameOffsets[first]),
-                nameOffsets.data() + first, last - first, flat);
+        const auto mark = static_cast<std::uint32_t>(b + 1);
+        for (std::size_t i = std::max<std::size_t>(1, b * kBlockObjects),
+                         last = std::min(count, (b + 1) * kBlockObjects);
+             i < last; ++i) {
+            const char* p = names.data() + nameOffsets[i];
+            const std::size_t size = nameOffsets[i + 1] - nameOffsets[i];
+            for (std::size_t k = 0; k + 3 <= size; ++k) {
+                const std::uint32_t slot = slots.SlotOf(TrigramAt(p + k));
+                if (slots.Last[slot] != mark) {
+                    slots.Last[slot] = mark;
+                    ++slots.Count[slot];
+                    flat.push_back(slot);
+                }
+            }
+        }
         flatEnd[b + 1] = static_cast<std::uint32_t>(flat.size());
     }
-    std::vector<std::uint32_t> keys;
-    std::vector<std::uint32_t> placed(flat.size()); // the blocks of each key's list, lists in key order
-    std::vector<std::uint32_t> ends;                // where each key's list ends in placed
-    if (flat.size() < (std::size_t{1} << 20)) {
-        // A small catalog: sorting the pairs costs less than a table of every possible trigram.
-        std::vector<std::uint64_t> pairs;
-        pairs.reserve(flat.size());
-        for (std::size_t b = 0; b < blocks; ++b)
-            for (std::uint32_t k = flatEnd[b]; k < flatEnd[b + 1]; ++k)
-                pairs.push_back((std::uint64_t{flat[k]} << 32) | b);
-        std::sort(pairs.begin(), pairs.end());
-        for (std::size_t k = 0; k < pairs.size(); ++k) {
-            const auto g = static_cast<std::uint32_t>(pairs[k] >> 32);
-            if (keys.empty() || keys.back() != g) {
-                if (!keys.empty()) ends.push_back(static_cast<std::uint32_t>(k));
-                keys.push_back(g);
-            }
-            placed[k] = static_cast<std::uint32_t>(pairs[k]);
-        }
-        if (!keys.empty()) ends.push_back(static_cast<std::uint32_t>(pairs.size()));
-    } else {
-        // A large one: count each trigram's blocks, then place the blocks, which arrive in
-        // ascending order.
-        std::vector<std::uint32_t> start(std::size_t{1} << 24, 0);
-        for (const std::uint32_t g : flat)
-            ++start[g];
-        std::uint32_t running = 0;
-        for (std::size_t g = 0; g < start.size(); ++g) {
-            const std::uint32_t n = start[g];
-            if (n) keys.push_back(static_cast<std::uint32_t>(g));
-            start[g] = running;
-            running += n;
-        }
-        for (std::size_t b = 0; b < blocks; ++b)
-            for (std::uint32_t k = flatEnd[b]; k < flatEnd[b + 1]; ++k)
-                placed[start[flat[k]]++] = static_cast<std::uint32_t>(b);
-        ends.reserve(keys.size());
-        for (const std::uint32_t g : keys)
-            ends.push_back(start[g]);
+    // The slots in trigram order give each list's place; the blocks then arrive in ascending order.
+    std::vector<std::uint32_t> order(slots.Keys.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t x, std::uint32_t y) { return slots.Keys[x] < slots.Keys[y]; });
+    std::vector<std::uint32_t> keys(order.size()), ends(order.size()), start(order.size());
+    std::uint32_t running = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        keys[k] = slots.Keys[order[k]];
+        start[order[k]] = running;
+        running += slots.Count[order[k]];
+        ends[k] = running;
     }
+    std::vector<std::uint32_t> placed(flat.size()); // the blocks of each key's list, lists in key order
+    for (std::size_t b = 0; b < blocks; ++b)
+        for (std::uint32_t k = flatEnd[b]; k < flatEnd[b + 1]; ++k)
+            placed[start[flat[k]]++] = static_cast<std::uint32_t>(b);
     std::string postings(placed.size() * 5, '\0');
     char* write = postings.data();
     std::vector<std::uint64_t> postingOffsets;

@@ -211,14 +211,19 @@ TEST(CatalogIndex, FindsWhatTheEngineFindsForRandomCatalogsMasksAndConditions)
     EXPECT_GT(found, 1000u); // the queries find things, so the comparison is not of empty lists
 }
 
-TEST(CatalogIndex, KeepsSizesAndParentsBeyondTheirPackedWidths)
+TEST(CatalogIndex, HoldsLargeSizesFarParentsAndManyDistinctTrigrams)
 {
     // Sizes at and past 32 bits, and files whose folder lies more than 65,535 objects back.
     TreeBuilder b;
     PFileObject big = TreeBuilder::Add(b.Root(), "Big", okFolder);
     PFileObject inner = TreeBuilder::Add(big, "Inner", okFolder);
-    for (int i = 0; i < 70'000; ++i)
-        TreeBuilder::File(inner, "f" + std::to_string(i) + ".txt", i);
+    // Names spelt in letters hold thousands of distinct trigrams.
+    for (int i = 0; i < 70'000; ++i) {
+        std::string name = "f";
+        for (int v = i; v > 0; v /= 26)
+            name += static_cast<char>('a' + v % 26);
+        TreeBuilder::File(inner, name + ".txt", i);
+    }
     const std::vector<std::int64_t> sizes = {0,  4'294'967'294, 4'294'967'295, 4'294'967'296, 5LL << 30,
                                              -1, 1LL << 50};
     for (std::size_t i = 0; i < sizes.size(); ++i)
@@ -229,11 +234,13 @@ TEST(CatalogIndex, KeepsSizesAndParentsBeyondTheirPackedWidths)
     for (const TConditionList& conditions :
          {TConditionList{}, TConditionList{SizeCondition(rlMore, 4'294'967'295)},
           TConditionList{SizeCondition(rlLessOrEqual, 0)}}) {
-        const TIndexQuery q{{{"late*"}, false, true, kFindFiles}, conditions, kDateFormat};
-        const std::optional<std::vector<TFound>> found = IndexFinds(index, q);
-        ASSERT_TRUE(found);
-        EXPECT_EQ(*found, EngineFinds(b.Root(), q));
-        EXPECT_FALSE(found->empty());
+        for (const char* mask : {"late*", "*qzx*", "fzz*"}) {
+            const TIndexQuery q{{{mask}, false, true, kFindFiles}, conditions, kDateFormat};
+            const std::optional<std::vector<TFound>> found = IndexFinds(index, q);
+            ASSERT_TRUE(found);
+            EXPECT_EQ(*found, EngineFinds(b.Root(), q)) << mask;
+            EXPECT_FALSE(found->empty() && conditions.empty()) << mask;
+        }
     }
 }
 
