@@ -10,17 +10,18 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace dexorin {
 namespace {
 
 constexpr char kIndexMagic[8] = {'D', 'X', 'I', 'D', 'X', '\0', '\r', '\n'};
 constexpr std::uint64_t kIndexVersion = 2;
-constexpr std::size_t kIndexHeaderSize = 144;
-constexpr std::size_t kChecksumAt = 128;
-constexpr std::size_t kHeaderChecksumAt = 136;
+constexpr std::size_t kIndexHeaderSize = 160;
+constexpr std::size_t kChecksumAt = 144;
+constexpr std::size_t kHeaderChecksumAt = 152;
 
-// The header: 17 little-endian 64-bit words after the magic.
+// The header: 19 little-endian 64-bit words after the magic.
 enum THeaderWord : std::size_t {
     hwVersion = 1,
     hwDevice,
@@ -37,6 +38,8 @@ enum THeaderWord : std::size_t {
     hwTotalSize,
     hwSizeExceptions,
     hwParentExceptions,
+    hwMetaTable,
+    hwMetaExceptions,
     hwChecksum,       // of the header before it and of everything after the header
     hwHeaderChecksum, // of the header before it alone: what a quick look at the file checks
 };
@@ -52,6 +55,9 @@ constexpr std::size_t kBlockObjects = 16;
 // fit hold these marks and sit in a table of exceptions, sorted by object.
 constexpr std::uint32_t kLargeSize = UINT32_MAX;
 constexpr std::uint16_t kFarParent = UINT16_MAX;
+// Kind, attributes and flags together take few distinct values in a catalog: each object keeps
+// one byte naming its value in a table, or this mark for a value past the table's 255.
+constexpr std::uint8_t kOtherMeta = UINT8_MAX;
 
 constexpr std::uint32_t kInArchiveBit = 1U << 24;
 constexpr std::uint32_t kHasTextsBit = 1U << 25;
@@ -193,7 +199,9 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
     std::vector<std::uint32_t> sizeExceptionIds, parentExceptionIds, parentExceptions;
     std::vector<std::int64_t> sizeExceptions;
     std::vector<double> dates;
-    std::vector<std::uint32_t> meta;
+    std::vector<std::uint8_t> metaCodes;
+    std::vector<std::uint32_t> metaTable, metaExceptionIds, metaExceptions;
+    std::unordered_map<std::uint32_t, std::uint8_t> metaCodeOf;
     std::vector<std::uint32_t> captionIds, captionOffsets{0};
     std::string captionText;
     std::int64_t total = 0;
@@ -222,9 +230,25 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
             parentExceptions.push_back(parent);
         }
         dates.push_back(o.Date);
-        meta.push_back(std::uint32_t{o.Kind} | (std::uint32_t{o.Attributes} << 8) |
-                       (o.InArchive ? kInArchiveBit : 0) |
-                       (!o.Comment().empty() || !o.Info().empty() ? kHasTextsBit : 0));
+        const std::uint32_t meta = std::uint32_t{o.Kind} | (std::uint32_t{o.Attributes} << 8) |
+                                   (o.InArchive ? kInArchiveBit : 0) |
+                                   (!o.Comment().empty() || !o.Info().empty() ? kHasTextsBit : 0);
+        if (metaCodes.empty() || metaTable[metaCodes.back()] != meta) { // mostly the previous one
+            auto it = metaCodeOf.find(meta);
+            if (it == metaCodeOf.end() && metaTable.size() < kOtherMeta) {
+                it = metaCodeOf.emplace(meta, static_cast<std::uint8_t>(metaTable.size())).first;
+                metaTable.push_back(meta);
+            }
+            if (it == metaCodeOf.end()) {
+                metaCodes.push_back(kOtherMeta);
+                metaExceptionIds.push_back(i);
+                metaExceptions.push_back(meta);
+            } else {
+                metaCodes.push_back(it->second);
+            }
+        } else {
+            metaCodes.push_back(metaCodes.back());
+        }
         if (i > 0 && !o.InArchive && (o.Kind == okFile || o.Kind == okArchive)) total += o.Size;
         return i;
     };
@@ -314,6 +338,14 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
     postingOffsets.push_back(postings.size());
 
     std::string out(kIndexHeaderSize, '\0');
+    // Reserved whole, so that the sections are copied in once.
+    const auto bytesOf = [](const auto& v) { return Padded(v.size() * sizeof(v[0])); };
+    out.reserve(kIndexHeaderSize + bytesOf(dates) + bytesOf(sizeExceptions) + bytesOf(postingOffsets) +
+                bytesOf(sizes) + bytesOf(sizeExceptionIds) + bytesOf(parentGaps) +
+                bytesOf(parentExceptionIds) + bytesOf(parentExceptions) + bytesOf(nameOffsets) +
+                bytesOf(metaCodes) + bytesOf(metaTable) + bytesOf(metaExceptionIds) +
+                bytesOf(metaExceptions) + bytesOf(keys) + bytesOf(captionIds) + bytesOf(captionOffsets) +
+                bytesOf(names) + bytesOf(postings) + bytesOf(captionText));
     std::memcpy(out.data(), kIndexMagic, 8);
     const auto put = [&out](std::size_t word, std::uint64_t v) { std::memcpy(out.data() + word * 8, &v, 8); };
     put(hwVersion, kIndexVersion);
@@ -330,6 +362,8 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
     put(hwTotalSize, static_cast<std::uint64_t>(total));
     put(hwSizeExceptions, sizeExceptionIds.size());
     put(hwParentExceptions, parentExceptionIds.size());
+    put(hwMetaTable, metaTable.size());
+    put(hwMetaExceptions, metaExceptionIds.size());
     Append(out, dates);
     Append(out, sizeExceptions);
     Append(out, postingOffsets);
@@ -339,7 +373,10 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
     Append(out, parentExceptionIds);
     Append(out, parentExceptions);
     Append(out, nameOffsets);
-    Append(out, meta);
+    Append(out, metaTable);
+    Append(out, metaExceptionIds);
+    Append(out, metaExceptions);
+    Append(out, metaCodes);
     Append(out, keys);
     Append(out, captionIds);
     Append(out, captionOffsets);
@@ -458,7 +495,14 @@ Status TCatalogIndex::Check()
     m_parentExceptionIds = reinterpret_cast<const std::uint32_t*>(take(farParents * 4));
     m_parentExceptions = reinterpret_cast<const std::uint32_t*>(take(farParents * 4));
     m_nameOffsets = reinterpret_cast<const std::uint32_t*>(take((count + 1) * 4));
-    m_meta = reinterpret_cast<const std::uint32_t*>(take(count * 4));
+    const std::uint64_t metaValues = WordAt(f, hwMetaTable), otherMetas = WordAt(f, hwMetaExceptions);
+    if (metaValues > kOtherMeta || otherMetas > count) return Status::Fail("bad counts");
+    m_metaTableSize = static_cast<std::uint32_t>(metaValues);
+    m_metaExceptionCount = static_cast<std::uint32_t>(otherMetas);
+    m_metaTable = reinterpret_cast<const std::uint32_t*>(take(metaValues * 4));
+    m_metaExceptionIds = reinterpret_cast<const std::uint32_t*>(take(otherMetas * 4));
+    m_metaExceptions = reinterpret_cast<const std::uint32_t*>(take(otherMetas * 4));
+    m_metaCodes = reinterpret_cast<const std::uint8_t*>(take(count));
     m_trigramKeys = reinterpret_cast<const std::uint32_t*>(take(trigrams * 4));
     m_captionIds = reinterpret_cast<const std::uint32_t*>(take(captions * 4));
     m_captionOffsets = reinterpret_cast<const std::uint32_t*>(take((captions + 1) * 4));
@@ -471,11 +515,15 @@ Status TCatalogIndex::Check()
     if (!fits) return Status::Fail("sections out of bounds");
     // The checksum catches damage; these catch a file made to look like an index.
     // Every mark has its exception, in order, and every parent comes before its child.
-    std::uint32_t largeAt = 0, farAt = 0;
+    std::uint32_t largeAt = 0, farAt = 0, otherAt = 0;
     for (std::uint32_t i = 0; i < m_count; ++i) {
         if (m_nameOffsets[i] > m_nameOffsets[i + 1]) return Status::Fail("bad object table");
         if (m_sizes[i] == kLargeSize && (largeAt == largeSizes || m_sizeExceptionIds[largeAt++] != i))
             return Status::Fail("bad sizes");
+        if (m_metaCodes[i] == kOtherMeta
+                ? (otherAt == m_metaExceptionCount || m_metaExceptionIds[otherAt++] != i)
+                : m_metaCodes[i] >= m_metaTableSize)
+            return Status::Fail("bad kinds");
         if (m_parentGaps[i] == kFarParent) {
             if (farAt == farParents || m_parentExceptionIds[farAt] != i || m_parentExceptions[farAt] >= i)
                 return Status::Fail("bad parents");
@@ -484,7 +532,8 @@ Status TCatalogIndex::Check()
             return Status::Fail("bad parents");
         }
     }
-    if (largeAt != largeSizes || farAt != farParents) return Status::Fail("bad exceptions");
+    if (largeAt != largeSizes || farAt != farParents || otherAt != m_metaExceptionCount)
+        return Status::Fail("bad exceptions");
     if (m_nameOffsets[m_count] != m_namesSize) return Status::Fail("bad names");
     for (std::uint32_t t = 0; t < m_trigrams; ++t)
         if (m_postingOffsets[t] > m_postingOffsets[t + 1] ||
@@ -521,6 +570,13 @@ std::string_view TCatalogIndex::Caption(std::uint32_t id) const
     return MatchText(id);
 }
 
+std::uint32_t TCatalogIndex::Meta(std::uint32_t id) const
+{
+    if (m_metaCodes[id] != kOtherMeta) return m_metaTable[m_metaCodes[id]];
+    const std::uint32_t* end = m_metaExceptionIds + m_metaExceptionCount;
+    return m_metaExceptions[std::lower_bound(m_metaExceptionIds, end, id) - m_metaExceptionIds];
+}
+
 std::int64_t TCatalogIndex::Size(std::uint32_t id) const
 {
     if (m_sizes[id] != kLargeSize) return m_sizes[id];
@@ -533,19 +589,19 @@ double TCatalogIndex::Date(std::uint32_t id) const
 }
 TObjectKind TCatalogIndex::Kind(std::uint32_t id) const
 {
-    return static_cast<TObjectKind>(m_meta[id] & 0xFF);
+    return static_cast<TObjectKind>(Meta(id) & 0xFF);
 }
 std::uint16_t TCatalogIndex::Attributes(std::uint32_t id) const
 {
-    return static_cast<std::uint16_t>(m_meta[id] >> 8);
+    return static_cast<std::uint16_t>(Meta(id) >> 8);
 }
 bool TCatalogIndex::InArchive(std::uint32_t id) const
 {
-    return (m_meta[id] & kInArchiveBit) != 0;
+    return (Meta(id) & kInArchiveBit) != 0;
 }
 bool TCatalogIndex::HasTexts(std::uint32_t id) const
 {
-    return (m_meta[id] & kHasTextsBit) != 0;
+    return (Meta(id) & kHasTextsBit) != 0;
 }
 std::uint32_t TCatalogIndex::Parent(std::uint32_t id) const
 {

@@ -104,6 +104,7 @@ public:
 private:
     Status Check();
     [[nodiscard]] std::string_view MatchText(std::uint32_t id) const;
+    [[nodiscard]] std::uint32_t Meta(std::uint32_t id) const;
     [[nodiscard]] std::vector<std::uint32_t> Postings(std::uint32_t trigram) const;
     [[nodiscard]] bool CandidatesOf(std::string_view mask, std::vector<std::uint32_t>& out) const;
 
@@ -126,7 +127,12 @@ private:
     const std::int64_t* m_sizeExceptions = nullptr;
     std::uint32_t m_sizeExceptionCount = 0;
     const double* m_dates = nullptr;
-    const std::uint32_t* m_meta = nullptr;
+    const std::uint8_t* m_metaCodes = nullptr;  // into m_metaTable, or kOtherMeta
+    const std::uint32_t* m_metaTable = nullptr; // kind, attributes and flags
+    std::uint32_t m_metaTableSize = 0;
+    const std::uint32_t* m_metaExceptionIds = nullptr;
+    const std::uint32_t* m_metaExceptions = nullptr;
+    std::uint32_t m_metaExceptionCount = 0;
     const std::uint32_t* m_trigramKeys = nullptr;
     const std::uint64_t* m_postingOffsets = nullptr; // m_trigrams + 1
     const std::uint8_t* m_postings = nullptr;        // block numbers
