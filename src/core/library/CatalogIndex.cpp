@@ -17,11 +17,11 @@ namespace {
 
 constexpr char kIndexMagic[8] = {'D', 'X', 'I', 'D', 'X', '\0', '\r', '\n'};
 constexpr std::uint64_t kIndexVersion = 2;
-constexpr std::size_t kIndexHeaderSize = 160;
-constexpr std::size_t kChecksumAt = 144;
-constexpr std::size_t kHeaderChecksumAt = 152;
+constexpr std::size_t kIndexHeaderSize = 168;
+constexpr std::size_t kChecksumAt = 152;
+constexpr std::size_t kHeaderChecksumAt = 160;
 
-// The header: 19 little-endian 64-bit words after the magic.
+// The header: 20 little-endian 64-bit words after the magic.
 enum THeaderWord : std::size_t {
     hwVersion = 1,
     hwDevice,
@@ -40,6 +40,7 @@ enum THeaderWord : std::size_t {
     hwParentExceptions,
     hwMetaTable,
     hwMetaExceptions,
+    hwLongNames,
     hwChecksum,       // of the header before it and of everything after the header
     hwHeaderChecksum, // of the header before it alone: what a quick look at the file checks
 };
@@ -49,7 +50,7 @@ static_assert((hwHeaderChecksum + 1) * 8 == kIndexHeaderSize);
 
 // Posting lists name blocks of this many consecutive objects, not objects: a list is far shorter,
 // and the names of a block sit together, so testing a block's every name costs little.
-constexpr std::size_t kBlockObjects = 16;
+constexpr std::uint32_t kBlockObjects = 16;
 
 // Sizes are kept in 32 bits and parents as the distance back to them in 16; the few that do not
 // fit hold these marks and sit in a table of exceptions, sorted by object.
@@ -58,6 +59,9 @@ constexpr std::uint16_t kFarParent = UINT16_MAX;
 // Kind, attributes and flags together take few distinct values in a catalog: each object keeps
 // one byte naming its value in a table, or this mark for a value past the table's 255.
 constexpr std::uint8_t kOtherMeta = UINT8_MAX;
+// A name is found from where its block's names start and the lengths of those before it in the
+// block, each a byte; a longer name's length sits in a table of exceptions.
+constexpr std::uint8_t kLongName = UINT8_MAX;
 
 constexpr std::uint32_t kInArchiveBit = 1U << 24;
 constexpr std::uint32_t kHasTextsBit = 1U << 25;
@@ -274,6 +278,21 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
     }
     const std::size_t count = nameOffsets.size();
     nameOffsets.push_back(static_cast<std::uint32_t>(names.size()));
+    const std::size_t blockCount = (count + kBlockObjects - 1) / kBlockObjects;
+    std::vector<std::uint32_t> blockNames(blockCount + 1), longNameIds, longNames;
+    std::vector<std::uint8_t> nameLengths(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % kBlockObjects == 0) blockNames[i / kBlockObjects] = nameOffsets[i];
+        const std::uint32_t length = nameOffsets[i + 1] - nameOffsets[i];
+        if (length < kLongName) {
+            nameLengths[i] = static_cast<std::uint8_t>(length);
+        } else {
+            nameLengths[i] = kLongName;
+            longNameIds.push_back(static_cast<std::uint32_t>(i));
+            longNames.push_back(length);
+        }
+    }
+    blockNames[blockCount] = nameOffsets[count];
 
     // The posting lists: every (trigram, block) pair, ordered by trigram and then block. Block
     // after block, each trigram is numbered where it is first met in the catalog and listed once
@@ -342,10 +361,11 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
     const auto bytesOf = [](const auto& v) { return Padded(v.size() * sizeof(v[0])); };
     out.reserve(kIndexHeaderSize + bytesOf(dates) + bytesOf(sizeExceptions) + bytesOf(postingOffsets) +
                 bytesOf(sizes) + bytesOf(sizeExceptionIds) + bytesOf(parentGaps) +
-                bytesOf(parentExceptionIds) + bytesOf(parentExceptions) + bytesOf(nameOffsets) +
-                bytesOf(metaCodes) + bytesOf(metaTable) + bytesOf(metaExceptionIds) +
-                bytesOf(metaExceptions) + bytesOf(keys) + bytesOf(captionIds) + bytesOf(captionOffsets) +
-                bytesOf(names) + bytesOf(postings) + bytesOf(captionText));
+                bytesOf(parentExceptionIds) + bytesOf(parentExceptions) + bytesOf(blockNames) +
+                bytesOf(nameLengths) + bytesOf(longNameIds) + bytesOf(longNames) + bytesOf(metaCodes) +
+                bytesOf(metaTable) + bytesOf(metaExceptionIds) + bytesOf(metaExceptions) + bytesOf(keys) +
+                bytesOf(captionIds) + bytesOf(captionOffsets) + bytesOf(names) + bytesOf(postings) +
+                bytesOf(captionText));
     std::memcpy(out.data(), kIndexMagic, 8);
     const auto put = [&out](std::size_t word, std::uint64_t v) { std::memcpy(out.data() + word * 8, &v, 8); };
     put(hwVersion, kIndexVersion);
@@ -364,6 +384,7 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
     put(hwParentExceptions, parentExceptionIds.size());
     put(hwMetaTable, metaTable.size());
     put(hwMetaExceptions, metaExceptionIds.size());
+    put(hwLongNames, longNameIds.size());
     Append(out, dates);
     Append(out, sizeExceptions);
     Append(out, postingOffsets);
@@ -372,7 +393,10 @@ std::string BuildCatalogIndex(const TFileObject& root, const TFileStamp& catalog
     Append(out, parentGaps);
     Append(out, parentExceptionIds);
     Append(out, parentExceptions);
-    Append(out, nameOffsets);
+    Append(out, blockNames);
+    Append(out, longNameIds);
+    Append(out, longNames);
+    Append(out, nameLengths);
     Append(out, metaTable);
     Append(out, metaExceptionIds);
     Append(out, metaExceptions);
@@ -494,7 +518,14 @@ Status TCatalogIndex::Check()
     m_parentGaps = reinterpret_cast<const std::uint16_t*>(take(count * 2));
     m_parentExceptionIds = reinterpret_cast<const std::uint32_t*>(take(farParents * 4));
     m_parentExceptions = reinterpret_cast<const std::uint32_t*>(take(farParents * 4));
-    m_nameOffsets = reinterpret_cast<const std::uint32_t*>(take((count + 1) * 4));
+    const std::uint64_t longNames = WordAt(f, hwLongNames);
+    if (longNames > count) return Status::Fail("bad counts");
+    m_longNameCount = static_cast<std::uint32_t>(longNames);
+    const std::uint64_t blocks = (count + kBlockObjects - 1) / kBlockObjects;
+    m_blockNames = reinterpret_cast<const std::uint32_t*>(take((blocks + 1) * 4));
+    m_longNameIds = reinterpret_cast<const std::uint32_t*>(take(longNames * 4));
+    m_longNames = reinterpret_cast<const std::uint32_t*>(take(longNames * 4));
+    m_nameLengths = reinterpret_cast<const std::uint8_t*>(take(count));
     const std::uint64_t metaValues = WordAt(f, hwMetaTable), otherMetas = WordAt(f, hwMetaExceptions);
     if (metaValues > kOtherMeta || otherMetas > count) return Status::Fail("bad counts");
     m_metaTableSize = static_cast<std::uint32_t>(metaValues);
@@ -515,9 +546,10 @@ Status TCatalogIndex::Check()
     if (!fits) return Status::Fail("sections out of bounds");
     // The checksum catches damage; these catch a file made to look like an index.
     // Every mark has its exception, in order, and every parent comes before its child.
-    std::uint32_t largeAt = 0, farAt = 0, otherAt = 0;
+    std::uint32_t largeAt = 0, farAt = 0, otherAt = 0, longAt = 0;
     for (std::uint32_t i = 0; i < m_count; ++i) {
-        if (m_nameOffsets[i] > m_nameOffsets[i + 1]) return Status::Fail("bad object table");
+        if (m_nameLengths[i] == kLongName && (longAt == longNames || m_longNameIds[longAt++] != i))
+            return Status::Fail("bad names");
         if (m_sizes[i] == kLargeSize && (largeAt == largeSizes || m_sizeExceptionIds[largeAt++] != i))
             return Status::Fail("bad sizes");
         if (m_metaCodes[i] == kOtherMeta
@@ -534,7 +566,17 @@ Status TCatalogIndex::Check()
     }
     if (largeAt != largeSizes || farAt != farParents || otherAt != m_metaExceptionCount)
         return Status::Fail("bad exceptions");
-    if (m_nameOffsets[m_count] != m_namesSize) return Status::Fail("bad names");
+    if (longAt != longNames) return Status::Fail("bad exceptions");
+    // Each block's names end where the next block's start, and the last where the names end.
+    if (m_blockNames[0] != 0 || m_blockNames[blocks] != m_namesSize) return Status::Fail("bad names");
+    for (std::uint32_t b = 0; b < blocks; ++b) {
+        std::uint64_t end = m_blockNames[b];
+        for (std::uint32_t i = b * kBlockObjects,
+                           last = std::min<std::uint32_t>(m_count, (b + 1) * kBlockObjects);
+             i < last; ++i)
+            end += NameLength(i);
+        if (end != m_blockNames[b + 1]) return Status::Fail("bad names");
+    }
     for (std::uint32_t t = 0; t < m_trigrams; ++t)
         if (m_postingOffsets[t] > m_postingOffsets[t + 1] ||
             (t > 0 && m_trigramKeys[t - 1] >= m_trigramKeys[t]))
@@ -554,9 +596,20 @@ std::int64_t TCatalogIndex::TotalSize() const
     return static_cast<std::int64_t>(WordAt(m_bytes, hwTotalSize));
 }
 
+std::uint32_t TCatalogIndex::NameLength(std::uint32_t id) const
+{
+    if (m_nameLengths[id] != kLongName) return m_nameLengths[id];
+    const std::uint32_t* end = m_longNameIds + m_longNameCount;
+    return m_longNames[std::lower_bound(m_longNameIds, end, id) - m_longNameIds];
+}
+
 std::string_view TCatalogIndex::MatchText(std::uint32_t id) const
 {
-    return {m_names + m_nameOffsets[id], m_nameOffsets[id + 1] - m_nameOffsets[id]};
+    const std::uint32_t first = id - id % kBlockObjects;
+    std::size_t at = m_blockNames[id / kBlockObjects];
+    for (std::uint32_t i = first; i < id; ++i)
+        at += NameLength(i);
+    return {m_names + at, NameLength(id)};
 }
 
 std::string_view TCatalogIndex::Caption(std::uint32_t id) const

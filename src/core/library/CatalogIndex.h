@@ -105,6 +105,7 @@ private:
     Status Check();
     [[nodiscard]] std::string_view MatchText(std::uint32_t id) const;
     [[nodiscard]] std::uint32_t Meta(std::uint32_t id) const;
+    [[nodiscard]] std::uint32_t NameLength(std::uint32_t id) const;
     [[nodiscard]] std::vector<std::uint32_t> Postings(std::uint32_t trigram) const;
     [[nodiscard]] bool CandidatesOf(std::string_view mask, std::vector<std::uint32_t>& out) const;
 
@@ -117,7 +118,11 @@ private:
     std::uint32_t m_captions = 0;
     const char* m_names = nullptr;
     std::size_t m_namesSize = 0;
-    const std::uint32_t* m_nameOffsets = nullptr;
+    const std::uint32_t* m_blockNames = nullptr; // where each block's names start, and the end
+    const std::uint8_t* m_nameLengths = nullptr; // or kLongName
+    const std::uint32_t* m_longNameIds = nullptr;
+    const std::uint32_t* m_longNames = nullptr;
+    std::uint32_t m_longNameCount = 0;
     const std::uint16_t* m_parentGaps = nullptr; // how far back the parent is, or kFarParent
     const std::uint32_t* m_parentExceptionIds = nullptr;
     const std::uint32_t* m_parentExceptions = nullptr;

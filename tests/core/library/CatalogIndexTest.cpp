@@ -213,8 +213,8 @@ TEST(CatalogIndex, FindsWhatTheEngineFindsForRandomCatalogsMasksAndConditions)
 
 TEST(CatalogIndex, HoldsLargeSizesFarParentsAndManyTrigramsAndKinds)
 {
-    // Sizes at and past 32 bits, files whose folder lies more than 65,535 objects back, and more
-    // kinds of object (kind, attributes) than fit the index's table of them.
+    // Sizes at and past 32 bits, files whose folder lies more than 65,535 objects back, more kinds
+    // of object (kind, attributes) than fit the index's table of them, and a name of 300 bytes.
     TreeBuilder b;
     PFileObject big = TreeBuilder::Add(b.Root(), "Big", okFolder);
     PFileObject inner = TreeBuilder::Add(big, "Inner", okFolder);
@@ -228,7 +228,8 @@ TEST(CatalogIndex, HoldsLargeSizesFarParentsAndManyTrigramsAndKinds)
     const std::vector<std::int64_t> sizes = {0,  4'294'967'294, 4'294'967'295, 4'294'967'296, 5LL << 30,
                                              -1, 1LL << 50};
     for (std::size_t i = 0; i < sizes.size(); ++i)
-        TreeBuilder::File(big, "late" + std::to_string(i) + ".iso", sizes[i]);
+        TreeBuilder::File(big, (i == 2 ? std::string(300, 'n') : "") + "late" + std::to_string(i) + ".iso",
+                          sizes[i]);
     const std::string bytes = BuildCatalogIndex(*b.Root(), {});
     TCatalogIndex index;
     ASSERT_TRUE(index.OpenBytes(bytes).ok());
@@ -238,7 +239,7 @@ TEST(CatalogIndex, HoldsLargeSizesFarParentsAndManyTrigramsAndKinds)
     for (const TConditionList& conditions :
          {TConditionList{}, TConditionList{SizeCondition(rlMore, 4'294'967'295)},
           TConditionList{SizeCondition(rlLessOrEqual, 0)}}) {
-        for (const char* mask : {"late*", "*qzx*", "fzz*"}) {
+        for (const char* mask : {"*late*", "*qzx*", "fzz*"}) {
             const TIndexQuery q{{{mask}, false, true, kFindFiles}, conditions, kDateFormat};
             const std::optional<std::vector<TFound>> found = IndexFinds(index, q);
             ASSERT_TRUE(found);
