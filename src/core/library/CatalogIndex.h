@@ -7,8 +7,11 @@
 // hit's folders are found by following parent numbers. Per object the index keeps the text the
 // masks are matched against (the caption for groups and disks, the name otherwise), its parent,
 // size, date, kind, attributes and whether it lies in an archive; the few objects whose caption
-// differs from that text keep their caption beside it. Comments and information values are not
-// indexed: a search with such conditions loads the catalog.
+// differs from that text keep their caption beside it. The fields are packed for the common case
+// (a byte of name length, 32 bits of size, a 16-bit distance back to the parent, a byte naming
+// the object's kind and attributes in a table); the rare values that do not fit are kept in
+// tables of exceptions sorted by object. Comments and information values are not indexed: a
+// search with such conditions loads the catalog.
 //
 // Candidates come from trigram posting lists: every distinct three-byte sequence of a name,
 // ASCII letters upper-cased, lists the blocks of consecutive objects whose names hold it
