@@ -1,10 +1,12 @@
-// The library's index against the search engine and against plocate, on one catalog of
-// DEXORIN_BENCH_OBJECTS objects (default 1,000,000): query times for three masks with and without
-// a size condition, the index's bytes per object, and the time to index a loaded catalog against
-// the time to load it. plocate, when installed, searches a database of the same paths built with
-// plocate-build from a list; its times are those of the whole child process, printing to
-// /dev/null. The index and the engine format every hit's tree path and size, as search prints
-// them, into a buffer.
+// The library's index against the search engine and against plocate, on DEXORIN_BENCH_CATALOGS
+// catalogs (default 1) of DEXORIN_BENCH_OBJECTS objects each (default 1,000,000): query times for
+// three masks with and without a size condition, the index's bytes per object, the time to index a
+// loaded catalog against the time to load it, and the time of a library update when no catalog
+// changed. plocate, when installed, searches a database of the same paths built with plocate-build
+// from a list; its times are those of the whole child process, printing to /dev/null. The index
+// and the engine format every hit's tree path and size, as search prints them, into a buffer.
+// With more than one catalog every query runs over all their indexes, and the engine (which would
+// need every catalog loaded at once) is left out.
 //
 // When dexorin-cli was built beside this program, the same queries also run end to end through it
 // (its index current, output to /dev/null), and once without the index (loading the catalog).
@@ -22,25 +24,30 @@
 #include "core/util/Format.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dexorin {
 namespace {
 
 std::int64_t g_objects = 1000000;
+int g_catalogs = 1;
+std::vector<std::string> g_catalogPaths;
 std::string g_dir, g_catalogPath, g_indexPath, g_pathsFile, g_plocateDb;
 bool g_plocate = false;
 std::string g_cli;        // dexorin-cli beside this program, "" when it is not there
 std::int64_t g_paths = 0; // files, one path each in the list plocate indexes
 TCatalog g_catalog;
-TCatalogIndex g_index;
+std::vector<std::unique_ptr<TCatalogIndex>> g_indexes; // one per catalog
 
 struct TQuery {
     const char* Name;
@@ -56,7 +63,8 @@ const TQuery kQueries[] = {
     {"report_big", "report*2024*.pdf", true},
 };
 
-void BuildCatalog()
+// Writes a catalog of g_objects objects to path, its file paths to paths below prefix.
+void BuildCatalog(const std::string& path, unsigned seed, const std::string& prefix, std::ofstream& paths)
 {
     static const char* const kWords[] = {
         "holiday", "report", "IMG",    "track", "document", "invoice", "backup", "notes",  "draft", "summary",
@@ -64,12 +72,11 @@ void BuildCatalog()
     static const char* const kExtensions[] = {".jpg", ".jpg",  ".jpg", ".mp3",  ".mp3", ".pdf",
                                               ".txt", ".docx", ".png", ".flac", ".mp4", ".cpp",
                                               ".h",   ".html", ".zip", ".xml"};
-    std::mt19937 rng(42);
+    std::mt19937 rng(seed);
     const auto pick = [&rng](int n) {
         return static_cast<std::size_t>(std::uniform_int_distribution<int>(0, n - 1)(rng));
     };
     PFileObject root = NewObject("My Catalog", okCatalog, true);
-    std::ofstream paths(g_pathsFile);
     std::int64_t made = 0;
     char name[96];
     for (int d = 0; made < g_objects; ++d) {
@@ -85,8 +92,9 @@ void BuildCatalog()
                 PFileObject folder = NewObject("Folder " + std::to_string(b), okFolder, true);
                 AppendChild(top, folder);
                 ++made;
-                const std::string folderPath = "/Disk " + std::to_string(d) + "/" + std::string(top->Name()) +
-                                               "/" + std::string(folder->Name()) + "/";
+                const std::string folderPath = prefix + "/Disk " + std::to_string(d) + "/" +
+                                               std::string(top->Name()) + "/" + std::string(folder->Name()) +
+                                               "/";
                 for (int f = 0; f < 50 && made < g_objects; ++f, ++made) {
                     const int year = 2010 + static_cast<int>(pick(16));
                     switch (pick(3)) {
@@ -115,7 +123,7 @@ void BuildCatalog()
     }
     TCatalog writer;
     writer.New();
-    const Status s = writer.SaveToFile(g_catalogPath, *root, 1);
+    const Status s = writer.SaveToFile(path, *root, 1);
     FreeObjectTree(root);
     if (!s) {
         std::fprintf(stderr, "cannot save the catalog: %s\n", s.message().c_str());
@@ -149,18 +157,20 @@ void BM_Index(benchmark::State& state, const TQuery* q)
     std::size_t found = 0;
     for (auto _ : state) {
         std::string out;
-        std::uint32_t lastParent = UINT32_MAX;
-        std::string location;
         found = 0;
-        (void)g_index.Search(query, [&](std::uint32_t id) {
-            if (g_index.Parent(id) != lastParent) {
-                lastParent = g_index.Parent(id);
-                location = g_index.ContainerPath(id);
-            }
-            AppendLine(out, location, g_index.Caption(id), g_index.Size(id));
-            ++found;
-            return true;
-        });
+        for (const auto& index : g_indexes) {
+            std::uint32_t lastParent = UINT32_MAX;
+            std::string location;
+            (void)index->Search(query, [&](std::uint32_t id) {
+                if (index->Parent(id) != lastParent) {
+                    lastParent = index->Parent(id);
+                    location = index->ContainerPath(id);
+                }
+                AppendLine(out, location, index->Caption(id), index->Size(id));
+                ++found;
+                return true;
+            });
+        }
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["found"] = static_cast<double>(found);
@@ -221,7 +231,8 @@ void RunChild(benchmark::State& state, const std::string& command)
 
 std::string CliCommand(const TQuery& q)
 {
-    return "'" + g_cli + "' search '" + g_catalogPath + "' '" + q.Mask + "'" +
+    return "'" + g_cli + "' search " +
+           (g_catalogs > 1 ? std::string("--library") : "'" + g_catalogPath + "'") + " '" + q.Mask + "'" +
            (q.Big ? " --size '>1M'" : "") + " >/dev/null";
 }
 
@@ -253,6 +264,17 @@ void BM_BuildIndex(benchmark::State& state)
         benchmark::DoNotOptimize(BuildCatalogIndex(*g_catalog.Root(), stamp).size());
 }
 
+// A library update when no catalog changed: every entry is looked at, none is indexed again.
+void BM_UpdateLibrary(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<TRefreshNote> notes;
+        if (const Status s = UpdateLibrary(&notes); !s) state.SkipWithError(s.message().c_str());
+        for (const TRefreshNote& n : notes)
+            if (n.What != TRefresh::Current) state.SkipWithError("a catalog was indexed again");
+    }
+}
+
 void BM_OpenIndex(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -267,6 +289,7 @@ void Register()
         for (const auto& [kind, fn] : {std::pair{"Index", &BM_Index}, std::pair{"Engine", &BM_Engine},
                                        std::pair{"Plocate", &BM_Plocate}}) {
             if (q.Big && std::string(kind) == "Plocate") continue; // plocate has no size condition
+            if (g_catalogs > 1 && std::string(kind) == "Engine") continue;
             benchmark::RegisterBenchmark((std::string("BM_") + kind + "_" + q.Name).c_str(), fn, &q)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3)
@@ -280,7 +303,7 @@ void Register()
             ->Iterations(3)
             ->Repetitions(3)
             ->UseRealTime();
-        if (!q.Big && q.Name[0] != 'h')
+        if (!q.Big && q.Name[0] != 'h' && g_catalogs == 1)
             benchmark::RegisterBenchmark((std::string("BM_CliLoading_") + q.Name).c_str(), BM_CliLoading, &q)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)
@@ -295,6 +318,11 @@ void Register()
     benchmark::RegisterBenchmark("BM_BuildIndex", BM_BuildIndex)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
+        ->Repetitions(3)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_UpdateLibrary", BM_UpdateLibrary)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
         ->Repetitions(3)
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_OpenIndex", BM_OpenIndex)
@@ -330,8 +358,9 @@ void PrintRatios(const TRatioReporter& reporter)
         const double load = at("BM_LoadCatalog"), build = at("BM_BuildIndex");
         if (load > 0)
             std::printf(
-                "indexing a loaded catalog / loading it: %.3f (goal <= 0.5); opening the index: %.2f ms\n",
-                build / load, at("BM_OpenIndex"));
+                "indexing a loaded catalog / loading it: %.3f (goal <= 0.5); opening the index: %.2f ms; "
+                "updating the unchanged library of %d: %.2f ms (goal < 100)\n",
+                build / load, at("BM_OpenIndex"), g_catalogs, at("BM_UpdateLibrary"));
     }
 }
 
@@ -343,42 +372,63 @@ int main(int argc, char** argv)
     using namespace dexorin;
     benchmark::Initialize(&argc, argv);
     if (const char* n = std::getenv("DEXORIN_BENCH_OBJECTS")) g_objects = std::max(1000LL, std::atoll(n));
+    if (const char* n = std::getenv("DEXORIN_BENCH_CATALOGS")) g_catalogs = std::max(1, std::atoi(n));
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dexorin-library-bench-XXXXXX";
     if (!mkdtemp(pattern.data())) return 1;
     g_dir = pattern;
-    g_catalogPath = g_dir + "/bench.zkc";
     g_pathsFile = g_dir + "/paths.txt";
     g_plocateDb = g_dir + "/paths.db";
-    BuildCatalog();
+    {
+        std::ofstream paths(g_pathsFile);
+        for (int c = 0; c < g_catalogs; ++c) {
+            g_catalogPaths.push_back(g_dir + "/bench" + std::to_string(c) + ".zkc");
+            BuildCatalog(g_catalogPaths.back(), 42 + static_cast<unsigned>(c),
+                         g_catalogs > 1 ? "/catalog " + std::to_string(c) : "", paths);
+        }
+    }
+    g_catalogPath = g_catalogPaths.front();
+    // One catalog stays loaded: the engine searches it, and it is indexed against its load time.
     if (const Status s = g_catalog.LoadFromFile(g_catalogPath); !s) return 1;
-    // The command-line tool finds the index where the library keeps it: below this folder.
+    // The command-line tool finds the library and its indexes below this folder.
     for (const char* folder : {"data", "cache", "config", "no-cache"})
         std::filesystem::create_directories(g_dir + "/" + folder);
     setenv("XDG_DATA_HOME", (g_dir + "/data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (g_dir + "/cache").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (g_dir + "/config").c_str(), 1);
-    std::filesystem::create_directories(IndexFolder());
     g_indexPath = IndexPathOf(g_catalogPath);
     std::error_code error;
     const auto cli = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "dexorin-cli";
     if (!error && std::filesystem::exists(cli)) g_cli = cli.string();
-    const TFileStamp stamp = TFileStamp::Of(g_catalogPath);
-    if (const Status s = WriteCatalogIndex(g_indexPath, *g_catalog.Root(), stamp); !s) return 1;
-    if (const Status s = g_index.Open(g_indexPath); !s) return 1;
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (const Status s = AddToLibrary(g_catalogPaths); !s) return 1;
+        std::printf("library add of %d catalogs (load and index each): %.1f s\n", g_catalogs,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::uint64_t objects = 0, indexBytes = 0, catalogBytes = 0;
+    for (const std::string& path : g_catalogPaths) {
+        auto index = std::make_unique<TCatalogIndex>();
+        if (const Status s = OpenCurrentIndex(path, *index); !s) {
+            std::fprintf(stderr, "%s\n", s.message().c_str());
+            return 1;
+        }
+        objects += index->ObjectCount();
+        indexBytes += std::filesystem::file_size(IndexPathOf(path));
+        catalogBytes += std::filesystem::file_size(path);
+        g_indexes.push_back(std::move(index));
+    }
     g_plocate =
         std::system(
             ("plocate-build -l no -p '" + g_pathsFile + "' '" + g_plocateDb + "' >/dev/null 2>&1").c_str()) ==
         0;
 
-    const auto indexBytes = std::filesystem::file_size(g_indexPath);
-    const auto catalogBytes = std::filesystem::file_size(g_catalogPath);
-    std::printf("catalog: %u objects, %llu bytes (%.1f per object)\n", g_index.ObjectCount(),
-                static_cast<unsigned long long>(catalogBytes),
-                static_cast<double>(catalogBytes) / g_index.ObjectCount());
-    std::printf("index: %llu bytes, %.1f bytes per object (goal <= 25)\n",
+    std::printf("catalogs: %d of %llu objects in all, %llu bytes (%.1f per object)\n", g_catalogs,
+                static_cast<unsigned long long>(objects), static_cast<unsigned long long>(catalogBytes),
+                static_cast<double>(catalogBytes) / static_cast<double>(objects));
+    std::printf("indexes: %llu bytes, %.1f bytes per object (goal <= 25)\n",
                 static_cast<unsigned long long>(indexBytes),
-                static_cast<double>(indexBytes) / g_index.ObjectCount());
+                static_cast<double>(indexBytes) / static_cast<double>(objects));
     if (g_plocate) {
         const auto plocateBytes = std::filesystem::file_size(g_plocateDb);
         std::printf("plocate database: %llu bytes, %.1f bytes per path (%lld paths)\n",
@@ -393,6 +443,7 @@ int main(int argc, char** argv)
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter);
+    g_indexes.clear();
     std::filesystem::remove_all(g_dir, error);
     benchmark::Shutdown();
     return 0;

@@ -212,6 +212,7 @@ void SearchLibrary(const TSearchArgs& args, bool json, const TContext& context)
     std::vector<TLibraryEntry> entries;
     Check(ReadLibrary(entries));
     THitPrinter printer(json);
+    std::size_t skipped = 0;
     for (const TLibraryEntry& e : entries) {
         if (IsUnindexedCatalog(e.Path)) continue; // searched only with its password, one at a time
         TCatalogIndex index;
@@ -228,10 +229,25 @@ void SearchLibrary(const TSearchArgs& args, bool json, const TContext& context)
             }
         }
         if (!TFileStamp::Of(e.Path).Exists) continue;
-        auto doc = TDocument::Open(e.Path, TAccess::Read, context.Passwords);
+        // A catalog that cannot be read is named and passed over: the others still answer. A
+        // search the engine refuses (a mask that is not valid) still fails the command.
+        std::unique_ptr<TDocument> doc;
+        try {
+            doc = TDocument::Open(e.Path, TAccess::Read, context.Passwords);
+        } catch (const TFailure& failure) {
+            std::cout.flush();
+            std::cerr << "dexorin-cli: skipped '" << OneLine(e.Path) << "': " << OneLine(failure.what())
+                      << '\n';
+            ++skipped;
+            continue;
+        }
         PrintOutcome(RunSearch(*doc, args), printer, &e.Path);
     }
     printer.Finish();
+    if (skipped)
+        throw TFailure(std::to_string(skipped) + (skipped == 1 ? " catalog" : " catalogs") +
+                           " of the library could not be searched",
+                       kExitPartial);
 }
 
 void NoteSavedCatalog(const std::string& path, const TDocument& doc, bool join)

@@ -62,7 +62,8 @@ int Run(int argc, char** argv)
     app.footer("Exit status: 0 when the command was done; 1 when it failed, with one line on standard error\n"
                "saying why (also when standard output could not be written); 2 for bad arguments; 3 when\n"
                "it was done and saved, but some paths could not be read (scan) or some media were not\n"
-               "mounted (sync), each named on standard error.");
+               "mounted (sync), or when a library search passed over catalogs it could not read; each is\n"
+               "named on standard error.");
     app.fallthrough();
     TContext context;
     app.add_option("--password-fd", context.Passwords.PasswordFd,

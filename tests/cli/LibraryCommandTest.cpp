@@ -103,6 +103,30 @@ TEST_F(CliLibrary, SearchesEveryCatalogOfTheLibraryNamingTheCatalogOnEachLine)
     EXPECT_EQ(Run({"search"}).ExitCode, 2);
 }
 
+TEST_F(CliLibrary, ALibrarySearchPassesOverACatalogItCannotReadAndSaysSo)
+{
+    const std::string one = m_tree.Path("one.zkc"), broken = m_tree.Path("broken.zkc"),
+                      two = m_tree.Path("two.zkc");
+    for (const std::string& cat : {one, broken, two})
+        WriteFixtureCatalog(cat);
+    Ok({"library", "add", one, broken, two});
+    // Damaged after it was indexed, and its index gone: only loading it could answer.
+    m_tree.File("broken.zkc", "not a catalog");
+    DropIndexes();
+    const TCliRun run = Run({"search", "--library", "song.mp3"});
+    EXPECT_EQ(run.ExitCode, 3) << run.Err;
+    EXPECT_EQ(run.Out,
+              one + "\t" + Ok({"search", one, "song.mp3"}) + two + "\t" + Ok({"search", two, "song.mp3"}));
+    ASSERT_EQ(run.ErrLines().size(), 2u) << run.Err;
+    EXPECT_NE(run.ErrLines()[0].find("'" + broken + "'"), std::string::npos) << run.Err;
+    // JSON output stays one whole document.
+    const TCliRun json = Run({"search", "--library", "song.mp3", "--json"});
+    EXPECT_EQ(json.ExitCode, 3);
+    EXPECT_EQ(json::parse(json.Out).size(), 2u);
+    // A mask the engine refuses is still the user's error, not a catalog's.
+    EXPECT_EQ(Run({"search", "--library", "song[.mp3"}).ExitCode, 1);
+}
+
 TEST_F(CliLibrary, ListsCatalogsAndKeepsAMissingOneListed)
 {
     const std::string one = m_tree.Path("one.zkc"), two = m_tree.Path("two.zkc");

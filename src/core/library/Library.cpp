@@ -226,7 +226,13 @@ Status OpenCurrentIndex(const std::string& catalogPath, TCatalogIndex& index)
     const TFileStamp stamp = TFileStamp::Of(catalogPath);
     if (!stamp.Exists) return Status::Fail("the catalog file '" + catalogPath + "' is missing");
     if (IsUnindexedCatalog(catalogPath)) return Status::Fail("catalogs of this kind are not indexed");
-    if (Status s = index.Open(IndexPathOf(catalogPath)); !s) return s;
+    const std::string indexPath = IndexPathOf(catalogPath);
+    if (Status s = index.Open(indexPath); !s) {
+        // A damaged index goes, so that the next update, which looks at headers only, rebuilds it.
+        std::error_code error;
+        if (std::filesystem::exists(indexPath, error)) std::filesystem::remove(indexPath, error);
+        return s;
+    }
     if (!(index.Catalog() == stamp)) return Status::Fail("the index is older than the catalog");
     return Status::Ok();
 }
@@ -290,10 +296,9 @@ TRefreshNote RefreshEntry(TLibraryEntry& entry)
         note.What = TRefresh::NotIndexed;
         return note;
     }
-    {
-        TCatalogIndex index;
-        if (OpenCurrentIndex(entry.Path, index)) return note;
-    }
+    // The header tells whether the index was built from this file; reading the whole index for
+    // its checksum would make an update of a large library take as long as reading every index.
+    if (TFileStamp built; ReadIndexStamp(IndexPathOf(entry.Path), built) && built == stamp) return note;
     TCatalog catalog;
     if (Status s = catalog.LoadFromFile(entry.Path); !s || !catalog.Root()) {
         note.What = TRefresh::Failed;

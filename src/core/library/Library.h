@@ -10,9 +10,10 @@
 //
 // A catalog whose file is missing (on a medium that is not mounted) stays listed as missing. An
 // index is current while the catalog file is the one it was built from (device, inode, size and
-// modification time); a stale, truncated or damaged index is rebuilt by an update and never used
-// to answer a search. Catalogs of the ".zkp" kind are listed but not indexed: their names must
-// never be written out in clear.
+// modification time); a stale or truncated index is rebuilt by an update, which reads only the
+// indexes' headers, and a damaged one is never used to answer a search (the search that finds the
+// damage removes it, and the next update rebuilds it). Catalogs of the ".zkp" kind are listed but not
+// indexed: their names must never be written out in clear.
 
 #include "core/library/CatalogIndex.h"
 #include "core/util/Status.h"
@@ -75,7 +76,8 @@ TRefreshNote RefreshEntry(TLibraryEntry& entry);
 Status IndexSavedCatalog(const std::string& path, const TFileObject& root, bool join);
 
 // Opens the index of the catalog at catalogPath when it is current; fails with the reason
-// otherwise (none yet, stale, damaged, or the catalog file is missing).
+// otherwise (none yet, stale, damaged, or the catalog file is missing). A damaged index is
+// removed, so that the next update rebuilds it.
 Status OpenCurrentIndex(const std::string& catalogPath, TCatalogIndex& index);
 
 } // namespace dexorin

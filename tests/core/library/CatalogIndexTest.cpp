@@ -211,6 +211,44 @@ TEST(CatalogIndex, FindsWhatTheEngineFindsForRandomCatalogsMasksAndConditions)
     EXPECT_GT(found, 1000u); // the queries find things, so the comparison is not of empty lists
 }
 
+TEST(CatalogIndex, HoldsLargeSizesFarParentsAndManyTrigramsAndKinds)
+{
+    // Sizes at and past 32 bits, files whose folder lies more than 65,535 objects back, more kinds
+    // of object (kind, attributes) than fit the index's table of them, and a name of 300 bytes.
+    TreeBuilder b;
+    PFileObject big = TreeBuilder::Add(b.Root(), "Big", okFolder);
+    PFileObject inner = TreeBuilder::Add(big, "Inner", okFolder);
+    // Names spelt in letters hold thousands of distinct trigrams.
+    for (int i = 0; i < 70'000; ++i) {
+        std::string name = "f";
+        for (int v = i; v > 0; v /= 26)
+            name += static_cast<char>('a' + v % 26);
+        TreeBuilder::File(inner, name + ".txt", i)->Attributes = static_cast<std::uint16_t>(i % 1000);
+    }
+    const std::vector<std::int64_t> sizes = {0,  4'294'967'294, 4'294'967'295, 4'294'967'296, 5LL << 30,
+                                             -1, 1LL << 50};
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        TreeBuilder::File(big, (i == 2 ? std::string(300, 'n') : "") + "late" + std::to_string(i) + ".iso",
+                          sizes[i]);
+    const std::string bytes = BuildCatalogIndex(*b.Root(), {});
+    TCatalogIndex index;
+    ASSERT_TRUE(index.OpenBytes(bytes).ok());
+    // More distinct attributes than a byte can name: the walk numbers the files from 3 on.
+    for (std::uint32_t i = 0; i < 70'000; ++i)
+        ASSERT_EQ(index.Attributes(3 + i), i % 1000) << i;
+    for (const TConditionList& conditions :
+         {TConditionList{}, TConditionList{SizeCondition(rlMore, 4'294'967'295)},
+          TConditionList{SizeCondition(rlLessOrEqual, 0)}}) {
+        for (const char* mask : {"*late*", "*qzx*", "fzz*"}) {
+            const TIndexQuery q{{{mask}, false, true, kFindFiles}, conditions, kDateFormat};
+            const std::optional<std::vector<TFound>> found = IndexFinds(index, q);
+            ASSERT_TRUE(found);
+            EXPECT_EQ(*found, EngineFinds(b.Root(), q)) << mask;
+            EXPECT_FALSE(found->empty() && conditions.empty()) << mask;
+        }
+    }
+}
+
 TEST(CatalogIndex, LeavesToTheCatalogWhatItCannotAnswer)
 {
     TreeBuilder b;

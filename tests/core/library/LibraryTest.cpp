@@ -161,6 +161,29 @@ TEST_F(LibraryTest, RebuildsAnIndexThatIsTruncatedOrDamaged)
     }
 }
 
+TEST_F(LibraryTest, AnUpdateTellsAStaleIndexFromItsHeaderAlone)
+{
+    const std::string a = SaveCatalog("a.zkc", "Disk A", {"song.mp3"});
+    ASSERT_TRUE(AddToLibrary({a}).ok());
+    const std::string index = IndexPathOf(a);
+    const auto size = std::filesystem::file_size(index);
+    // Damage the header shows is rebuilt at once, with no search needed to find it first: a file
+    // cut short, a changed stamp of the catalog (bytes 16..48), a foreign format.
+    for (const std::streamoff at : {std::streamoff{-1}, std::streamoff{24}, std::streamoff{0}}) {
+        if (at < 0) {
+            std::filesystem::resize_file(index, size / 2);
+        } else {
+            std::fstream f(index, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(at);
+            f.put('\x7f');
+        }
+        std::vector<TRefreshNote> notes;
+        ASSERT_TRUE(UpdateLibrary(&notes).ok());
+        EXPECT_EQ(notes[0].What, TRefresh::Indexed) << at;
+        EXPECT_EQ(Find(a, "*.mp3"), (std::vector<std::string>{"Disk A\\Music\\song.mp3"})) << at;
+    }
+}
+
 TEST_F(LibraryTest, TwoProgramsAddingAtOnceLoseNothing)
 {
     std::vector<std::string> first, second;
