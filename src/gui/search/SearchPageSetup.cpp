@@ -10,6 +10,7 @@
 #include "core/util/Format.h"
 #include "gui/Prompter.h"
 #include "gui/QtText.h"
+#include "gui/library/LibrarySearch.h"
 #include "gui/platform/Icons.h"
 #include "gui/search/CatalogTreeDialog.h"
 #include "gui/search/ConditionPanel.h"
@@ -138,9 +139,29 @@ void SearchPage::resetLookIn()
     m_w.LookIn->clear();
     m_w.LookIn->addItem(nodeIcon(niCatalog), rootCaption());
     m_w.LookIn->addItem(message("STR_COMBOEXBROWSE"));
+    if (m_library) m_w.LookIn->addItem(nodeIcon(niCatalog), message("STR_LOOKINLIBRARY"));
     m_w.LookIn->setCurrentIndex(0);
     m_lookInPaths = {kDefaultLookInPath};
     m_lastScope = 0;
+}
+
+void SearchPage::setLibrarySearch(LibrarySearch* search)
+{
+    m_library = search;
+    connect(m_library, &LibrarySearch::finished, this, &SearchPage::libraryFinished);
+    resetLookIn();
+}
+
+bool SearchPage::libraryChosen() const
+{
+    return m_library && m_w.LookIn->currentIndex() == browseIndex() + 1;
+}
+
+void SearchPage::chooseLibrary()
+{
+    if (!m_library) return;
+    m_w.LookIn->setCurrentIndex(browseIndex() + 1);
+    m_lastScope = m_w.LookIn->currentIndex();
 }
 
 std::string SearchPage::lookInPath() const
@@ -152,7 +173,7 @@ std::string SearchPage::lookInPath() const
 
 void SearchPage::chooseScope(const TTreeNode* node)
 {
-    const int browse = m_w.LookIn->count() - 1;
+    const int browse = browseIndex();
     if (!node) {
         m_w.LookIn->setCurrentIndex(std::max(0, browse - 1));
         m_lastScope = m_w.LookIn->currentIndex();
