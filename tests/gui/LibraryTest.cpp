@@ -5,6 +5,7 @@
 #include "core/library/Library.h"
 
 #include "core/catalog/Catalog.h"
+#include "core/catalog/crypto/PasswordCipher.h"
 #include "gui/Prompter.h"
 #include "gui/library/LibraryCommands.h"
 #include "gui/library/LibrarySearch.h"
@@ -34,10 +35,16 @@ using namespace dexorin::gui::test;
 
 namespace {
 
-// Answers the question before a catalog is replaced with Answer, counting the questions.
+// Answers the question before a catalog is replaced with Reply, counting the questions, and gives
+// Password for an encrypted catalog.
 class SavePrompter : public Prompter {
 public:
     void showError(QWidget*, const QString&) override {}
+    std::optional<TSecret> askFilePassword(QWidget*, const QString&, bool) override
+    {
+        return TSecret::Copy(Password);
+    }
+    std::string Password = "open sesame";
     bool askYesNo(QWidget*, const QString&) override { return true; }
     Answer askYesNoCancel(QWidget*, const QString&) override
     {
@@ -63,8 +70,10 @@ protected:
         qputenv("XDG_CACHE_HOME", m_saved.second);
     }
 
-    // Saves a catalog whose root is captioned caption with the files in its folder "Music".
-    std::string SaveCatalog(const char* name, const char* caption, const std::vector<std::string>& files)
+    // Saves a catalog whose root is captioned caption with the files in its folder "Music"; a
+    // ".zkp" under password.
+    std::string SaveCatalog(const char* name, const char* caption, const std::vector<std::string>& files,
+                            const char* password = nullptr)
     {
         dexorin::test::TreeBuilder b(caption);
         const PFileObject folder = dexorin::test::TreeBuilder::Add(b.Root(), "Music", okFolder);
@@ -72,6 +81,10 @@ protected:
             dexorin::test::TreeBuilder::File(folder, f, 100);
         TCatalog catalog;
         catalog.New();
+        if (password) {
+            catalog.NewKeyCosts = CheapestKeyCosts();
+            catalog.SetFilePassword(TSecret::Copy(password));
+        }
         const std::string path = Path(name);
         EXPECT_TRUE(catalog.SaveToFile(path, *b.Root(), 2).ok());
         return path;
@@ -197,6 +210,29 @@ TEST_F(LibraryGui, LocateAndDoubleClickOpenTheHitsCatalogAtTheObject)
     w->searchCommands().locateInCatalog();
     EXPECT_EQ(w->document().FileName(), m_a);
     w->browse().Catalog.Modified = false;
+}
+
+TEST_F(LibraryGui, AnEncryptedCatalogIsSearchedOnlyWhileItIsOpen)
+{
+    const std::string plain = SaveCatalog("plain.zkc", "Disk A", {"one.mp3"});
+    const std::string secret = SaveCatalog("secret.zkp", "Diary", {"two.mp3"}, "open sesame");
+    ASSERT_TRUE(AddToLibrary({plain, secret}).ok());
+    SavePrompter answers;
+    const PrompterScope scope(answers);
+    const auto w = Show();
+    const auto catalogsFound = [&] {
+        SearchLibrary(*w, "*.mp3");
+        QCoreApplication::processEvents();
+        std::set<std::string> found;
+        for (int r = 0; r < w->resultsModel()->rowCount(); ++r)
+            found.insert(w->resultsModel()->catalogAt(r));
+        return found;
+    };
+
+    ASSERT_TRUE(w->openCatalog(secret));
+    EXPECT_EQ(catalogsFound(), (std::set<std::string>{plain, secret}));
+    ASSERT_TRUE(w->openCatalog(plain));
+    EXPECT_EQ(catalogsFound(), (std::set<std::string>{plain}));
 }
 
 TEST_F(LibraryGui, LibraryWindowListsMissingAndLockedCatalogsAndAddsAndRemoves)
