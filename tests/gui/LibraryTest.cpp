@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -159,7 +160,7 @@ TEST_F(LibraryGui, SearchOfTheLibraryStreamsEachCatalogsHitsWithTheCatalogColumn
     EXPECT_TRUE(Child<QLabel>(w.get(), "sbHint")->text().contains("gone.zkc"));
 
     // A search of the open catalog afterwards lists its own objects, without the column.
-    w->searchPage()->resetLookIn();
+    Child<QComboBox>(w.get(), "cbSearchLookIn")->setCurrentIndex(0);
     QSignalSpy ended(w->searchPage(), &SearchPage::searchEnded);
     ASSERT_TRUE(w->searchPage()->start());
     ASSERT_TRUE(ended.wait(5000));
@@ -201,6 +202,7 @@ TEST_F(LibraryGui, LocateAndDoubleClickOpenTheHitsCatalogAtTheObject)
         ASSERT_NE(current, nullptr);
         EXPECT_EQ(ObjectCaption(*current), std::string(c.Name) + ".mp3");
         EXPECT_EQ(w->resultsModel()->rowCount(), 4) << "the hits stay listed";
+        EXPECT_TRUE(w->searchPage()->libraryChosen()) << "the next search is of the library again";
     }
 
     // Cancel keeps the catalog that is open.

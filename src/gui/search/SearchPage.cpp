@@ -198,7 +198,7 @@ void SearchPage::dateEditorClosed()
 
 bool SearchPage::start()
 {
-    if (m_thread) return false;
+    if (running()) return false;
     closeDateEditor();
     m_panel->commitPending();
     m_state = SearchState::Complete;

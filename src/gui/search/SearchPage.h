@@ -97,7 +97,7 @@ public:
 
     // --- "Look in" ---
     // Only "My Catalog" and "Browse...", the first selected, and, once a library search is set,
-    // "All catalogs in the library" after them.
+    // "All catalogs in the library" after them (which stays selected when it was).
     void resetLookIn();
     // The search that "All catalogs in the library" starts; it must outlive the page. Its hits go
     // to whoever listens to it; the page runs its Start and Stop and its end.

@@ -136,6 +136,8 @@ void SearchPage::addCondition(TConditionKind kind, const std::string& code, cons
 
 void SearchPage::resetLookIn()
 {
+    // The library's entry stays chosen: it does not depend on the catalog open.
+    const bool library = libraryChosen();
     m_w.LookIn->clear();
     m_w.LookIn->addItem(nodeIcon(niCatalog), rootCaption());
     m_w.LookIn->addItem(message("STR_COMBOEXBROWSE"));
@@ -143,6 +145,7 @@ void SearchPage::resetLookIn()
     m_w.LookIn->setCurrentIndex(0);
     m_lookInPaths = {kDefaultLookInPath};
     m_lastScope = 0;
+    if (library) chooseLibrary();
 }
 
 void SearchPage::setLibrarySearch(LibrarySearch* search)
