@@ -177,6 +177,13 @@ TEST_F(LibraryGui, LocateAndDoubleClickOpenTheHitsCatalogAtTheObject)
     ASSERT_TRUE(w->openCatalog(m_a));
     SearchLibrary(*w, "*.mp3");
     QTreeView* list = Child<QTreeView>(w.get(), "lbResults");
+    // The hits stand for objects of other catalogs: nothing edits them from this window.
+    list->setFocus();
+    list->setCurrentIndex(w->resultsModel()->index(0, 0));
+    w->updateCommandStates();
+    const TButtonStates buttons = w->commandStates().ResultsButtons;
+    EXPECT_FALSE(buttons.Rename || buttons.Remove || buttons.Properties);
+    EXPECT_TRUE(Child<QAction>(w.get(), "actLocateInCatalog")->isEnabled());
 
     struct Case {
         const char* Name;

@@ -188,7 +188,7 @@ void WindowContext::updateCommandStates()
     AimAtFocusedResults(states, in.Focus);
     // Hits of a library search stand for objects of other catalogs: they are not edited here.
     if (Views.ResultsList->fromLibrary()) {
-        states.ResultsButtons.Rename = states.ResultsButtons.Remove = false;
+        states.ResultsButtons = {false, false, false};
         if (in.Focus == TFocus::Results) states.Rename = states.Remove = false;
     }
     Q_EMIT statesChanged(states);
