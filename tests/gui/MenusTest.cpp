@@ -45,7 +45,7 @@ TEST_F(Menus, MainMenuOrder)
         const char* menu;
         const char* entries;
     } menus[] = {
-        {"mmiFile", "actNew actOpen - actSave actSaveAs - actCatalogInfo - mmiFileExit"},
+        {"mmiFile", "actNew actOpen - actSave actSaveAs - actCatalogInfo actLibrary - mmiFileExit"},
         {"mmiActions",
          "actAddGroup - mmiAddVolume actAddFolder actAddFile - actSync mmiRemoveSelected - actRename "
          "mmiShowProperties"},
@@ -125,8 +125,9 @@ TEST_F(Menus, RecentCatalogs)
         bool show;
         const char* entries;
     } cases[] = {
-        {true, "actNew actOpen - actSave actSaveAs - actCatalogInfo - &1 a.zkc &2 b.zkc - mmiFileExit"},
-        {false, "actNew actOpen - actSave actSaveAs - actCatalogInfo - mmiFileExit"},
+        {true,
+         "actNew actOpen - actSave actSaveAs - actCatalogInfo actLibrary - &1 a.zkc &2 b.zkc - mmiFileExit"},
+        {false, "actNew actOpen - actSave actSaveAs - actCatalogInfo actLibrary - mmiFileExit"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.show);

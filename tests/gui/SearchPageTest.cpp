@@ -358,7 +358,8 @@ TEST_F(SearchPageTest, BrowsingTheSameBranchTwiceAddsOneScope)
 {
     const auto w = ShowMusic();
     auto* scopes = Child<QComboBox>(w.get(), "cbSearchLookIn");
-    ASSERT_EQ(scopes->count(), 2);
+    // "My Catalog", "Browse..." and "All catalogs in the library".
+    ASSERT_EQ(scopes->count(), 3);
     const TTreeNode* usb = FindNodeByPath("My Catalog\\Music\\USB (/media/usb)", '\\', w->browse().Tree);
     ASSERT_NE(usb, nullptr);
 
@@ -370,12 +371,13 @@ TEST_F(SearchPageTest, BrowsingTheSameBranchTwiceAddsOneScope)
             if (pick) dialog->selectNode(pick);
             ok ? dialog->accept() : dialog->reject();
         });
-        scopes->setCurrentIndex(scopes->count() - 1);
-        Q_EMIT scopes->activated(scopes->count() - 1);
+        const int browseEntry = scopes->findText(QStringLiteral("Browse..."));
+        scopes->setCurrentIndex(browseEntry);
+        Q_EMIT scopes->activated(browseEntry);
     };
     browse(usb, true);
     browse(usb, true);
-    ASSERT_EQ(scopes->count(), 3);
+    ASSERT_EQ(scopes->count(), 4);
     EXPECT_EQ(scopes->currentIndex(), 1);
     EXPECT_EQ(scopes->currentText(), "USB (/media/usb)");
     EXPECT_EQ(w->searchPage()->lookInPath(), "My Catalog\\Music\\USB (/media/usb)");
@@ -386,9 +388,9 @@ TEST_F(SearchPageTest, BrowsingTheSameBranchTwiceAddsOneScope)
     browse(nullptr, false);
     EXPECT_EQ(scopes->currentIndex(), 1);
 
-    // New and Open leave "My Catalog" and "Browse..." only.
+    // New and Open leave "My Catalog", "Browse..." and the library only.
     ASSERT_TRUE(w->openCatalog(Path("music.zkc")));
-    EXPECT_EQ(scopes->count(), 2);
+    EXPECT_EQ(scopes->count(), 3);
     EXPECT_EQ(w->searchPage()->lookInPaths(), std::vector<std::string>{"My Catalog"});
 }
 

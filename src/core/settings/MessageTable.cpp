@@ -14,7 +14,7 @@ namespace dexorin {
 namespace {
 
 // The order is part of the table: a language file generated from it lists the keys this way.
-constexpr std::array<TBuiltInMessage, 90> kBuiltIn{{
+constexpr std::array<TBuiltInMessage, 93> kBuiltIn{{
     {"STR_PLUGINPATH", "Plugins\\WDX\\"},
     {"STR_SELFOLDER", "Select Folder:"},
     {"STR_PROPERTIES", "Properties of \"%s\""},
@@ -110,6 +110,11 @@ constexpr std::array<TBuiltInMessage, 90> kBuiltIn{{
     // A search that could not go on, and the name of a stored query.
     {"STR_SEARCHFAILED", "Found %s object(s) - Search Failed: %s"},
     {"STR_QUERYNAME", "Query name:"},
+    // The search of every catalog in the library: the "Look in" entry, the results' column of the
+    // catalog and a catalog it could not search.
+    {"STR_LOOKINLIBRARY", "All catalogs in the library"},
+    {"STR_CATALOGCOLUMN", "Catalog"},
+    {"STR_LIBRARYSKIPPED", "Skipped %s: %s"},
 }};
 
 char FoldAscii(char c)

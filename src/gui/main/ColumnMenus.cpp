@@ -126,7 +126,8 @@ void ColumnMenus::showColumns(QTreeView* list, const ObjectListModel* model)
     // view must hear of it to place its columns.
     QHeaderView* header = list->header();
     for (int section = 0; section < model->columnCount(); ++section)
-        header->resizeSection(section, model->columnAt(section)->Width);
+        if (const TMySection* column = model->columnAt(section)) // not the results' Catalog column
+            header->resizeSection(section, column->Width);
     const int sorted = model->sortSection();
     header->setSortIndicator(sorted, model->sortKey().Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     header->viewport()->update();

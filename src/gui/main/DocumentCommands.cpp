@@ -136,7 +136,8 @@ public:
     {
         // A running search is stopped, and no other starts, until the new catalog is in place.
         m_edit = x.lockForEdit();
-        x.Views.ResultsList->setResults({});
+        // Hits from the library are no objects of this catalog: they stay listed.
+        if (!x.Views.ResultsList->fromLibrary()) x.Views.ResultsList->setResults({});
         x.Views.Contents->setContainer(nullptr);
         x.Views.TreeModel->setBrowseModel(nullptr);
         x.History.Clear();
@@ -202,9 +203,13 @@ DocumentCommands::DocumentCommands(WindowContext& context) : m_ctx(context)
     m_documentUi = std::make_unique<DocumentUi>(*this, m_ctx);
     m_document = std::make_unique<TDocumentController>(m_ctx.Browse, m_ctx.Recent, *m_documentUi);
     m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
+    m_ctx.OpenCatalogAsked = [this](const std::string& path) { return openAsked(path); };
 }
 
-DocumentCommands::~DocumentCommands() = default;
+DocumentCommands::~DocumentCommands()
+{
+    m_ctx.OpenCatalogAsked = nullptr;
+}
 
 void DocumentCommands::showBrowsePages()
 {
@@ -227,19 +232,26 @@ void DocumentCommands::open()
     if (m_document->Open()) {
         showBrowsePages();
         m_ctx.playSound("Snd_Open");
+        Q_EMIT catalogStored(m_ctx.Catalog.FileName, false);
     }
 }
 
 void DocumentCommands::save()
 {
     m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
-    if (m_document->Save()) m_ctx.playSound("Snd_Save");
+    if (m_document->Save()) {
+        m_ctx.playSound("Snd_Save");
+        Q_EMIT catalogStored(m_ctx.Catalog.FileName, true);
+    }
 }
 
 void DocumentCommands::saveAs()
 {
     m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
-    if (m_document->SaveAs()) m_ctx.playSound("Snd_Save");
+    if (m_document->SaveAs()) {
+        m_ctx.playSound("Snd_Save");
+        Q_EMIT catalogStored(m_ctx.Catalog.FileName, true);
+    }
 }
 
 bool DocumentCommands::openCatalog(const std::string& path)
@@ -247,6 +259,18 @@ bool DocumentCommands::openCatalog(const std::string& path)
     m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
     if (!m_document->OpenCatalog(path)) return false;
     m_ctx.playSound("Snd_Open");
+    Q_EMIT catalogStored(m_ctx.Catalog.FileName, false);
+    return true;
+}
+
+bool DocumentCommands::openAsked(const std::string& path)
+{
+    m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
+    if (m_document->AskToSave() == TSaveAnswer::Cancel) return false;
+    if (!m_document->OpenCatalog(path)) return false;
+    showBrowsePages();
+    m_ctx.playSound("Snd_Open");
+    Q_EMIT catalogStored(m_ctx.Catalog.FileName, false);
     return true;
 }
 
@@ -255,6 +279,7 @@ void DocumentCommands::openRecent(const std::string& path)
     m_document->Options.CreateBackup = m_ctx.Options.CreateBackup;
     if (!m_document->OpenRecent(path)) return;
     m_ctx.playSound("Snd_Open");
+    Q_EMIT catalogStored(m_ctx.Catalog.FileName, false);
     // As after Open.
     showBrowsePages();
 }

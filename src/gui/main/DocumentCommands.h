@@ -39,8 +39,13 @@ public:
     // Opens a catalog file in place of the current one. A path that does not exist opens nothing
     // (false, silently); a file that cannot be read shows "Unable to open this file!".
     bool openCatalog(const std::string& path);
+    // Opens path in place of the current catalog after asking to save that one, as Open does;
+    // false when the user cancelled or the file did not open.
+    bool openAsked(const std::string& path);
 
 Q_SIGNALS:
+    // A catalog file was opened or saved (saved), and its name is path.
+    void catalogStored(const std::string& path, bool saved);
     // The catalog was replaced (New, Open): the views show the new one.
     void catalogReplaced();
     // The file name, read-only mode or recent list changed.

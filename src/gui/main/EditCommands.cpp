@@ -328,6 +328,8 @@ void EditCommands::showProperties(CommandPlace place)
     if (place == CommandPlace::Focused) place = placeOf(m_ctx.States.PropertiesContext);
     m_ctx.stopSearch();
     const WindowViews& v = m_ctx.Views;
+    // Hits of a library search stand for objects of other catalogs, which are not edited here.
+    if (actionContext(place) == acResults && v.ResultsList->fromLibrary()) return;
     const TPropertiesSubject subject =
         PropertiesSubject(m_ctx.Browse, actionContext(place), editingSelection(), v.ResultsList->results());
     if (!subject.Object && subject.Objects.empty()) return;

@@ -9,6 +9,7 @@
 #include "gui/Prompter.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/DialogSetup.h"
+#include "gui/library/LibraryCommands.h"
 #include "gui/main/BookmarkCommands.h"
 #include "gui/main/ColumnMenus.h"
 #include "gui/main/Command.h"
@@ -56,6 +57,11 @@ MainWindow::MainWindow(StartOptions start, QWidget* parent)
     m_bookmarks = std::make_unique<BookmarkCommands>(*m_ctx);
     m_shell = std::make_unique<TrayAndShellCommands>(*m_ctx);
     buildLayout();
+    m_library = std::make_unique<LibraryCommands>(
+        *m_ctx, [this](const std::string& path) { return m_documents->openAsked(path); });
+    m_ctx->Search->setLibrarySearch(m_library->search());
+    connect(m_documents.get(), &DocumentCommands::catalogStored, m_library.get(),
+            &LibraryCommands::catalogStored);
     m_editing->setupDragAndDrop();
     buildMenus();
     buildMainToolBar();

@@ -42,6 +42,7 @@ class ListCommands;
 class ObjectListModel;
 class MediaCommands;
 struct ScanServices;
+class LibraryCommands;
 class SearchCommands;
 class SearchPage;
 class TrayAndShellCommands;
@@ -92,6 +93,7 @@ public:
     [[nodiscard]] SearchCommands& searchCommands() { return *m_searching; }
     [[nodiscard]] TrayAndShellCommands& shellCommands() { return *m_shell; }
     [[nodiscard]] SearchPage* searchPage() const { return m_ctx->Search; }
+    [[nodiscard]] LibraryCommands& libraryCommands() { return *m_library; }
     // Every change of the object tree takes this first (see WindowContext::lockForEdit).
     [[nodiscard]] TCatalogGate::TEditLock lockForEdit() { return m_ctx->lockForEdit(); }
 
@@ -167,6 +169,7 @@ private:
     std::unique_ptr<BookmarkCommands> m_bookmarks;
     std::unique_ptr<TrayAndShellCommands> m_shell;
     std::unique_ptr<SearchCommands> m_searching;
+    std::unique_ptr<LibraryCommands> m_library;
 };
 
 } // namespace dexorin::gui

@@ -2,6 +2,7 @@
 
 #include "core/browse/FocusedCommands.h"
 #include "gui/LanguageApplier.h"
+#include "gui/library/LibraryCommands.h"
 #include "gui/main/BookmarkCommands.h"
 #include "gui/main/Command.h"
 #include "gui/main/DocumentCommands.h"
@@ -50,6 +51,7 @@ void MainWindow::buildMenus()
     file->addActions({document.Save, document.SaveAs});
     file->addSeparator();
     file->addAction(document.CatalogInfo);
+    file->addAction(m_library->showLibrary());
     m_documents->setRecentPlace(file, file->addSeparator());
     file->addAction(shell.Exit);
 

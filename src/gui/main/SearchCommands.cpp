@@ -4,6 +4,7 @@
 #include "gui/main/SearchCommands.h"
 
 #include "core/browse/CatalogTree.h"
+#include "core/library/Library.h"
 #include "core/settings/WindowLanguage.h"
 #include "gui/dialogs/DialogSetup.h"
 #include "gui/main/Command.h"
@@ -55,15 +56,20 @@ SearchCommands::~SearchCommands()
 
 void SearchCommands::applyStates(const TCommandStates& s)
 {
-    m_act.LocateInCatalog->setEnabled(s.LocateInCatalog);
+    // Hits of a library search are located in their own catalog.
+    m_act.LocateInCatalog->setEnabled(s.LocateInCatalog || (m_ctx.Views.ResultsList->fromLibrary() &&
+                                                            m_ctx.Views.Results->currentIndex().isValid()));
 }
 
 void SearchCommands::searchEnded(bool interrupted)
 {
     const WindowViews& v = m_ctx.Views;
-    TSearchResults results = m_page->takeResults();
-    results.Sort(TMySortType{});
-    v.ResultsList->setResults(std::move(results));
+    // A library search listed its hits as each catalog answered.
+    if (!m_page->searchedLibrary()) {
+        TSearchResults results = m_page->takeResults();
+        results.Sort(TMySortType{});
+        v.ResultsList->setResults(std::move(results));
+    }
     // An edit that stopped the search goes on where the user is; a search that ended by itself
     // or by Stop shows its results.
     if (!interrupted) {
@@ -102,12 +108,23 @@ void SearchCommands::locateInCatalog()
     const int row = v.Results->currentIndex().row();
     const PFileObject found = v.ResultsList->objectAt(row);
     if (!found) return;
-    TTreeNode* node =
-        FindNodeByPath(v.ResultsList->results().PathOf(std::size_t(row)), '\\', m_ctx.Browse.Tree);
+    const std::string path = v.ResultsList->results().PathOf(std::size_t(row));
+    const std::string caption(ObjectCaption(*found));
+    if (!v.ResultsList->fromLibrary()) return locate(path, found, caption);
+    const std::string catalog = v.ResultsList->catalogAt(row);
+    if (m_ctx.Catalog.FileName.empty() || LibraryPathOf(m_ctx.Catalog.FileName) != catalog) {
+        if (!m_ctx.OpenCatalogAsked || !m_ctx.OpenCatalogAsked(catalog)) return;
+    }
+    locate(path, nullptr, caption);
+}
+
+void SearchCommands::locate(const std::string& path, const TFileObject* found, const std::string& caption)
+{
+    const WindowViews& v = m_ctx.Views;
+    TTreeNode* node = FindNodeByPath(path, '\\', m_ctx.Browse.Tree);
     if (!node) return;
     m_ctx.selectNode(node);
     // The row of the object itself, or else one with its caption (letter case ignored).
-    const std::string caption(ObjectCaption(*found));
     int match = -1;
     for (int r = 0; r < v.Contents->rowCount() && match < 0; ++r)
         if (v.Contents->objectAt(r) == found) match = r;
@@ -126,6 +143,7 @@ void SearchCommands::locateInCatalog()
 
 void SearchCommands::resultActivated()
 {
+    if (m_ctx.Views.ResultsList->fromLibrary()) return locateInCatalog(); // its catalog is not open
     switch (m_ctx.Options.SearchList.DBClickAction) {
     case 0:
         locateInCatalog();

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <memory>
+#include <string>
 
 namespace dexorin::gui {
 
@@ -30,10 +31,14 @@ public:
 
     // "Locate In Catalog": selects the focused result's node in the tree and its row in the
     // contents, and shows the Browse and Contents pages. Nothing changes when the result's
-    // container or row is no longer found.
+    // container or row is no longer found. A hit of a library search first opens its catalog
+    // (asking to save the current one) unless that is the one open.
     void locateInCatalog();
 
 private:
+    // Selects the object found in the container at path: found itself, or else the row with
+    // caption.
+    void locate(const std::string& path, const TFileObject* found, const std::string& caption);
     void applyStates(const TCommandStates& s);
     void searchEnded(bool interrupted);
     void resultsTabSelected();

@@ -186,6 +186,11 @@ void WindowContext::updateCommandStates()
     const TCommandInput in = commandInput();
     TCommandStates states = IdleUpdate(in, States);
     AimAtFocusedResults(states, in.Focus);
+    // Hits of a library search stand for objects of other catalogs: they are not edited here.
+    if (Views.ResultsList->fromLibrary()) {
+        states.ResultsButtons = {false, false, false};
+        if (in.Focus == TFocus::Results) states.Rename = states.Remove = false;
+    }
     Q_EMIT statesChanged(states);
     States = states;
     Q_EMIT commandStatesUpdated();

@@ -84,7 +84,10 @@ public:
     TCatalogGate Gate;
     WindowViews Views;
     SearchPage* Search = nullptr; // set once the Search page is built
-    int InfoHeight = 111;         // the information panel's height while it is hidden
+    // Opens a catalog file in place of the current one, asking to save that one first; set by
+    // the File commands.
+    std::function<bool(const std::string&)> OpenCatalogAsked;
+    int InfoHeight = 111; // the information panel's height while it is hidden
 
     // Selects node in the tree (nullptr: nothing).
     void selectNode(const TTreeNode* node);

@@ -380,13 +380,19 @@ void ContentsModel::AboutToReset()
 // --- ResultsModel
 
 ResultsModel::ResultsModel(const TMessageTable& messages, QObject* parent)
-    : ObjectListModel(TColumnList::Results, messages, parent)
+    : ObjectListModel(TColumnList::Results, messages, parent), m_messages(messages)
 {}
 
 void ResultsModel::setResults(TSearchResults results)
 {
     beginResetModel();
     m_results = std::move(results);
+    // The rows of a library search stay while the list is given them back (after an edit);
+    // an empty list lets their stand-ins go.
+    if (m_results.empty()) {
+        m_batches.clear();
+        m_batchOf.clear();
+    }
     (void)applySort(sortKey());
     endResetModel();
 }
@@ -394,6 +400,68 @@ void ResultsModel::setResults(TSearchResults results)
 int ResultsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_results.size());
+}
+
+void ResultsModel::addLibraryBatch(PLibraryBatch batch)
+{
+    if (!batch || batch->Hits.empty()) return;
+    const bool first = m_batches.empty();
+    const int from = rowCount();
+    if (first)
+        beginResetModel(); // the Catalog column comes with the first rows
+    else
+        beginInsertRows({}, from, from + int(batch->Hits.size()) - 1);
+    if (first) m_results.Clear();
+    const int number = int(m_batches.size());
+    for (const TLibraryBatch::THit& hit : batch->Hits) {
+        m_results.Add(hit.Object, hit.Location);
+        m_batchOf.insert(hit.Object, number);
+    }
+    m_batches.push_back(std::move(batch));
+    if (first) {
+        (void)applySort(sortKey());
+        endResetModel();
+    } else {
+        endInsertRows();
+        resort();
+    }
+}
+
+void ResultsModel::clearLibrary()
+{
+    setResults({});
+}
+
+std::string ResultsModel::catalogAt(int row) const
+{
+    const auto it = m_batchOf.constFind(objectAt(row));
+    return it == m_batchOf.cend() ? std::string() : m_batches[std::size_t(*it)]->Catalog;
+}
+
+bool ResultsModel::isCatalogColumn(int section) const
+{
+    return fromLibrary() && section == ObjectListModel::columnCount();
+}
+
+int ResultsModel::columnCount(const QModelIndex& parent) const
+{
+    return ObjectListModel::columnCount(parent) + (parent.isValid() || !fromLibrary() ? 0 : 1);
+}
+
+QVariant ResultsModel::data(const QModelIndex& index, int role) const
+{
+    if (!isCatalogColumn(index.column())) return ObjectListModel::data(index, role);
+    const QString path = toQ(catalogAt(index.row()));
+    if (role == Qt::DisplayRole) return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (role == Qt::ToolTipRole) return path;
+    return {};
+}
+
+QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && isCatalogColumn(section))
+        return role == Qt::DisplayRole ? QVariant(toQ(m_messages.Message("STR_CATALOGCOLUMN"))) : QVariant();
+    return ObjectListModel::headerData(section, orientation, role);
 }
 
 QString ResultsModel::rowPath(std::size_t row) const

@@ -15,6 +15,7 @@
 #include "core/browse/BrowseModel.h"
 #include "core/settings/Columns.h"
 #include "core/settings/ProgramOptions.h"
+#include "gui/library/LibrarySearch.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -153,6 +154,10 @@ private:
 };
 
 // The rows of the last search: each found object with the tree path it was found in.
+//
+// A search of the library fills the list with the hits of other catalogs, batch by batch: their
+// objects are stand-ins the batches own (kept here as long as their rows), and a last column,
+// Catalog, names the file each was found in.
 class ResultsModel : public ObjectListModel {
     Q_OBJECT
 public:
@@ -163,13 +168,31 @@ public:
     [[nodiscard]] const TSearchResults& results() const { return m_results; }
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
 
+    // --- rows of a library search
+    // Adds the hits of one catalog, the rows sorted again (selection and current row kept).
+    void addLibraryBatch(PLibraryBatch batch);
+    // Empties the list and drops the Catalog column.
+    void clearLibrary();
+    [[nodiscard]] bool fromLibrary() const { return !m_batches.empty(); }
+    // The catalog file of a row of a library search; empty otherwise.
+    [[nodiscard]] std::string catalogAt(int row) const;
+
+    [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
 protected:
     [[nodiscard]] PFileObject rowObject(std::size_t row) const override { return m_results.Object(row); }
     [[nodiscard]] QString rowPath(std::size_t row) const override;
     std::vector<std::uint32_t> applySort(const TMySortType& key) override;
 
 private:
+    [[nodiscard]] bool isCatalogColumn(int section) const;
+
     TSearchResults m_results;
+    const TMessageTable& m_messages;
+    std::vector<PLibraryBatch> m_batches;
+    QHash<const TFileObject*, int> m_batchOf; // a stand-in's batch
 };
 
 } // namespace dexorin::gui

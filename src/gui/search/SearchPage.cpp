@@ -5,6 +5,7 @@
 #include "core/util/Format.h"
 #include "gui/LanguageApplier.h"
 #include "gui/QtText.h"
+#include "gui/library/LibrarySearch.h"
 #include "gui/platform/Icons.h"
 #include "gui/search/ConditionPanel.h"
 #include "gui/search/DateEditor.h"
@@ -165,7 +166,7 @@ void SearchPage::buildWidgets(const SearchPageWidgets& w)
     // Enter in the name box starts the search, as the Start button does.
     connect(w.FileName, &QLineEdit::returnPressed, this, [this] { start(); });
     connect(w.LookIn, &QComboBox::activated, this, [this](int index) {
-        if (index == m_w.LookIn->count() - 1)
+        if (index == browseIndex())
             browseForScope();
         else
             m_lastScope = index;
@@ -197,7 +198,7 @@ void SearchPage::dateEditorClosed()
 
 bool SearchPage::start()
 {
-    if (m_thread) return false;
+    if (running()) return false;
     closeDateEditor();
     m_panel->commitPending();
     m_state = SearchState::Complete;
@@ -208,6 +209,11 @@ bool SearchPage::start()
     params.Masks = MasksOfFilenameField(toStd(m_w.FileName->text()));
     params.CombineWithOr = m_w.CombineWithOr->isChecked();
     params.Recurse = m_w.Recurse->isChecked();
+    m_searchedLibrary = libraryChosen();
+    if (m_searchedLibrary) {
+        startLibrary(std::move(params));
+        return true;
+    }
     m_thread =
         std::make_unique<TSearchThread>(m_browse.Tree, lookInPath(), std::move(params), m_panel->conditions(),
                                         FormatSettings().ShortDateFormat, &m_gate);
@@ -227,8 +233,38 @@ bool SearchPage::start()
     return true;
 }
 
+bool SearchPage::running() const
+{
+    return m_thread != nullptr || (m_library && m_library->running());
+}
+
+void SearchPage::startLibrary(TSearchParams params)
+{
+    m_start->setEnabled(false);
+    m_stop->setEnabled(true);
+    m_path->setText(message("STR_LOOKINLIBRARY"));
+    m_bar->setValue(0);
+    showIndicator(true);
+    // The list is emptied (searchStarted) before the worker's first hits can arrive.
+    Q_EMIT searchStarted();
+    m_library->start({std::move(params), m_panel->conditions(), FormatSettings().ShortDateFormat});
+}
+
+void SearchPage::libraryFinished(bool stopped)
+{
+    if (stopped) m_state = SearchState::Aborted;
+    m_start->setEnabled(true);
+    m_stop->setEnabled(false);
+    showIndicator(false);
+    Q_EMIT searchEnded(false);
+}
+
 void SearchPage::stop()
 {
+    if (m_library && m_library->running()) {
+        m_state = SearchState::Aborted;
+        m_library->stop();
+    }
     if (!m_thread) return;
     m_state = SearchState::Aborted;
     m_thread->Stop();
@@ -301,8 +337,9 @@ void SearchPage::catalogReplaced(const std::vector<TPluginEntry>& plugins)
 
 void SearchPage::retranslate()
 {
-    const int browse = m_w.LookIn->count() - 1;
-    if (browse >= 0) m_w.LookIn->setItemText(browse, message("STR_COMBOEXBROWSE"));
+    const int browse = browseIndex();
+    if (browse < m_w.LookIn->count()) m_w.LookIn->setItemText(browse, message("STR_COMBOEXBROWSE"));
+    if (m_library) m_w.LookIn->setItemText(browse + 1, message("STR_LOOKINLIBRARY"));
     m_panel->retranslate();
     if (m_localize) m_localize(m_dateEditor);
 }

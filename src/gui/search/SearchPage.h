@@ -45,6 +45,7 @@ namespace dexorin::gui {
 
 class ConditionPanel;
 class DateEditor;
+class LibrarySearch;
 class LinkLabel;
 
 enum class SearchState { Inactive, Aborted, Complete, Failed };
@@ -84,7 +85,7 @@ public:
     // Stops a running search and waits for its end, as every change of the tree must before it
     // begins; the queued end call is still delivered afterwards.
     void stopAndWait();
-    [[nodiscard]] bool running() const { return m_thread != nullptr; }
+    [[nodiscard]] bool running() const;
     [[nodiscard]] SearchState state() const { return m_state; }
     // Why the last search failed (state Failed): an invalid mask or date, quoted.
     [[nodiscard]] const std::string& failureReason() const { return m_failure; }
@@ -95,8 +96,17 @@ public:
     void catalogReplaced(const std::vector<TPluginEntry>& plugins);
 
     // --- "Look in" ---
-    // Only "My Catalog" and "Browse...", the first selected.
+    // Only "My Catalog" and "Browse...", the first selected, and, once a library search is set,
+    // "All catalogs in the library" after them (which stays selected when it was).
     void resetLookIn();
+    // The search that "All catalogs in the library" starts; it must outlive the page. Its hits go
+    // to whoever listens to it; the page runs its Start and Stop and its end.
+    void setLibrarySearch(LibrarySearch* search);
+    [[nodiscard]] bool libraryChosen() const;
+    // Selects "All catalogs in the library".
+    void chooseLibrary();
+    // True when the last search started was one of the library.
+    [[nodiscard]] bool searchedLibrary() const { return m_searchedLibrary; }
     // The tree path of the selected entry ("My Catalog" when the entry has none).
     [[nodiscard]] std::string lookInPath() const;
     [[nodiscard]] const std::vector<std::string>& lookInPaths() const { return m_lookInPaths; }
@@ -146,6 +156,9 @@ private:
     void browseForScope();
     void poll();
     void finish(TSearchOutcome outcome);
+    void startLibrary(TSearchParams params);
+    void libraryFinished(bool stopped);
+    [[nodiscard]] int browseIndex() const { return int(m_lookInPaths.size()); }
     void showIndicator(bool searching);
     void updateLinks();
     void dateEditorClosed();
@@ -188,6 +201,8 @@ private:
     TSearchResults m_results;
     std::function<void(QWidget*)> m_localize;
     bool m_interrupting = false;
+    LibrarySearch* m_library = nullptr;
+    bool m_searchedLibrary = false;
 };
 
 } // namespace dexorin::gui

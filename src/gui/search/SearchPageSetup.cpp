@@ -10,6 +10,7 @@
 #include "core/util/Format.h"
 #include "gui/Prompter.h"
 #include "gui/QtText.h"
+#include "gui/library/LibrarySearch.h"
 #include "gui/platform/Icons.h"
 #include "gui/search/CatalogTreeDialog.h"
 #include "gui/search/ConditionPanel.h"
@@ -135,12 +136,35 @@ void SearchPage::addCondition(TConditionKind kind, const std::string& code, cons
 
 void SearchPage::resetLookIn()
 {
+    // The library's entry stays chosen: it does not depend on the catalog open.
+    const bool library = libraryChosen();
     m_w.LookIn->clear();
     m_w.LookIn->addItem(nodeIcon(niCatalog), rootCaption());
     m_w.LookIn->addItem(message("STR_COMBOEXBROWSE"));
+    if (m_library) m_w.LookIn->addItem(nodeIcon(niCatalog), message("STR_LOOKINLIBRARY"));
     m_w.LookIn->setCurrentIndex(0);
     m_lookInPaths = {kDefaultLookInPath};
     m_lastScope = 0;
+    if (library) chooseLibrary();
+}
+
+void SearchPage::setLibrarySearch(LibrarySearch* search)
+{
+    m_library = search;
+    connect(m_library, &LibrarySearch::finished, this, &SearchPage::libraryFinished);
+    resetLookIn();
+}
+
+bool SearchPage::libraryChosen() const
+{
+    return m_library && m_w.LookIn->currentIndex() == browseIndex() + 1;
+}
+
+void SearchPage::chooseLibrary()
+{
+    if (!m_library) return;
+    m_w.LookIn->setCurrentIndex(browseIndex() + 1);
+    m_lastScope = m_w.LookIn->currentIndex();
 }
 
 std::string SearchPage::lookInPath() const
@@ -152,7 +176,7 @@ std::string SearchPage::lookInPath() const
 
 void SearchPage::chooseScope(const TTreeNode* node)
 {
-    const int browse = m_w.LookIn->count() - 1;
+    const int browse = browseIndex();
     if (!node) {
         m_w.LookIn->setCurrentIndex(std::max(0, browse - 1));
         m_lastScope = m_w.LookIn->currentIndex();

@@ -11,12 +11,12 @@ using namespace dexorin;
 TEST(MessageTable, BuiltInTableHasItsKeysInOrder)
 {
     const auto builtIn = BuiltInMessages();
-    ASSERT_EQ(builtIn.size(), 90u);
+    ASSERT_EQ(builtIn.size(), 93u);
     EXPECT_EQ(builtIn.front().Key, "STR_PLUGINPATH");
     EXPECT_EQ(builtIn[23].Key, "STR_HOMEPAGE");
     EXPECT_EQ(builtIn[76].Key, "STR_WCXPATH");
     EXPECT_EQ(builtIn[82].Key, "STR_FILENOTFOUND");
-    EXPECT_EQ(builtIn.back().Key, "STR_QUERYNAME");
+    EXPECT_EQ(builtIn.back().Key, "STR_LIBRARYSKIPPED");
     std::set<std::string_view> keys;
     for (const auto& message : builtIn) {
         EXPECT_FALSE(message.Text.empty()) << message.Key;
@@ -24,7 +24,7 @@ TEST(MessageTable, BuiltInTableHasItsKeysInOrder)
     }
 
     const TMessageTable table;
-    EXPECT_EQ(table.Entries().size(), 90u);
+    EXPECT_EQ(table.Entries().size(), 93u);
     EXPECT_EQ(table.Message("STR_PLUGINPATH"), "Plugins\\WDX\\");
     EXPECT_EQ(table.Message("str_needsaving"),
               "Current catalog has been modified. Do you want to save changes?");
