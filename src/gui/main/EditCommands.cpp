@@ -340,8 +340,7 @@ void EditCommands::showProperties(CommandPlace place)
     const PFileObject row =
         place == CommandPlace::Contents ? v.Contents->objectAt(v.Files->currentIndex().row()) : nullptr;
     const TTreeNode* node = m_ctx.selectedNode();
-    const TFileObject* shown = row ? row : node ? node->Data : nullptr;
-    v.Comments->setPlainText(shown ? toQ(shown->Comment()) : QString());
+    m_ctx.showComment(row ? row : node ? node->Data : nullptr);
 }
 
 } // namespace dexorin::gui
