@@ -47,13 +47,14 @@ TEST_F(OpenFailure, TheDesktopReportsThePathWhenXdgOpenEndsWithAFailure)
         desktop->FailureContext = &window;
         desktop->OpenFailed = [&](const std::string& path) { reported.push_back(path); };
         desktop->openWithDefaultApplication(file);
-        QTRY_COMPARE_WITH_TIMEOUT(opener.opened(), QStringList{QString::fromStdString(file)}, 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened().isEmpty(); }, 10000));
+        EXPECT_EQ(opener.opened(), QStringList{QString::fromStdString(file)});
         if (status == 0) {
             QTest::qWait(300); // the process ends; nothing may follow
             EXPECT_TRUE(reported.empty());
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(reported.size(), std::size_t{1}, 10000);
-            EXPECT_EQ(reported[0], file);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !reported.empty(); }, 10000));
+            EXPECT_EQ(reported, std::vector<std::string>{file});
         }
     }
 }
@@ -66,7 +67,7 @@ TEST_F(OpenFailure, HelpWithoutABrowserSaysWhichManualItTriedToOpen)
     FakeXdgOpen opener(3);
     const auto w = Show();
     Child<QAction>(w.get(), "mmiHelpContents")->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(prompter.Paths.size(), qsizetype{1}, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.Paths.isEmpty(); }, 10000));
     EXPECT_TRUE(prompter.Paths[0].endsWith(QLatin1String("manual/index.html")))
         << prompter.Paths[0].toStdString();
     EXPECT_TRUE(prompter.Texts[0].contains(prompter.Paths[0]));

@@ -345,8 +345,8 @@ TEST_F(ScanCommands, ExecuteWithoutAProgramForTheFileNamesIt)
     w->mediaCommands().services().Desktop = makeSessionDesktopServices();
     SelectAllRows(Node("My Catalog\\photos"));
     Run("actExecute");
-    QTRY_COMPARE_WITH_TIMEOUT(answers.OpenFailures.size(), std::size_t{1}, 10000);
-    EXPECT_EQ(answers.OpenFailures[0], QString::fromStdString(tree.Path("photos/p.jpg")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.OpenFailures.empty(); }, 10000));
+    EXPECT_EQ(answers.OpenFailures, std::vector<QString>{QString::fromStdString(tree.Path("photos/p.jpg"))});
 }
 
 // A double-click on a file row does what the list's double-click option says: open the file, or
