@@ -57,10 +57,7 @@ void RunSync(const TSyncArgs& args, const TContext& context)
             SynchronizeObjects(doc->Model, SelectionOf(doc->PickAt(path)), *volumes, args.Options, callbacks);
         replaced += result.Replaced;
         deleted += result.Deleted;
-        for (auto [to, from] : {std::pair{&changes.Added, &result.Changes.Added},
-                                std::pair{&changes.Removed, &result.Changes.Removed},
-                                std::pair{&changes.Changed, &result.Changes.Changed}})
-            to->insert(to->end(), from->begin(), from->end());
+        changes.Append(result.Changes);
     }
     // The core marks the catalog modified only when an object was replaced or deleted.
     const bool save = doc->Catalog.Modified && !args.DryRun;
@@ -70,11 +67,18 @@ void RunSync(const TSyncArgs& args, const TContext& context)
                                          std::pair{'~', &changes.Changed}})
             for (const std::string& p : *list)
                 std::cout << mark << ' ' << OneLine(p) << '\n';
+    if (args.List || args.DryRun)
+        for (const auto& [from, to] : changes.Moved)
+            std::cout << "> " << OneLine(from) << " -> " << OneLine(to) << '\n';
     std::cout << (args.DryRun ? "Would synchronise " : "Synchronised ") << replaced << " object"
               << (replaced == 1 ? "" : "s") << ": " << changes.Added.size() << " added, "
               << changes.Removed.size() << " removed, " << changes.Changed.size() << " changed";
+    if (!changes.Moved.empty()) std::cout << ", " << changes.Moved.size() << " moved";
     if (deleted) std::cout << "; " << (args.DryRun ? "would delete " : "deleted ") << deleted << " missing";
     std::cout << (args.DryRun ? " (nothing saved)\n" : "\n");
+    // The same summary the desktop program shows: counts and the first names of each kind.
+    for (const std::string& line : SyncSummary(changes))
+        std::cout << "  " << OneLine(line) << '\n';
     if (!missing.empty())
         throw TFailure(std::string(save ? "synchronised and saved the objects found; " : "") +
                            "not mounted, skipped: " + OneLine(missing.front()) +
@@ -94,7 +98,8 @@ void AddSyncCommands(CLI::App& app, TContext& context)
     cmd->add_flag("--delete-missing", args->DeleteMissing,
                   "Delete objects that no longer exist on their media");
     cmd->add_flag("-n,--dry-run", args->DryRun, "Scan and list what would change, but save nothing");
-    cmd->add_flag("-l,--list", args->List, "List every added (+), removed (-) and changed (~) object");
+    cmd->add_flag("-l,--list", args->List,
+                  "List every added (+), removed (-), changed (~) and moved (>) object");
     cmd->footer("Prints what changed below the synchronised objects. Exit status 3: some objects were on\n"
                 "media that are not mounted; the others were synchronised and saved.");
     cmd->add_flag("--keep-comments,!--no-keep-comments", args->Options.KeepCommentsOnSync,

@@ -3,8 +3,11 @@
 #include "gui/dialogs/FilePasswordDialog.h"
 #include "gui/dialogs/NameDialog.h"
 
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace dexorin::gui {
 
@@ -67,6 +70,27 @@ QMessageBox::StandardButton Prompter::askYesNoToAll(QWidget* parent, const QStri
                                                   QMessageBox::NoToAll | QMessageBox::YesToAll,
                                               QMessageBox::Yes);
     return answer == QMessageBox::NoButton ? QMessageBox::Cancel : answer;
+}
+
+void Prompter::showOpenFailed(QWidget* parent, const QString& text, const QString& path)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle), text, QMessageBox::Close,
+                    parent);
+    QPushButton* copy = box.addButton(QStringLiteral("&Copy Path"), QMessageBox::ActionRole);
+    copy->setObjectName(QStringLiteral("btnCopyPath"));
+    // The box comes back after copying: only Close (or Esc) ends it.
+    for (;;) {
+        box.exec();
+        if (box.clickedButton() != copy) break;
+        QGuiApplication::clipboard()->setText(path);
+    }
+}
+
+void Prompter::showReport(QWidget* parent, const QString& title, const QString& text, const QString& details)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
+    box.exec();
 }
 
 Prompter& prompter()

@@ -50,6 +50,12 @@ public:
     // A question that may be answered for every object to come: gives Yes, No, Cancel, YesToAll
     // or NoToAll (Escape and the close box give Cancel).
     virtual QMessageBox::StandardButton askYesNoToAll(QWidget* parent, const QString& text);
+    // Nothing could open path (a file, a folder, the manual): text says so, and a button copies
+    // path to the clipboard so the user can open it another way.
+    virtual void showOpenFailed(QWidget* parent, const QString& text, const QString& path);
+    // A report the user reads and closes: text up front, details (every name) behind a button.
+    virtual void showReport(QWidget* parent, const QString& title, const QString& text,
+                            const QString& details);
 };
 
 // The prompter in use: message boxes unless setPrompter chose another.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -23,11 +24,13 @@ TEST(CliSync, RescansKeepsCaptionsAndDeletesOnlyWhenAsked)
     TCliRun run = RunCli({"sync", "--dry-run", cat, "My data"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "+ My data/sub/new.txt\n"
-                       "Would synchronise 1 object: 1 added, 0 removed, 0 changed (nothing saved)\n");
+                       "Would synchronise 1 object: 1 added, 0 removed, 0 changed (nothing saved)\n"
+                       "  Added 1: My data/sub/new.txt\n");
     EXPECT_EQ(RunCli({"search", cat, "new.txt"}).Out, "");
     run = RunCli({"sync", cat, "My data"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Out, "Synchronised 1 object: 1 added, 0 removed, 0 changed\n");
+    EXPECT_EQ(run.Out,
+              "Synchronised 1 object: 1 added, 0 removed, 0 changed\n  Added 1: My data/sub/new.txt\n");
     EXPECT_EQ(RunCli({"search", cat, "new.txt"}).Out.substr(0, 31), "My Catalog\\My data\\sub\\new.txt\t");
 
     // Gone from the medium: kept unless deletion is asked for.
@@ -36,12 +39,38 @@ TEST(CliSync, RescansKeepsCaptionsAndDeletesOnlyWhenAsked)
     EXPECT_NE(RunCli({"search", cat, "a.txt"}).Out, "");
     run = RunCli({"sync", cat, "My data\\a.txt", "--delete-missing"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Out, "Synchronised 0 objects: 0 added, 0 removed, 0 changed; deleted 1 missing\n");
+    EXPECT_EQ(run.Out, "Synchronised 0 objects: 0 added, 0 removed, 0 changed; deleted 1 missing\n"
+                       "  Deleted as missing 1: a.txt\n");
     EXPECT_EQ(RunCli({"search", cat, "a.txt"}).Out, "");
 
     run = RunCli({"sync", cat, "Nowhere"});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.ErrLines().size(), 1u) << run.Err;
+}
+
+// A file renamed on the medium is recognised after the catalog was saved and read again (same
+// size and date): it keeps its comment, and the summary says it moved.
+TEST(CliSync, ARenamedFileKeepsItsCommentAcrossTheSavedCatalog)
+{
+    TempTree tree;
+    tree.File("data/a.txt", "a").File("data/b.txt", "bravo");
+    TempTree out;
+    const std::string cat = out.Path("cat.zkc");
+    ASSERT_EQ(RunCli({"scan", "-q", cat, tree.Path("data")}).ExitCode, 0);
+    ASSERT_EQ(RunCli({"comment", cat, "data/b.txt", "keep me"}).ExitCode, 0);
+    std::filesystem::create_directory(tree.Path("data/sub"));
+    std::filesystem::rename(tree.Path("data/b.txt"), tree.Path("data/sub/bee.txt"));
+
+    TCliRun run = RunCli({"sync", "-l", cat, "data"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "+ data/sub\n"
+                       "> data/b.txt -> data/sub/bee.txt\n"
+                       "Synchronised 1 object: 1 added, 0 removed, 0 changed, 1 moved\n"
+                       "  Added 1: data/sub\n"
+                       "  Moved 1: data/b.txt -> data/sub/bee.txt\n");
+    EXPECT_NE(RunCli({"show", cat, "data/sub/bee.txt"}).Out.find("keep me"), std::string::npos);
+    run = RunCli({"sync", cat, "data"});
+    EXPECT_EQ(run.Out, "Synchronised 1 object: 0 added, 0 removed, 0 changed\n  Nothing has changed\n");
 }
 
 // Folders on file systems without a serial number of their own are found again: two tmpfs

@@ -298,13 +298,17 @@ TEST_F(DocumentWindow, TreeRefusesAGroupDroppedOnItsOwnDescendant)
 
     QMimeData mime;
     mime.setData(QStringLiteral("application/x-dexorin-rows"), "tree");
-    // A drag enters before it moves or drops; Qt hands the drop to the widget that took the enter.
+    // A drag enters, then moves at once where it entered, then drops; Qt hands the moves and the
+    // drop to the widget that took the enter, and the place is decided by the move.
     const auto dragOnto = [&](TTreeNode* target, QEvent::Type type) {
         auto* model = qobject_cast<CatalogTreeModel*>(tree->model());
         const QPoint at = tree->visualRect(model->indexOf(target)).center();
         QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tree->viewport(), &enter);
-        if (type != QEvent::Drop || !enter.isAccepted()) return enter.isAccepted();
+        if (!enter.isAccepted()) return false;
+        QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &move);
+        if (type != QEvent::Drop || !move.isAccepted()) return move.isAccepted();
         QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tree->viewport(), &drop);
         return drop.isAccepted();

@@ -18,6 +18,7 @@
 #include "gui/models/ObjectListModels.h"
 #include "gui/platform/Sounds.h"
 #include "gui/search/SearchPage.h"
+#include "tests/gui/FakeXdgOpen.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/gui/ScanFakes.h"
 #include "tests/support/TempTree.h"
@@ -31,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTreeView>
+#include <filesystem>
 
 using namespace dexorin;
 using namespace dexorin::gui;
@@ -215,6 +217,37 @@ TEST_F(ScanCommands, SyncReplacesAFolderWithItsFreshScan)
     EXPECT_EQ(w->browse().Catalog.Stats.FileCount, 4u);
 }
 
+// The user learns what a sync changed, and a file renamed on the medium is still the file the
+// comment was written for; a second sync finds nothing new.
+TEST_F(ScanCommands, SyncShowsWhatChangedAndARenamedFileKeepsItsComment)
+{
+    Open();
+    AddFolder("music");
+    TFileObject& folder = *(*Root().Children)[0];
+    for (PFileObject o : *folder.Children)
+        if (o->Name() == "b.mp3") o->SetComment("the loud one");
+    ASSERT_TRUE(tree.Remove("music/a.mp3"));
+    tree.File("music/new.mp3", "new");
+    std::filesystem::rename(tree.Path("music/b.mp3"), tree.Path("music/bee.mp3"));
+    w->selectNode(Node("My Catalog\\music"));
+    Child<QTreeView>(w.get(), "tvFolders")->setFocus();
+    Run("actSync");
+    ASSERT_EQ(answers.Reports.size(), 1u);
+    EXPECT_EQ(answers.Reports[0], QStringLiteral("Added 1: music/new.mp3\nRemoved 1: music/a.mp3\n"
+                                                 "Moved 1: music/b.mp3 -> music/bee.mp3"));
+    const TFileObject& fresh = *(*Root().Children)[0];
+    const auto bee = std::find_if(fresh.Children->begin(), fresh.Children->end(),
+                                  [](PFileObject o) { return o->Name() == "bee.mp3"; });
+    ASSERT_NE(bee, fresh.Children->end());
+    EXPECT_EQ((*bee)->Comment(), "the loud one");
+
+    w->selectNode(Node("My Catalog\\music"));
+    Child<QTreeView>(w.get(), "tvFolders")->setFocus();
+    Run("actSync");
+    ASSERT_EQ(answers.Reports.size(), 2u);
+    EXPECT_EQ(answers.Reports[1], QStringLiteral("Nothing has changed"));
+}
+
 // A search that starts while a sync runs waits for it: it reads the tree the sync left, never
 // the one being replaced.
 TEST_F(ScanCommands, ASearchStartedDuringASyncReadsTheTreeItLeaves)
@@ -301,6 +334,19 @@ TEST_F(ScanCommands, ExecuteAndExploreGetPathsOnTheMediumWhereItIsMountedNow)
         shownFile |= shown.Folder == base && shown.Item == base + odd;
     EXPECT_TRUE(shownFile) << "a file is shown in its folder, its name passed as it is";
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(tree.Path("moved/music/x"))));
+}
+
+// With the session's desktop and no program for the type, Execute names the file it could not open.
+TEST_F(ScanCommands, ExecuteWithoutAProgramForTheFileNamesIt)
+{
+    FakeXdgOpen opener(3);
+    Open();
+    AddFolder("photos");
+    w->mediaCommands().services().Desktop = makeSessionDesktopServices();
+    SelectAllRows(Node("My Catalog\\photos"));
+    Run("actExecute");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.OpenFailures.empty(); }, 10000));
+    EXPECT_EQ(answers.OpenFailures, std::vector<QString>{QString::fromStdString(tree.Path("photos/p.jpg"))});
 }
 
 // A double-click on a file row does what the list's double-click option says: open the file, or

@@ -33,7 +33,7 @@ struct FakeDesktop : DesktopServices {
 };
 
 struct ScriptedPrompter : Prompter {
-    std::vector<QString> Errors, Warnings, Questions;
+    std::vector<QString> Errors, Warnings, Questions, Reports, OpenFailures;
     bool YesNoAnswer = false;
     bool AbortAnswer = false;
     int AbortQuestions = 0;
@@ -54,6 +54,14 @@ struct ScriptedPrompter : Prompter {
         return AbortAnswer;
     }
     void showWarning(QWidget*, const QString& text) override { Warnings.push_back(text); }
+    void showOpenFailed(QWidget*, const QString&, const QString& path) override
+    {
+        OpenFailures.push_back(path);
+    }
+    void showReport(QWidget*, const QString&, const QString& text, const QString&) override
+    {
+        Reports.push_back(text);
+    }
     QMessageBox::StandardButton askYesNoToAll(QWidget*, const QString& text) override
     {
         Questions.push_back(text);

@@ -3,15 +3,44 @@
 #include "core/browse/CatalogTree.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace dexorin {
 
-void KeepComments(TFileObject& fresh, const TFileObject& old)
+void TSyncChanges::Append(const TSyncChanges& more)
+{
+    for (auto [to, from] : {std::pair{&Added, &more.Added}, std::pair{&Removed, &more.Removed},
+                            std::pair{&Changed, &more.Changed}, std::pair{&Deleted, &more.Deleted}})
+        to->insert(to->end(), from->begin(), from->end());
+    Moved.insert(Moved.end(), more.Moved.begin(), more.Moved.end());
+}
+
+bool ChangedOnMedium(const TFileObject& old, const TFileObject& fresh)
+{
+    return !fresh.Children && (old.Size != fresh.Size || old.Date != fresh.Date);
+}
+
+bool SameFileMoved(const TFileObject& old, const TFileObject& fresh)
+{
+    return !old.Children && !fresh.Children && !ChangedOnMedium(old, fresh);
+}
+
+namespace {
+void CopyTexts(TFileObject& to, const TFileObject& from)
+{
+    to.SetDisplayName(from.DisplayName());
+    to.SetBookmark(from.Bookmark());
+    to.SetComment(from.Comment());
+}
+} // namespace
+
+void KeepComments(TFileObject& fresh, const TFileObject& old, const std::vector<TMovedFile>& moved)
 {
     // Children are matched by their names on the medium, which a rename leaves alone, so the
     // captions, comments and bookmarks a user gave them survive; an explicit stack and a hash
@@ -20,9 +49,7 @@ void KeepComments(TFileObject& fresh, const TFileObject& old)
     while (!pending.empty()) {
         const auto [f, o] = pending.back();
         pending.pop_back();
-        f->SetDisplayName(o->DisplayName());
-        f->SetBookmark(o->Bookmark());
-        f->SetComment(o->Comment());
+        CopyTexts(*f, *o);
         if (!f->Children || !o->Children) continue;
         std::unordered_map<std::string_view, const TFileObject*> byName;
         byName.reserve(o->Children->size());
@@ -32,10 +59,18 @@ void KeepComments(TFileObject& fresh, const TFileObject& old)
             if (const auto match = byName.find(c->Name()); match != byName.end())
                 pending.emplace_back(c, match->second);
     }
+    for (const TMovedFile& m : moved)
+        CopyTexts(*m.Fresh, *m.Old);
 }
 
 namespace {
-void ListAll(const TFileObject& top, const std::string& path, std::vector<std::string>& out)
+struct TPlaced {
+    const TFileObject* Object;
+    std::string Path;
+};
+
+void ListAll(const TFileObject& top, const std::string& path, std::vector<std::string>& out,
+             std::vector<TPlaced>& files)
 {
     std::vector<std::pair<const TFileObject*, std::string>> pending{{&top, path}};
     while (!pending.empty()) {
@@ -44,27 +79,61 @@ void ListAll(const TFileObject& top, const std::string& path, std::vector<std::s
         if (o->Children)
             for (const TFileObject* c : *o->Children)
                 pending.emplace_back(c, p + "/" + std::string(c->Name()));
+        else
+            files.push_back({o, p});
         out.push_back(std::move(p));
     }
 }
+
+void EraseAll(std::vector<std::string>& list, const std::unordered_set<std::string_view>& paths)
+{
+    if (!paths.empty()) std::erase_if(list, [&](const std::string& p) { return paths.contains(p); });
+}
+
+// Pairs the files that vanished with those that appeared: a pair counts only when each is the
+// other's one match, so two equal candidates on either side leave both unpaired. Files are
+// bucketed by size first, which every match requires.
+std::vector<std::pair<const TPlaced*, const TPlaced*>> PairMoved(const std::vector<TPlaced>& gone,
+                                                                 const std::vector<TPlaced>& appeared)
+{
+    std::unordered_multimap<std::int64_t, const TPlaced*> bySize;
+    for (const TPlaced& a : appeared)
+        bySize.emplace(a.Object->Size, &a);
+    std::unordered_map<const TPlaced*, int> claims; // appeared file -> how many vanished ones match it
+    std::vector<std::pair<const TPlaced*, const TPlaced*>> candidates;
+    for (const TPlaced& g : gone) {
+        const TPlaced* only = nullptr;
+        int matches = 0;
+        const auto [from, to] = bySize.equal_range(g.Object->Size);
+        for (auto it = from; it != to; ++it)
+            if (SameFileMoved(*g.Object, *it->second->Object)) {
+                only = it->second;
+                ++matches;
+                ++claims[it->second];
+            }
+        if (matches == 1) candidates.emplace_back(&g, only);
+    }
+    std::erase_if(candidates, [&](const auto& c) { return claims[c.second] != 1; });
+    return candidates;
+}
 } // namespace
 
-void CompareForSync(const TFileObject& old, const TFileObject& fresh, const std::string& prefix,
-                    TSyncChanges& changes)
+std::vector<TMovedFile> CompareForSync(const TFileObject& old, TFileObject& fresh, const std::string& prefix,
+                                       TSyncChanges& changes)
 {
     struct TPair {
         const TFileObject* Old;
         const TFileObject* Fresh;
         std::string Path;
     };
+    std::vector<TPlaced> gone, appeared;
     std::vector<TPair> pending{{&old, &fresh, prefix}};
     while (!pending.empty()) {
         const TPair pair = std::move(pending.back());
         pending.pop_back();
         const TFileObject& o = *pair.Old;
         const TFileObject& f = *pair.Fresh;
-        // A container's size is the sum below it: its changes are the changes of its children.
-        if (!f.Children && (o.Size != f.Size || o.Date != f.Date)) changes.Changed.push_back(pair.Path);
+        if (ChangedOnMedium(o, f)) changes.Changed.push_back(pair.Path);
         if (!o.Children && !f.Children) continue;
         std::unordered_map<std::string_view, const TFileObject*> oldByName;
         if (o.Children)
@@ -75,7 +144,7 @@ void CompareForSync(const TFileObject& old, const TFileObject& fresh, const std:
                 const std::string path = pair.Path + "/" + std::string(c->Name());
                 const auto match = oldByName.find(c->Name());
                 if (match == oldByName.end()) {
-                    ListAll(*c, path, changes.Added);
+                    ListAll(*c, path, changes.Added, appeared);
                     continue;
                 }
                 pending.push_back({match->second, c, path});
@@ -85,8 +154,48 @@ void CompareForSync(const TFileObject& old, const TFileObject& fresh, const std:
         if (o.Children)
             for (const TFileObject* c : *o.Children)
                 if (oldByName.contains(c->Name()))
-                    ListAll(*c, pair.Path + "/" + std::string(c->Name()), changes.Removed);
+                    ListAll(*c, pair.Path + "/" + std::string(c->Name()), changes.Removed, gone);
     }
+    std::vector<TMovedFile> moved;
+    std::unordered_set<std::string_view> wasGone, wasAdded;
+    for (const auto& [g, a] : PairMoved(gone, appeared)) {
+        wasGone.insert(g->Path);
+        wasAdded.insert(a->Path);
+        changes.Moved.emplace_back(g->Path, a->Path);
+        // The appeared file lies in fresh, which the caller holds writable.
+        moved.push_back({g->Object, const_cast<TFileObject*>(a->Object)});
+    }
+    EraseAll(changes.Removed, wasGone);
+    EraseAll(changes.Added, wasAdded);
+    return moved;
+}
+
+namespace {
+std::string FirstNames(const std::vector<std::string>& names, std::size_t first)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < first; ++i)
+        text += (i ? ", " : "") + names[i];
+    if (names.size() > first) text += " and " + std::to_string(names.size() - first) + " more";
+    return text;
+}
+} // namespace
+
+std::vector<std::string> SyncSummary(const TSyncChanges& changes, std::size_t firstNames)
+{
+    if (changes.Empty()) return {"Nothing has changed"};
+    std::vector<std::string> lines;
+    std::vector<std::string> moved;
+    for (const auto& [from, to] : changes.Moved)
+        moved.push_back(from + " -> " + to);
+    for (const auto& [label, list] :
+         {std::pair{"Added", &changes.Added}, std::pair{"Removed", &changes.Removed},
+          std::pair{"Changed", &changes.Changed}, std::pair{"Moved", static_cast<const std::vector<std::string>*>(&moved)},
+          std::pair{"Deleted as missing", &changes.Deleted}})
+        if (!list->empty())
+            lines.push_back(std::string(label) + " " + std::to_string(list->size()) + ": " +
+                            FirstNames(*list, firstNames));
+    return lines;
 }
 
 namespace {
@@ -139,7 +248,9 @@ bool TSyncSession::ExistsOnMedium(const std::string& path, const TFileObject& ob
 
 void TSyncSession::Delete(PFileObject object)
 {
+    std::string caption(ObjectCaption(*object));
     if (!RemoveFromCatalog(m_model, object, m_selection.Node, m_result.Change)) return;
+    m_result.Changes.Deleted.push_back(std::move(caption));
     ++m_result.Deleted;
     m_result.Change.MarkModified(m_model.Catalog);
 }
@@ -204,8 +315,9 @@ void TSyncSession::Replace(TOwnedObject fresh)
 {
     const PFileObject old = std::exchange(m_pending, nullptr);
     if (!old || !fresh) return;
-    CompareForSync(*old, *fresh, std::string(ObjectCaption(*old)), m_result.Changes);
-    if (m_options.KeepCommentsOnSync) KeepComments(*fresh, *old);
+    const std::vector<TMovedFile> moved =
+        CompareForSync(*old, *fresh, std::string(ObjectCaption(*old)), m_result.Changes);
+    if (m_options.KeepCommentsOnSync) KeepComments(*fresh, *old, moved);
     const PFileObject added = fresh.get();
     TTreeNode* listed = m_selection.Node;
     if (m_treeMode) {

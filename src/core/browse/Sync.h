@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dexorin {
@@ -45,16 +46,48 @@ struct TSyncCallbacks {
 };
 
 // What a sync changed below the objects it replaced, as paths from each replaced object's caption
-// down ("Rock/a.mp3"): objects only the fresh scan has, objects only the old one had, and objects
-// in both whose size or date differ. Objects are matched by their names on the medium.
+// down ("Rock/a.mp3"): objects only the fresh scan has, objects only the old one had, objects in
+// both that changed on the medium, and files taken as moved or renamed (old path, new path; not
+// listed as added or removed). Objects are matched by their names on the medium first. Deleted
+// holds the captions of chosen objects deleted because they were missing from their medium.
 struct TSyncChanges {
-    std::vector<std::string> Added, Removed, Changed;
+    std::vector<std::string> Added, Removed, Changed, Deleted;
+    std::vector<std::pair<std::string, std::string>> Moved;
+
+    [[nodiscard]] bool Empty() const
+    {
+        return Added.empty() && Removed.empty() && Changed.empty() && Deleted.empty() && Moved.empty();
+    }
+    void Append(const TSyncChanges& more);
 };
 
-// The changes between old and fresh, their paths starting with prefix. Walks both trees without
-// recursion.
-void CompareForSync(const TFileObject& old, const TFileObject& fresh, const std::string& prefix,
-                    TSyncChanges& changes);
+// Whether an object found again under its name changed on the medium: a file whose size or date
+// differ. A container's size is the sum below it, so its changes are those of its children.
+[[nodiscard]] bool ChangedOnMedium(const TFileObject& old, const TFileObject& fresh);
+
+// Whether fresh, a file that appeared, is old, a file that vanished under the same synchronised
+// object, moved or renamed on the same medium. The catalog keeps no inode, so the identity is what
+// a move or rename leaves alone: the same size and the same modification date (the one rule that
+// also tells a file changed). A match by content hash, where both sides carry one, belongs here.
+[[nodiscard]] bool SameFileMoved(const TFileObject& old, const TFileObject& fresh);
+
+// A file of the old tree and the file of the fresh tree taken for it after a move or rename.
+struct TMovedFile {
+    const TFileObject* Old;
+    TFileObject* Fresh;
+};
+
+// The changes between old and fresh, their paths starting with prefix, appended to changes. Walks
+// both trees without recursion. Files that vanished and files that appeared are paired by
+// SameFileMoved when exactly one of each matches the other (an ambiguous pair stays added and
+// removed); the pairs are returned, valid while both trees are. fresh is not changed here.
+std::vector<TMovedFile> CompareForSync(const TFileObject& old, TFileObject& fresh, const std::string& prefix,
+                                       TSyncChanges& changes);
+
+// The summary both programs show after a synchronisation: "Nothing has changed", or one line per
+// kind of change with its count and its first names ("Added 2: Rock/c.mp3, Rock/d.mp3"; "... and
+// N more" past firstNames).
+[[nodiscard]] std::vector<std::string> SyncSummary(const TSyncChanges& changes, std::size_t firstNames = 5);
 
 struct TSyncResult {
     TBrowseChange Change;
@@ -66,8 +99,9 @@ struct TSyncResult {
 
 // Carries the user's texts from old to fresh: fresh takes old's DisplayName, Bookmark and
 // Comment, and so does every child of fresh from the child of old with the same Name (the name
-// on the medium, which renaming does not change), recursively below each such pair.
-void KeepComments(TFileObject& fresh, const TFileObject& old);
+// on the medium, which renaming does not change), recursively below each such pair; each moved
+// file takes the texts of the file it was.
+void KeepComments(TFileObject& fresh, const TFileObject& old, const std::vector<TMovedFile>& moved = {});
 
 // One synchronisation run as steps:
 //

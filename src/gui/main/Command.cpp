@@ -27,6 +27,7 @@ Command::Command(const char* name, const char* caption, const char* hint, const 
 
 void Command::run(CommandPlace place)
 {
+    Q_EMIT aboutToRun(); // an edit still open may change what the command may do (Save)
     if (!isEnabled()) return;
     Q_EMIT requested(place);
 }

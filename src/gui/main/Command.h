@@ -51,6 +51,8 @@ public:
     void retitleEntries();
 
 Q_SIGNALS:
+    // Before the command looks at its enabled state: edits in progress are finished.
+    void aboutToRun();
     // The command's work, connected by the part of the window that owns it.
     void requested(CommandPlace place);
 

@@ -66,7 +66,15 @@ public:
         case QEvent::MouseButtonRelease:
             m_armed = false;
             return false;
-        case QEvent::DragEnter:
+        case QEvent::DragEnter: {
+            // Entering says only whether the view takes our drags at all: an ignored enter gets no
+            // moves, and a drag starts over its own row, where it cannot drop. The move that
+            // follows at once decides for the place.
+            auto* enter = static_cast<QDragEnterEvent*>(event);
+            if (!enter->mimeData()->hasFormat(QLatin1String(kRowsMimeType))) return false;
+            enter->acceptProposedAction();
+            return true;
+        }
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
             if (!drag->mimeData()->hasFormat(QLatin1String(kRowsMimeType))) return false;
@@ -342,8 +350,7 @@ void EditCommands::showProperties(CommandPlace place)
     const PFileObject row =
         place == CommandPlace::Contents ? v.Contents->objectAt(v.Files->currentIndex().row()) : nullptr;
     const TTreeNode* node = m_ctx.selectedNode();
-    const TFileObject* shown = row ? row : node ? node->Data : nullptr;
-    v.Comments->setPlainText(shown ? toQ(shown->Comment()) : QString());
+    m_ctx.showComment(row ? row : node ? node->Data : nullptr);
 }
 
 } // namespace dexorin::gui

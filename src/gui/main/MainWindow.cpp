@@ -13,6 +13,7 @@
 #include "gui/main/BookmarkCommands.h"
 #include "gui/main/ColumnMenus.h"
 #include "gui/main/Command.h"
+#include "gui/main/CommentPanel.h"
 #include "gui/main/DocumentCommands.h"
 #include "gui/main/EditCommands.h"
 #include "gui/main/HintFilter.h"
@@ -118,11 +119,13 @@ MainWindow::~MainWindow()
 // connected their work, so it follows it.
 void MainWindow::watchCommands()
 {
-    for (Command* command : findChildren<Command*>(Qt::FindDirectChildrenOnly))
+    for (Command* command : findChildren<Command*>(Qt::FindDirectChildrenOnly)) {
+        connect(command, &Command::aboutToRun, m_ctx->CommentEditor, &CommentPanel::commit);
         connect(command, &Command::requested, this, [this, command] {
             m_ctx->scheduleCommandStates();
             Q_EMIT commandRan(command->objectName());
         });
+    }
 }
 
 TDocumentController& MainWindow::document()
@@ -179,6 +182,7 @@ void MainWindow::restoreAndRaise()
 void MainWindow::setReadOnly(bool readOnly)
 {
     m_ctx->ReadOnly = readOnly;
+    m_ctx->CommentEditor->setWritable(!readOnly);
     m_ctx->scheduleCommandStates();
 }
 
@@ -222,6 +226,7 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    m_ctx->CommentEditor->commit(); // the question about saving counts the comment being typed
     // Cancel, or a save that failed, keeps the window open with the changes.
     if (!m_documents->document().MayClose()) {
         event->ignore();

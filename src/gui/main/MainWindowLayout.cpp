@@ -7,6 +7,7 @@
 #include "gui/main/BookmarkCommands.h"
 #include "gui/main/ColumnMenus.h"
 #include "gui/main/Command.h"
+#include "gui/main/CommentPanel.h"
 #include "gui/main/EditCommands.h"
 #include "gui/main/ListCommands.h"
 #include "gui/main/MainWindow.h"
@@ -65,6 +66,12 @@ void MainWindow::buildForm()
     v.Results = m_ui->lbResults;
     v.Bookmarks = m_ui->lvBookmarks;
     v.Comments = m_ui->memoComments;
+    m_ctx->CommentEditor = new CommentPanel(
+        v.Comments,
+        [ctx = m_ctx.get()](PFileObject object, const std::string& comment) {
+            ctx->storeComment(object, comment);
+        },
+        this);
 }
 
 void MainWindow::buildLayout()
@@ -157,8 +164,7 @@ void MainWindow::setupLists()
             [this](const QModelIndex& row) {
                 const PFileObject o = m_ctx->Views.Contents->objectAt(row.row());
                 const TTreeNode* node = m_ctx->selectedNode();
-                const TFileObject* shown = o ? o : node ? node->Data : nullptr;
-                m_ctx->Views.Comments->setPlainText(shown ? toQ(shown->Comment()) : QString());
+                m_ctx->showComment(o ? o : node ? node->Data : nullptr);
             });
 }
 

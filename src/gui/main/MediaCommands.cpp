@@ -304,6 +304,24 @@ void MediaCommands::synchronize(CommandPlace place)
     if (!result.AnyVolumeFound) return;
     m_ctx.playSound("Snd_Sync");
     showTreeChanges(result.Change.Select);
+    showSyncSummary(result.Changes);
+}
+
+void MediaCommands::showSyncSummary(const TSyncChanges& changes)
+{
+    // Up front the counts with the first names of each kind; behind Details every name.
+    QStringList text;
+    for (const std::string& line : SyncSummary(changes))
+        text << toQ(line);
+    QStringList details;
+    for (const auto& [mark, list] : {std::pair{'+', &changes.Added}, std::pair{'-', &changes.Removed},
+                                     std::pair{'~', &changes.Changed}, std::pair{'x', &changes.Deleted}})
+        for (const std::string& p : *list)
+            details << QChar::fromLatin1(mark) + QStringLiteral(" ") + toQ(p);
+    for (const auto& [from, to] : changes.Moved)
+        details << QStringLiteral("> ") + toQ(from) + QStringLiteral(" -> ") + toQ(to);
+    prompter().showReport(m_ctx.Window, QStringLiteral("Synchronisation"), text.join(QChar(u'\n')),
+                          details.join(QChar(u'\n')));
 }
 
 void MediaCommands::openOnMedia(bool explore, CommandPlace place)
@@ -313,6 +331,18 @@ void MediaCommands::openOnMedia(bool explore, CommandPlace place)
     TOpenOnMedia how;
     how.AskInsertVolume = [this](const TInsertVolumeRequest& r) { return askInsertVolume(r); };
     std::shared_ptr<DesktopServices> desktop = s.Desktop;
+    desktop->FailureContext = m_ctx.Window;
+    desktop->OpenFailed = [this](const std::string& path) {
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(path));
+        prompter().showOpenFailed(
+            m_ctx.Window,
+            QFileInfo(shown).isDir()
+                ? QStringLiteral("No file manager could show the folder \"%1\".").arg(shown)
+                : QStringLiteral("No program could open \"%1\": none is set up for its "
+                                 "type, or the one set up failed.")
+                      .arg(shown),
+            shown);
+    };
     how.Open = [desktop](const std::string& path) { desktop->openWithDefaultApplication(path); };
     how.Explore = [this, desktop](const std::string& folder, const std::string& item) {
         desktop->showInFileManager(folder, item, m_ctx.Options.ExplorerPath);

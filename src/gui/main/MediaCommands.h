@@ -14,7 +14,8 @@
 
 namespace dexorin {
 class TFSScanner;
-}
+struct TSyncChanges;
+} // namespace dexorin
 
 namespace dexorin::gui {
 
@@ -53,6 +54,7 @@ private:
     bool afterScan(AddKind kind, const TVolume* volume);
     void showTreeChanges(TTreeNode* select);
     void synchronize(CommandPlace place);
+    void showSyncSummary(const TSyncChanges& changes);
     void openOnMedia(bool explore, CommandPlace place);
     TInsertVolumeAnswer askInsertVolume(const TInsertVolumeRequest& request);
 

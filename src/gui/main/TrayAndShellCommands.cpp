@@ -181,7 +181,10 @@ bool TrayAndShellCommands::openHelp()
             QStringLiteral("The help manual is not installed (\"%1\" is missing).").arg(manual));
         return false;
     }
-    openAddress(QUrl::fromLocalFile(manual).toString());
+    openAddress(QUrl::fromLocalFile(manual).toString(), m_ctx.Window, [this, manual] {
+        prompter().showOpenFailed(
+            m_ctx.Window, QStringLiteral("No program could show the manual \"%1\".").arg(manual), manual);
+    });
     return true;
 }
 

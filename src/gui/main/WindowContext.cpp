@@ -15,6 +15,7 @@
 #include "gui/dialogs/DialogSetup.h"
 #include "gui/main/AddressLabel.h"
 #include "gui/main/ColumnMenus.h"
+#include "gui/main/CommentPanel.h"
 #include "gui/models/CatalogTreeModel.h"
 #include "gui/models/ObjectListModels.h"
 #include "gui/platform/Sounds.h"
@@ -61,10 +62,29 @@ void WindowContext::treeSelectionChanged()
         Views.Files->selectionModel()->setCurrentIndex(
             Views.Contents->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     Views.Address->setText(QStringLiteral("  ") + toQ(TreePath(node)));
-    Views.Comments->setPlainText(node && node->Data ? toQ(node->Data->Comment()) : QString());
+    showComment(node ? node->Data : nullptr);
     showListing();
     if (node) History.Record(TreePath(node));
     scheduleCommandStates();
+}
+
+void WindowContext::showComment(PFileObject shown)
+{
+    CommentEditor->show(shown, !ReadOnly);
+}
+
+void WindowContext::storeComment(PFileObject object, const std::string& comment)
+{
+    // A running search may read comments: it stops before the text changes.
+    const TCatalogGate::TEditLock edit = lockForEdit();
+    object->SetComment(comment);
+    TBrowseChange change;
+    change.MarkModified(Catalog);
+    // Comments show in every view (the Comments column, the hints).
+    Views.Tree->viewport()->update();
+    Views.Files->viewport()->update();
+    Views.Results->viewport()->update();
+    updateCommandStates();
 }
 
 TFocus WindowContext::focusedList() const

@@ -33,6 +33,7 @@ namespace dexorin::gui {
 
 class AddressLabel;
 class CatalogTreeModel;
+class CommentPanel;
 class ContentsModel;
 class ResultsModel;
 class SearchPage;
@@ -83,7 +84,8 @@ public:
     // Every search and every edit of the tree passes it.
     TCatalogGate Gate;
     WindowViews Views;
-    SearchPage* Search = nullptr; // set once the Search page is built
+    SearchPage* Search = nullptr;          // set once the Search page is built
+    CommentPanel* CommentEditor = nullptr; // the comments panel, set with the views
     // Opens a catalog file in place of the current one, asking to save that one first; set by
     // the File commands.
     std::function<bool(const std::string&)> OpenCatalogAsked;
@@ -94,6 +96,12 @@ public:
     [[nodiscard]] TTreeNode* selectedNode() const;
     // The contents, address, comment, listing and history of the node selected in the tree.
     void treeSelectionChanged();
+    // The comments panel shows shown's comment (editable in a writable catalog) after storing the
+    // edit of the object shown before.
+    void showComment(PFileObject shown);
+    // Stores the comment typed into the panel: the catalog is marked modified and the views show
+    // it.
+    void storeComment(PFileObject object, const std::string& comment);
     // The view the commands act on: the window's own focus child, which stays while a menu is
     // open or another window is active.
     [[nodiscard]] TFocus focusedList() const;

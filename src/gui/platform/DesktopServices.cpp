@@ -1,7 +1,9 @@
 #include "gui/platform/DesktopServices.h"
 
 #include "gui/Logging.h"
+#include "gui/platform/XdgOpen.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -9,7 +11,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -70,31 +71,30 @@ void ejectWithProgram(const QString& device, const QString& mountPoint)
 
 class SessionDesktop : public DesktopServices {
 public:
-    void openWithDefaultApplication(const std::string& path) override
-    {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(localPath(path)));
-    }
+    void openWithDefaultApplication(const std::string& path) override { open(localPath(path), path); }
 
     void showInFileManager(const std::string& folder, const std::string& item,
                            const std::string& explorerProgram) override
     {
         const QString dir = localPath(folder);
         if (!explorerProgram.empty() && QFileInfo(localPath(explorerProgram)).isFile()) {
-            QProcess::startDetached(localPath(explorerProgram), {dir});
+            if (!QProcess::startDetached(localPath(explorerProgram), {dir})) failed(folder);
             return;
         }
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) {
             qCInfo(lcDbus).noquote() << "no session bus:" << bus.lastError().message();
-            return openFolder(dir);
+            return open(dir, folder);
         }
         QDBusMessage call = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
             QStringLiteral("org.freedesktop.FileManager1"),
             item.empty() ? QStringLiteral("ShowFolders") : QStringLiteral("ShowItems"));
         call << QStringList{fileUri(item.empty() ? folder : item)} << QString();
-        whenAnswered(bus.asyncCall(call, 5000), [dir](const QDBusMessage&, bool ok) {
-            if (!ok) openFolder(dir);
+        // This object may be gone by the time the bus answers: the fallback takes copies.
+        whenAnswered(bus.asyncCall(call, 5000), [dir, folder, context = failureContext(),
+                                                 report = OpenFailed](const QDBusMessage&, bool ok) {
+            if (!ok && context) openWatched(dir, folder, context, report);
         });
     }
 
@@ -122,7 +122,26 @@ public:
     }
 
 private:
-    static void openFolder(const QString& dir) { QProcess::startDetached(QStringLiteral("xdg-open"), {dir}); }
+    [[nodiscard]] QPointer<QObject> failureContext() const
+    {
+        return FailureContext ? FailureContext : QPointer<QObject>(QCoreApplication::instance());
+    }
+    void open(const QString& target, const std::string& path) const
+    {
+        openWatched(target, path, failureContext(), OpenFailed);
+    }
+    // xdg-open of target; a failure names path to report.
+    static void openWatched(const QString& target, const std::string& path, QObject* context,
+                            const std::function<void(const std::string&)>& report)
+    {
+        xdgOpen(target, context, [report, path] {
+            if (report) report(path);
+        });
+    }
+    void failed(const std::string& path) const
+    {
+        if (FailureContext && OpenFailed) OpenFailed(path);
+    }
 
     static void unmountAndEject(const QString& block, const QString& dev, const QString& mount)
     {

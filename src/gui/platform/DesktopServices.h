@@ -5,8 +5,12 @@
 //
 // Paths come from catalogs and are untrusted: every implementation hands a path over as a single
 // argument (a URI list, a D-Bus argument, one process argument), never through a shell, and never
-// starts the file itself. Failures are not reported: the user sees that nothing opened.
+// starts the file itself. A file or folder the desktop could not open (no program for it, or the
+// program failed) is reported to OpenFailed while FailureContext lives; ejecting reports nothing.
 
+#include <QObject>
+#include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,11 +29,15 @@ public:
     // Unmounts the volume mounted at mountPoint from device and ejects its medium; without a known
     // device, the medium is found by its mount point.
     virtual void eject(const std::string& mountPoint, const std::string& device) = 0;
+
+    // Set by the window that opens files: told the path (file or folder) nothing could open.
+    QPointer<QObject> FailureContext;
+    std::function<void(const std::string& path)> OpenFailed;
 };
 
-// The desktop of this session: QDesktopServices for files; the freedesktop file-manager D-Bus
-// interface (ShowItems, ShowFolders), else "xdg-open" of the folder; udisks2 over the system bus
-// (unmount, then eject the drive), else the "eject" program (with the device, or the mount point
+// The desktop of this session: "xdg-open" for files, watched to its end; the freedesktop
+// file-manager D-Bus interface (ShowItems, ShowFolders), else "xdg-open" of the folder; udisks2 over the
+// system bus (unmount, then eject the drive), else the "eject" program (with the device, or the mount point
 // when the device is not known).
 [[nodiscard]] std::unique_ptr<DesktopServices> makeSessionDesktopServices();
 

@@ -1,7 +1,10 @@
 #include "gui/platform/ProductLinks.h"
 
+#include "gui/platform/XdgOpen.h"
+
 #include <QDesktopServices>
 #include <QUrl>
+#include <utility>
 
 #ifndef DEXORIN_HOMEPAGE_URL
 #define DEXORIN_HOMEPAGE_URL "https://www.hollowmere.com/dexorin/"
@@ -42,6 +45,12 @@ void openAddress(const QString& address)
 {
     if (opener()) return opener()(address);
     QDesktopServices::openUrl(QUrl(address));
+}
+
+void openAddress(const QString& address, QObject* context, std::function<void()> failed)
+{
+    if (opener()) return opener()(address);
+    xdgOpen(address, context, std::move(failed));
 }
 
 void setAddressOpener(std::function<void(const QString&)> replacement)

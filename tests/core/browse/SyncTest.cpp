@@ -339,3 +339,108 @@ TEST(Sync, RenamedChildrenKeepTheirCaptionsAndFoldersTheirSums)
 }
 } // namespace
 } // namespace dexorin
+
+namespace dexorin {
+namespace {
+using test::Make;
+
+PFileObject MakeFile(PFileObject parent, std::string_view name, std::int64_t size, double date)
+{
+    PFileObject o = Make(parent, name, okFile, size);
+    o->Date = date;
+    return o;
+}
+
+// A file that vanished and one that appeared are one file moved when nothing else could be it:
+// same size and date, and no second candidate on either side.
+TEST(Sync, MovedFilesArePairedOnlyWhenTheMatchIsUnambiguous)
+{
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<std::string, double>> Gone, Appeared; // name, date; 10 bytes each
+        std::vector<std::pair<std::string, std::string>> Moved;
+        std::size_t Added, Removed;
+    } cases[] = {
+        {"renamed", {{"a", 1.0}}, {{"b", 1.0}}, {{"R/a", "R/b"}}, 0, 0},
+        {"moved into a new folder", {{"a", 1.0}}, {{"sub/a", 1.0}}, {{"R/a", "R/sub/a"}}, 1, 0},
+        {"another date is another file", {{"a", 1.0}}, {{"b", 2.0}}, {}, 1, 1},
+        {"two gone, one appeared", {{"a", 1.0}, {"b", 1.0}}, {{"c", 1.0}}, {}, 1, 2},
+        {"one gone, two appeared", {{"a", 1.0}}, {{"b", 1.0}, {"c", 1.0}}, {}, 2, 1},
+        {"two pairs told apart by date",
+         {{"a", 1.0}, {"b", 2.0}},
+         {{"c", 2.0}, {"d", 1.0}},
+         {{"R/a", "R/d"}, {"R/b", "R/c"}},
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        const TOwnedObject oldTop(Make(nullptr, "R", okFolder)), freshTop(Make(nullptr, "R", okFolder));
+        TFileObject& old = *oldTop;
+        TFileObject& fresh = *freshTop;
+        MakeFile(&old, "same", 3, 0.5);
+        MakeFile(&fresh, "same", 3, 0.5);
+        for (const auto& [name, date] : c.Gone)
+            MakeFile(&old, name, 10, date);
+        for (const auto& [name, date] : c.Appeared) {
+            TFileObject* parent = &fresh;
+            std::string leaf = name;
+            if (name.starts_with("sub/")) {
+                parent = Make(&fresh, "sub", okFolder);
+                leaf = name.substr(4);
+            }
+            MakeFile(parent, leaf, 10, date);
+        }
+        TSyncChanges changes;
+        const std::vector<TMovedFile> moved = CompareForSync(old, fresh, "R", changes);
+        auto sortedMoves = changes.Moved;
+        std::sort(sortedMoves.begin(), sortedMoves.end());
+        EXPECT_EQ(sortedMoves, c.Moved) << c.Name;
+        EXPECT_EQ(moved.size(), c.Moved.size()) << c.Name;
+        EXPECT_EQ(changes.Added.size(), c.Added) << c.Name;
+        EXPECT_EQ(changes.Removed.size(), c.Removed) << c.Name;
+        EXPECT_TRUE(changes.Changed.empty()) << c.Name;
+    }
+}
+
+// Synchronising a folder where one file was removed, one added and one renamed: the renamed file
+// keeps its caption and comment, and the summary names each.
+TEST(Sync, ARenamedFileKeepsItsTextsAndTheSummaryNamesEveryChange)
+{
+    TSyncFixture f;
+    f.A->Date = 1.0;
+    f.B->Date = 2.0;
+    f.B->SetDisplayName("Bee");
+    f.B->SetComment("second track");
+    TSyncCallbacks cb = f.Callbacks();
+    cb.Rescan = [](const std::string&, const TScanOptions&) {
+        PFileObject rock = Make(nullptr, "Rock", okFolder);
+        MakeFile(rock, "b-renamed.mp3", 200, 2.0); // a.mp3 is gone
+        MakeFile(rock, "c.mp3", 7, 3.0);
+        return rock;
+    };
+    TBrowseSelection sel;
+    sel.Focus = TFocus::Tree;
+    sel.Node = f.Node(f.Rock);
+    const TSyncResult r = SynchronizeObjects(f.Model, sel, f.Volumes, f.Options, cb);
+
+    PFileObject renamed = f.ChildCaptioned(f.ChildCaptioned(f.Usb, "Rock"), "Bee");
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->Name(), "b-renamed.mp3");
+    EXPECT_EQ(renamed->Comment(), "second track");
+    EXPECT_EQ(SyncSummary(r.Changes),
+              (std::vector<std::string>{"Added 1: Rock/c.mp3", "Removed 1: Rock/a.mp3",
+                                        "Moved 1: Rock/b.mp3 -> Rock/b-renamed.mp3"}));
+    EXPECT_TRUE(f.StatsConsistent());
+}
+
+TEST(Sync, SummaryCountsAndShortensItsLists)
+{
+    EXPECT_EQ(SyncSummary({}), std::vector<std::string>{"Nothing has changed"});
+    TSyncChanges changes;
+    changes.Changed = {"a", "b", "c", "d"};
+    changes.Deleted = {"Old disk"};
+    EXPECT_EQ(SyncSummary(changes, 2),
+              (std::vector<std::string>{"Changed 4: a, b and 2 more", "Deleted as missing 1: Old disk"}));
+}
+} // namespace
+} // namespace dexorin
