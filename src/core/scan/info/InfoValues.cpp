@@ -36,9 +36,42 @@ std::string UpperExtension(std::string_view path)
     return UpperAscii(path.substr(dot + 1));
 }
 
-bool ExtensionInList(std::string_view upperExtension, std::string_view list)
+namespace {
+
+bool SameAsciiIgnoringCase(std::string_view a, std::string_view b)
 {
-    return !upperExtension.empty() && list.find(upperExtension) != std::string_view::npos;
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+// Calls test with each non-empty entry of list until it returns true.
+template <typename F>
+bool AnyEntry(std::string_view list, F&& test)
+{
+    while (!list.empty()) {
+        const std::size_t bar = std::min(list.find('|'), list.size());
+        const std::string_view entry = list.substr(0, bar);
+        if (!entry.empty() && test(entry)) return true;
+        list.remove_prefix(std::min(bar + 1, list.size()));
+    }
+    return false;
+}
+
+} // namespace
+
+bool ExtensionInList(std::string_view extension, std::string_view list)
+{
+    return !extension.empty() &&
+           AnyEntry(list, [&](std::string_view entry) { return SameAsciiIgnoringCase(entry, extension); });
+}
+
+bool NameHasListedExtension(std::string_view name, std::string_view list)
+{
+    return AnyEntry(list, [&](std::string_view entry) {
+        return name.size() > entry.size() && name[name.size() - entry.size() - 1] == '.' &&
+               SameAsciiIgnoringCase(name.substr(name.size() - entry.size()), entry);
+    });
 }
 
 namespace {} // namespace
