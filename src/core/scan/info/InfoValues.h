@@ -56,9 +56,9 @@ extern const std::array<TInfoCodeLabel, 31> kInfoCodeLabels;
 // The label of code, or empty text for a code that is not one of the 31.
 [[nodiscard]] std::string_view InfoCodeLabel(std::string_view code);
 
-// Extension lists: entries separated by '|'. A file belongs to a list when its extension is one
-// whole entry, ignoring ASCII case (so "C" does not belong to the executable list for the "C" in
-// "OCX"); a name without extension belongs to none.
+// Extension lists: upper-case entries separated by '|'. A file belongs to a list when its
+// extension is one whole entry, ignoring ASCII case (so "C" does not belong to the executable
+// list for the "C" in "OCX"); a name without extension belongs to none.
 inline constexpr std::string_view kAudioExtensions = "WAV|WMA|OGG|MP3|FLAC|M4A|OPUS|OGA|APE|WV|AIFF|AIF";
 inline constexpr std::string_view kVideoExtensions =
     "AVI|MPG|MPEG|MP4|M4V|MOV|MKV|WEBM|TS|M2TS|MTS|WMV|ASF|FLV";
