@@ -243,7 +243,8 @@ struct TFSScanner::TWalk {
     bool Btrfs = false; // the top folder lies on btrfs
     TReaderIdentity Reader;
 
-    std::string Path; // the folder being read, then the entry being added
+    std::string Path;     // the folder being read, then the entry being added
+    std::string FilePath; // the file the steps run on; kept to reuse its storage
     // A deque: references to frames stay valid while deeper ones are pushed.
     std::deque<TFrame> Stack;
     std::size_t OpenFrames = 0; // frames whose descriptor is open
@@ -772,7 +773,8 @@ void TFSScanner::AddFile(const char* name, const struct stat& st, std::uint16_t 
             (Options.DescActive && (ExtractionHook || (Options.Links && IsInternetShortcut(name)))) ||
             (Options.BrowseInside && ArchiveHook);
         if (wantsContents) {
-            std::string fullPath = dirPath;
+            std::string& fullPath = walk.FilePath;
+            fullPath.assign(dirPath);
             (void)PushName(fullPath, name);
             if (S_ISREG(st.st_mode) && !walk.Reader.ModeAllowsReading(st) &&
                 faccessat(frame.Fd, name, R_OK, AT_EACCESS) != 0 && !IsVanished(errno)) {
