@@ -3,6 +3,7 @@
 // every machine), folders 3 to 8 levels deep holding 5 to 50 files each, every file sparse with a
 // size spread over six orders of magnitude, so the tree costs inodes but no data blocks.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dexorin::bench {
 
@@ -23,7 +25,21 @@ struct TTreeShape {
     int MinFiles = 5;
     int MaxFiles = 50;
     std::uint64_t Seed = 0x5EED2026;
+    // The extensions files get, chosen at random; empty: ".txt .jpg .mp3 .dat .doc .bin".
+    std::vector<std::string> Extensions;
 };
+
+// ".c,.o,.h" as {".c", ".o", ".h"}; empty text gives an empty list.
+inline std::vector<std::string> SplitExtensions(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) out.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return out;
+}
 
 struct TTreeCounts {
     std::int64_t Files = 0;
@@ -85,7 +101,9 @@ private:
     bool MakeFile(int dirFd, int i)
     {
         static const char* const kExtensions[] = {".txt", ".jpg", ".mp3", ".dat", ".doc", ".bin"};
-        const std::string name = Name("file", i) + kExtensions[Next() % 6];
+        const std::vector<std::string>& chosen = m_shape.Extensions;
+        const std::string name = Name("file", i) + (chosen.empty() ? std::string(kExtensions[Next() % 6])
+                                                                   : chosen[Next() % chosen.size()]);
         const int fd = openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0) return false;
         // Sizes from 1 byte to about 16 MiB, evenly spread on a log scale.
@@ -133,7 +151,8 @@ inline void RemoveTree(const std::string& root)
 
 // The tree a scan benchmark walks: the folder DEXORIN_BENCH_TREE names, or else a tree of
 // DEXORIN_BENCH_FILES files (default files) built in a temporary folder, which the destructor
-// removes again. Root() is empty when the tree could not be built.
+// removes again; DEXORIN_BENCH_EXTENSIONS (".c,.o,.h") replaces the files' extensions. Root() is
+// empty when the tree could not be built.
 class TBenchTree {
 public:
     explicit TBenchTree(std::int64_t files)
@@ -151,6 +170,8 @@ public:
         TTreeShape shape;
         shape.Files = files;
         if (const char* count = std::getenv("DEXORIN_BENCH_FILES")) shape.Files = std::atoll(count);
+        if (const char* extensions = std::getenv("DEXORIN_BENCH_EXTENSIONS"))
+            shape.Extensions = SplitExtensions(extensions);
         TTreeMaker maker(shape);
         std::printf("building %lld files in %s ...\n", static_cast<long long>(shape.Files), m_root.c_str());
         std::fflush(stdout);

@@ -1,8 +1,11 @@
 // How fast the scanner walks a large tree, measured side by side in one run against
-//   - a minimal openat/readdir/fstatat walk of the same tree (what the file system allows), and
+//   - a minimal openat/readdir/fstatat walk of the same tree (what the file system allows),
+//   - the same walk keeping each entry's name, size and date in memory (the least a catalog
+//     must do), and
 //   - find DIR -printf '%s %T@ %p\n' (what a user would otherwise run),
-// and how much memory the catalog it builds costs per recorded object. Extraction and archive
-// steps are off: this measures the walk and the object tree.
+// and how much memory the catalog it builds costs per recorded object. The bare scan has the
+// extraction and archive steps off and measures the walk and the object tree; the default scan
+// runs every step with the options a user has by default, set up as the programs set it up.
 //
 // The tree: DEXORIN_BENCH_TREE names an existing one (made by bench_make_tree); otherwise one of
 // DEXORIN_BENCH_FILES files (default 1,000,000) is built in a temporary folder and removed at
@@ -11,6 +14,7 @@
 #include "bench/RatioReporter.h"
 #include "bench/scan_tree.h"
 #include "core/scan/FSScanner.h"
+#include "core/scan/pipeline/ScanPipeline.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -61,6 +65,35 @@ TWalkCounts RunMinimalWalk()
     return c;
 }
 
+// One recorded entry of the in-memory walk.
+struct TWalkNode {
+    std::string Name;
+    std::int64_t Size = 0;
+    std::int64_t Seconds = 0;
+    std::uint32_t Parent = 0;
+};
+
+void InMemoryWalk(int fd, std::uint32_t parent, std::vector<TWalkNode>& nodes)
+{
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return;
+    }
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.' && (e->d_name[1] == '\0' || (e->d_name[1] == '.' && e->d_name[2] == '\0')))
+            continue;
+        struct stat st {};
+        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        nodes.push_back({e->d_name, static_cast<std::int64_t>(st.st_size), st.st_mtim.tv_sec, parent});
+        if (S_ISDIR(st.st_mode)) {
+            const int child = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) InMemoryWalk(child, static_cast<std::uint32_t>(nodes.size() - 1), nodes);
+        }
+    }
+    closedir(dir);
+}
+
 void ConfigureScan(TFSScanner& scanner)
 {
     scanner.Paths = {g_root};
@@ -74,6 +107,39 @@ void BM_MinimalWalk(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(c = RunMinimalWalk());
     state.counters["files"] = static_cast<double>(c.Files);
+}
+
+void BM_InMemoryWalk(benchmark::State& state)
+{
+    std::size_t count = 0;
+    for (auto _ : state) {
+        std::vector<TWalkNode> nodes;
+        InMemoryWalk(open(g_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), 0, nodes);
+        count = nodes.size();
+        state.PauseTiming();
+        nodes = {};
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(count);
+}
+
+// The steps as every front end sets them up, with default options and no plug-in folders.
+void BM_DefaultScan(benchmark::State& state)
+{
+    TFixedVolumeTable volumes({});
+    TScanPipeline pipeline(TScanOptions{}, TPluginFolders{});
+    std::int32_t files = 0;
+    for (auto _ : state) {
+        TFSScanner scanner(volumes);
+        pipeline.Attach(scanner);
+        scanner.Paths = {g_root};
+        scanner.Run();
+        state.PauseTiming();
+        files = scanner.Statistics.FileCount;
+        (void)scanner.TakeItems();
+        state.ResumeTiming();
+    }
+    state.counters["files"] = files;
 }
 
 void BM_Scanner(benchmark::State& state)
@@ -115,7 +181,9 @@ void BM_Find(benchmark::State& state)
 }
 
 BENCHMARK(BM_MinimalWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_InMemoryWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_Scanner)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_DefaultScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
 long CurrentRssKb()
@@ -165,13 +233,21 @@ int main(int argc, char** argv)
 
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Each ratio whose two parts ran (--benchmark_filter may leave some out).
     for (const auto* best : {&reporter.BestReal, &reporter.BestCpu}) {
-        if (!best->count("BM_Scanner") || !best->count("BM_MinimalWalk") || !best->count("BM_Find")) continue;
         const char* what = best == &reporter.BestReal ? "wall clock" : "processor time";
-        const double scan = best->at("BM_Scanner");
-        std::printf("%s: scan rate / minimal walk rate: %.2f (goal >= 0.9)\n", what,
-                    best->at("BM_MinimalWalk") / scan);
-        std::printf("%s: scan rate / find -printf rate: %.2f (goal > 1)\n", what, best->at("BM_Find") / scan);
+        const auto ratio = [&](const char* text, const char* numerator, const char* denominator,
+                               const char* goal) {
+            if (best->count(numerator) && best->count(denominator))
+                std::printf("%s: %s: %.2f%s\n", what, text, best->at(numerator) / best->at(denominator),
+                            goal);
+        };
+        ratio("scan rate / minimal walk rate", "BM_MinimalWalk", "BM_Scanner", " (goal >= 0.9)");
+        ratio("scan rate / find -printf rate", "BM_Find", "BM_Scanner", " (goal > 1)");
+        ratio("bare scan / in-memory walk", "BM_Scanner", "BM_InMemoryWalk", "");
+        ratio("default scan / in-memory walk", "BM_DefaultScan", "BM_InMemoryWalk",
+              best == &reporter.BestCpu ? " (goal <= 1.3)" : "");
+        ratio("default scan / bare scan", "BM_DefaultScan", "BM_Scanner", "");
     }
     benchmark::Shutdown();
     return 0;

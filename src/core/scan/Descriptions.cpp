@@ -4,6 +4,7 @@
 #include "core/util/Format.h"
 #include "core/util/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -77,11 +78,37 @@ std::string_view NextLine(std::string_view text, std::size_t& pos)
     return line;
 }
 
-bool IsDirectoryEntry(int dirFd, const dirent& entry)
+// Calls visit with each name of a listing ("name\0name\0...") until it returns true.
+template <typename F>
+bool AnyListed(std::string_view listing, F&& visit)
 {
-    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
-    struct stat st {};
-    return fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    for (std::size_t pos = 0; pos < listing.size();) {
+        const std::size_t end = std::min(listing.find('\0', pos), listing.size());
+        if (visit(listing.substr(pos, end - pos))) return true;
+        pos = end + 1;
+    }
+    return false;
+}
+
+// The names of the folder dirFd as the listing forms take them ("name\0name\0...", without "."
+// and ".."), read through a description of its own so that dirFd's position is untouched.
+std::string ListingOf(int dirFd)
+{
+    const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return {};
+    DIR* dir = fdopendir(listFd);
+    if (!dir) {
+        close(listFd);
+        return {};
+    }
+    std::string names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        names.append(name).push_back('\0');
+    }
+    closedir(dir);
+    return names;
 }
 
 } // namespace
@@ -109,7 +136,13 @@ std::string_view TDescriptionList::Find(std::string_view name) const
 
 std::optional<TDescriptionList> LoadDescriptIonAt(int dirFd)
 {
+    return LoadDescriptIonAt(dirFd, ListingOf(dirFd));
+}
+
+std::optional<TDescriptionList> LoadDescriptIonAt(int dirFd, std::string_view listing)
+{
     for (const char* name : {"descript.ion", "DESCRIPT.ION"}) {
+        if (!AnyListed(listing, [&](std::string_view listed) { return listed == name; })) continue;
         const int fd = OpenFileAt(dirFd, name);
         if (fd < 0) continue;
         const auto text = ReadLimited(fd);
@@ -131,24 +164,24 @@ std::optional<TDescriptionList> LoadDescriptIon(const std::string& directory)
 std::string FolderDescriptionAt(int dirFd, bool readMe, bool idDiz)
 {
     if (!readMe && !idDiz) return {};
-    // A description of its own so the caller's listing position is untouched.
-    const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) return {};
-    DIR* dir = fdopendir(listFd);
-    if (!dir) {
-        close(listFd);
-        return {};
-    }
+    return FolderDescriptionAt(dirFd, ListingOf(dirFd), readMe, idDiz);
+}
+
+std::string FolderDescriptionAt(int dirFd, std::string_view listing, bool readMe, bool idDiz)
+{
+    if (!readMe && !idDiz) return {};
     std::string text;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string_view name = entry->d_name;
+    (void)AnyListed(listing, [&](std::string_view name) {
         const bool wanted = (readMe && SameTextIgnoringCase(name, "Readme.txt")) ||
                             (idDiz && SameTextIgnoringCase(name, "file_id.diz"));
-        if (!wanted || IsDirectoryEntry(dirfd(dir), *entry)) continue;
-        text = ReadLimited(OpenFileAt(dirfd(dir), entry->d_name)).value_or(std::string());
-        break;
-    }
-    closedir(dir);
+        if (!wanted) return false;
+        // Only the few names that qualify cost a stat: the listing keeps no entry types.
+        const std::string entry(name);
+        struct stat st {};
+        if (fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) return false;
+        text = ReadLimited(OpenFileAt(dirFd, entry.c_str())).value_or(std::string());
+        return true;
+    });
     return text;
 }
 
@@ -185,7 +218,12 @@ std::string ParseLinkTarget(std::string_view iniText)
 
 std::string LinkTarget(const std::string& path)
 {
-    const auto text = ReadLimited(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    return LinkTargetAt(AT_FDCWD, path.c_str());
+}
+
+std::string LinkTargetAt(int dirFd, const char* name)
+{
+    const auto text = ReadLimited(OpenFileAt(dirFd, name));
     return text ? ParseLinkTarget(*text) : std::string();
 }
 
@@ -197,8 +235,14 @@ bool IsInternetShortcut(std::string_view name)
 void RunLinkStep(const TScanOptions& options, const std::string& fullPath, TFileObject& file,
                  TSearchStat& stats)
 {
+    RunLinkStepAt(options, AT_FDCWD, fullPath.c_str(), file, stats);
+}
+
+void RunLinkStepAt(const TScanOptions& options, int dirFd, const char* name, TFileObject& file,
+                   TSearchStat& stats)
+{
     if (!options.DescActive || !options.Links || !IsInternetShortcut(file.Name())) return;
-    const std::string target = LinkTarget(fullPath);
+    const std::string target = LinkTargetAt(dirFd, name);
     file.SetComment(target);
     if (!target.empty()) ++stats.LinkCount;
 }

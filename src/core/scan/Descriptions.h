@@ -51,18 +51,26 @@ private:
 // when it does not exist or cannot be read.
 [[nodiscard]] std::optional<TDescriptionList> LoadDescriptIon(const std::string& directory);
 [[nodiscard]] std::optional<TDescriptionList> LoadDescriptIonAt(int dirFd);
+// The same for a folder whose listing is already in memory: listing holds its entry names, each
+// followed by a '\0', in the order the folder lists them. Only a name the listing holds is opened.
+[[nodiscard]] std::optional<TDescriptionList> LoadDescriptIonAt(int dirFd, std::string_view listing);
 
 // The contents of the folder's first entry, in listing order, that is not a directory and whose
 // name is "Readme.txt" (when readMe) or "file_id.diz" (when idDiz), compared ignoring case.
 // Empty when there is none, when it cannot be read, or when it is empty.
 [[nodiscard]] std::string FolderDescription(const std::string& folder, bool readMe, bool idDiz);
 [[nodiscard]] std::string FolderDescriptionAt(int dirFd, bool readMe, bool idDiz);
+// The same from a listing already in memory (as for LoadDescriptIonAt): the folder is not listed
+// again, and only the file chosen is opened.
+[[nodiscard]] std::string FolderDescriptionAt(int dirFd, std::string_view listing, bool readMe, bool idDiz);
 
 // The "URL" value of the "[InternetShortcut]" section of an INI text (names compared ignoring
 // case, surrounding blanks removed, at most kLinkTargetLimit bytes); empty when there is none.
 [[nodiscard]] std::string ParseLinkTarget(std::string_view iniText);
 // ParseLinkTarget of the file at path; empty when it cannot be read.
 [[nodiscard]] std::string LinkTarget(const std::string& path);
+// ParseLinkTarget of the file name in the folder dirFd (AT_FDCWD: name is a path).
+[[nodiscard]] std::string LinkTargetAt(int dirFd, const char* name);
 // True when name ends in ".URL", ignoring case.
 [[nodiscard]] bool IsInternetShortcut(std::string_view name);
 
@@ -71,6 +79,9 @@ private:
 // with an empty target) and a non-empty target counts in stats.LinkCount.
 void RunLinkStep(const TScanOptions& options, const std::string& fullPath, TFileObject& file,
                  TSearchStat& stats);
+// The same, reading the file name of the folder dirFd (AT_FDCWD: name is a path).
+void RunLinkStepAt(const TScanOptions& options, int dirFd, const char* name, TFileObject& file,
+                   TSearchStat& stats);
 
 // The text the symbolic link name in the folder dirFd holds (at most kLinkTargetLimit bytes);
 // empty when it cannot be read.

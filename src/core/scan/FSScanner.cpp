@@ -57,28 +57,6 @@ bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// True when the folder holds no entry besides "." and "..". Reads through a description of its
-// own so that dirFd's listing still starts at the beginning.
-bool IsEmptyDirectory(int dirFd)
-{
-    const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return false;
-    }
-    bool empty = true;
-    while (const dirent* entry = readdir(dir)) {
-        if (!IsDotOrDotDot(entry->d_name)) {
-            empty = false;
-            break;
-        }
-    }
-    closedir(dir);
-    return empty;
-}
-
 constexpr long kBtrfsMagic = 0x9123683E;
 
 bool IsBtrfs(int fd)
@@ -207,6 +185,33 @@ bool IsVanished(int error)
     return error == ENOENT || error == ENOTDIR || error == ELOOP;
 }
 
+// Whether the process may read a file, decided from the mode bits its stat already gave. The
+// scan does not ask the kernel for every file: only files the bits refuse are checked with
+// access(), which also weighs ACLs and capabilities (root reads them anyway).
+class TReaderIdentity {
+public:
+    TReaderIdentity() : m_uid(geteuid()), m_gid(getegid())
+    {
+        const int count = getgroups(0, nullptr);
+        if (count <= 0) return;
+        m_groups.resize(static_cast<std::size_t>(count));
+        m_groups.resize(static_cast<std::size_t>(std::max(0, getgroups(count, m_groups.data()))));
+    }
+
+    [[nodiscard]] bool ModeAllowsReading(const struct stat& st) const
+    {
+        if (st.st_uid == m_uid) return (st.st_mode & S_IRUSR) != 0;
+        if (st.st_gid == m_gid || std::find(m_groups.begin(), m_groups.end(), st.st_gid) != m_groups.end())
+            return (st.st_mode & S_IRGRP) != 0;
+        return (st.st_mode & S_IROTH) != 0;
+    }
+
+private:
+    uid_t m_uid;
+    gid_t m_gid;
+    std::vector<gid_t> m_groups;
+};
+
 } // namespace
 
 // One folder on the walk's stack. Its listing is read when it is entered; its descriptor may be
@@ -236,8 +241,10 @@ struct TFSScanner::TWalk {
     std::atomic<bool>* NoAtime = nullptr;
 
     bool Btrfs = false; // the top folder lies on btrfs
+    TReaderIdentity Reader;
 
-    std::string Path; // the folder being read, then the entry being added
+    std::string Path;     // the folder being read, then the entry being added
+    std::string FilePath; // the file the steps run on; kept to reuse its storage
     // A deque: references to frames stay valid while deeper ones are pushed.
     std::deque<TFrame> Stack;
     std::size_t OpenFrames = 0; // frames whose descriptor is open
@@ -327,6 +334,13 @@ std::atomic<bool> g_noAtime{true};
 } // namespace
 
 // --- TFSScanner: control ---
+
+TFSScanner::TListing TFSScanner::ListFolder(int fd)
+{
+    TListing listing;
+    if (fd >= 0) listing.Error = ReadListing(fd, listing.Names);
+    return listing;
+}
 
 TFSScanner::TFSScanner(IVolumeTable& volumes) : m_volumes(volumes) {}
 
@@ -541,7 +555,7 @@ void TFSScanner::ScanTopFile(const std::string& path, TFileObject& file)
         Publish();
         return;
     }
-    if (Options.DescActive) RunExtraction(path, file);
+    if (Options.DescActive) RunExtraction(path, AT_FDCWD, path.c_str(), file);
     // A file given directly keeps its archive counters out of the statistics.
     if (Options.BrowseInside) (void)RunArchiveStep(path, file);
     Publish();
@@ -565,7 +579,7 @@ void TFSScanner::WalkTop(const std::string& path, PFileObject top)
     const int fd = OpenDirectory(AT_FDCWD, path.c_str(), true, g_noAtime);
     if (fd < 0) {
         NoteUnreadable(*top, path, std::strerror(errno), TReadProblem::FolderNotOpened);
-        (void)EnterFolder(-1, top, 0, walk); // reported as entered, with nothing in it
+        (void)EnterFolder(-1, top, 0, {}, walk); // reported as entered, with nothing in it
         return;
     }
     struct stat st {};
@@ -579,7 +593,7 @@ void TFSScanner::WalkTop(const std::string& path, PFileObject top)
     }
     walk.TopLength = WithoutTrailingSlashes(path).size();
     if (walk.TopLength == 1 && path.front() == '/') walk.TopLength = 0;
-    if (!EnterFolder(fd, top, 0, walk)) return;
+    if (!EnterFolder(fd, top, 0, ListFolder(fd), walk)) return;
     while (!walk.Stack.empty()) {
         TFrame& frame = walk.Stack.back();
         if (frame.Done()) {
@@ -594,7 +608,7 @@ void TFSScanner::WalkTop(const std::string& path, PFileObject top)
     }
 }
 
-bool TFSScanner::EnterFolder(int fd, PFileObject folder, std::size_t nameStart, TWalk& walk)
+bool TFSScanner::EnterFolder(int fd, PFileObject folder, std::size_t nameStart, TListing listing, TWalk& walk)
 {
     if (m_worker.StopRequested()) {
         if (fd >= 0) close(fd);
@@ -614,9 +628,10 @@ bool TFSScanner::EnterFolder(int fd, PFileObject folder, std::size_t nameStart, 
     }
     frame.NameStart = nameStart;
     frame.PathLength = walk.Path.size();
-    if (Options.DescActive && Options.ReadMe) frame.Descriptions = LoadDescriptIonAt(fd);
-    if (const int error = ReadListing(fd, frame.Names))
-        NoteUnreadable(*folder, walk.Path, std::strerror(error), TReadProblem::FolderNotListed);
+    frame.Names = std::move(listing.Names);
+    if (Options.DescActive && Options.ReadMe) frame.Descriptions = LoadDescriptIonAt(fd, frame.Names);
+    if (listing.Error != 0)
+        NoteUnreadable(*folder, walk.Path, std::strerror(listing.Error), TReadProblem::FolderNotListed);
     return true;
 }
 
@@ -703,8 +718,11 @@ void TFSScanner::AddFolder(const char* name, const struct stat& st, std::uint16_
     if (mountPoint)
         Log(TLogLevel::Info, logcat::Scan,
             "not entering '" + walk.Path + "': another volume is mounted there");
+    // Read once: the emptiness test, the folder's own description and the walk inside share it.
+    TListing listing = ListFolder(fd);
     // A folder that cannot be listed may well hold something: it is recorded, not skipped.
-    if (Options.IgnoreEmptyFolders && (mountPoint || (fd >= 0 && IsEmptyDirectory(fd)))) {
+    if (Options.IgnoreEmptyFolders &&
+        (mountPoint || (fd >= 0 && listing.Error == 0 && listing.Names.empty()))) {
         if (fd >= 0) close(fd);
         walk.Path.resize(parentLength);
         return;
@@ -715,14 +733,15 @@ void TFSScanner::AddFolder(const char* name, const struct stat& st, std::uint16_
     object->Attributes = attributes;
     if (parent.Descriptions) object->SetComment(parent.Descriptions->Find(name));
     if (Options.DescActive && (Options.ReadMe || Options.IdDiz))
-        object->SetComment(fd >= 0 ? FolderDescriptionAt(fd, Options.ReadMe, Options.IdDiz) : std::string());
+        object->SetComment(fd >= 0 ? FolderDescriptionAt(fd, listing.Names, Options.ReadMe, Options.IdDiz)
+                                   : std::string());
     AppendChild(parent.Folder, object);
     if (unreadable)
         NoteUnreadable(*object, walk.Path, std::strerror(openError), TReadProblem::FolderNotOpened);
     Publish();
     if (CheckPoint()) {
         if (fd >= 0) close(fd);
-    } else if (EnterFolder(fd, object, nameStart, walk)) {
+    } else if (EnterFolder(fd, object, nameStart, std::move(listing), walk)) {
         return; // the walk goes on inside it; LeaveFolder restores the path
     }
     walk.Path.resize(parentLength);
@@ -754,14 +773,15 @@ void TFSScanner::AddFile(const char* name, const struct stat& st, std::uint16_t 
             (Options.DescActive && (ExtractionHook || (Options.Links && IsInternetShortcut(name)))) ||
             (Options.BrowseInside && ArchiveHook);
         if (wantsContents) {
-            std::string fullPath = dirPath;
+            std::string& fullPath = walk.FilePath;
+            fullPath.assign(dirPath);
             (void)PushName(fullPath, name);
-            if (S_ISREG(st.st_mode) && faccessat(frame.Fd, name, R_OK, AT_EACCESS) != 0 &&
-                !IsVanished(errno)) {
+            if (S_ISREG(st.st_mode) && !walk.Reader.ModeAllowsReading(st) &&
+                faccessat(frame.Fd, name, R_OK, AT_EACCESS) != 0 && !IsVanished(errno)) {
                 NoteUnreadable(*object, fullPath, std::strerror(errno), TReadProblem::FileNotRead);
                 if (OnFindFile) OnFindFile(dirPath, object);
             } else {
-                if (Options.DescActive) RunExtraction(fullPath, *object);
+                if (Options.DescActive) RunExtraction(fullPath, frame.Fd, name, *object);
                 if (OnFindFile) OnFindFile(dirPath, object);
                 if (Options.BrowseInside) AddArchiveCounters(RunArchiveStep(fullPath, *object));
             }
@@ -783,12 +803,12 @@ void TFSScanner::AddArchiveCounters(const TArchiveCounters& c)
     Statistics.AceCount += c.Ace;
 }
 
-void TFSScanner::RunExtraction(const std::string& fullPath, TFileObject& file)
+void TFSScanner::RunExtraction(const std::string& fullPath, int dirFd, const char* name, TFileObject& file)
 {
     // The steps promise not to throw; one that does anyway could not read the file: the file
     // keeps what it has, is reported, and the walk goes on. Running out of memory ends the scan.
     try {
-        RunLinkStep(Options, fullPath, file, Statistics);
+        RunLinkStepAt(Options, dirFd, name, file, Statistics);
         if (!ExtractionHook) return;
         WaitWhilePaused();
         ExtractionHook(fullPath, file, Statistics);

@@ -139,12 +139,19 @@ public:
 private:
     struct TWalk;
     struct TFrame;
+    // A folder's entry names, each followed by a '\0', and the error that stopped the listing (0:
+    // none; Names keeps what was read before it).
+    struct TListing {
+        std::string Names;
+        int Error = 0;
+    };
+    [[nodiscard]] static TListing ListFolder(int fd);
     void Prepare();
     void Execute();
     void ScanPath(const std::string& path);
     void ScanTopFile(const std::string& path, TFileObject& file);
     void WalkTop(const std::string& path, PFileObject top);
-    bool EnterFolder(int fd, PFileObject folder, std::size_t nameStart, TWalk& walk);
+    bool EnterFolder(int fd, PFileObject folder, std::size_t nameStart, TListing listing, TWalk& walk);
     void LeaveFolder(TWalk& walk);
     void AddEntry(const char* name, TWalk& walk);
     void AddFolder(const char* name, const struct stat& st, std::uint16_t attributes, TWalk& walk);
@@ -152,7 +159,8 @@ private:
     void NoteUnreadable(TFileObject& object, const std::string& path, std::string reason,
                         TReadProblem problem);
     void AddArchiveCounters(const TArchiveCounters& counters);
-    void RunExtraction(const std::string& fullPath, TFileObject& file);
+    // The link step reads name in the folder dirFd (AT_FDCWD: name is a path); the hook gets fullPath.
+    void RunExtraction(const std::string& fullPath, int dirFd, const char* name, TFileObject& file);
     TArchiveCounters RunArchiveStep(const std::string& fullPath, TFileObject& file);
     [[nodiscard]] bool CheckPoint(); // waits while paused; true when the walk must stop
     void Publish();

@@ -3,7 +3,9 @@
 #include "tests/support/TempTree.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace dexorin {
 namespace {
@@ -55,6 +57,33 @@ TEST(DescriptIonFile, LoadedFromDirectoryOrAbsent)
     // A list that exists but cannot be opened is no list, and no failure.
     tree.Symlink("dangling/descript.ion", "nowhere");
     EXPECT_FALSE(LoadDescriptIon(tree.Path("dangling")));
+    // Media written by DOS tools name it in capitals; where both exist the lower-case one wins.
+    tree.File("dos/DESCRIPT.ION", "x.bin From DOS\n")
+        .File("both/descript.ion", "x.bin Lower\n")
+        .File("both/DESCRIPT.ION", "x.bin Upper\n");
+    ASSERT_TRUE(LoadDescriptIon(tree.Path("dos")));
+    EXPECT_EQ(LoadDescriptIon(tree.Path("dos"))->Find("x.bin"), "From DOS");
+    ASSERT_TRUE(LoadDescriptIon(tree.Path("both")));
+    EXPECT_EQ(LoadDescriptIon(tree.Path("both"))->Find("x.bin"), "Lower");
+}
+
+// With the listing in memory, only a name the listing holds is opened: a list the listing does
+// not name is not looked for.
+TEST(DescriptIonFile, FromAListingOnlyListedNamesAreRead)
+{
+    TempTree tree;
+    tree.File("descript.ion", "x.bin Binary\n").File("Readme.txt", "about");
+    const int fd = open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    using namespace std::string_view_literals;
+    const std::string_view listed = "x.bin\0Readme.txt\0descript.ion\0"sv;
+    ASSERT_TRUE(LoadDescriptIonAt(fd, listed));
+    EXPECT_EQ(LoadDescriptIonAt(fd, listed)->Find("x.bin"), "Binary");
+    EXPECT_EQ(FolderDescriptionAt(fd, listed, true, true), "about");
+    EXPECT_FALSE(LoadDescriptIonAt(fd, "x.bin\0Readme.txt\0"sv));
+    EXPECT_EQ(FolderDescriptionAt(fd, "x.bin\0descript.ion\0"sv, true, true), "");
+    EXPECT_FALSE(LoadDescriptIonAt(fd, ""sv));
+    close(fd);
 }
 
 TEST(FolderDescriptionTest, ReadsFirstListedDescriptionFileOfEnabledKinds)

@@ -4,6 +4,7 @@
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/support/TempTree.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -535,6 +536,28 @@ TEST(FSScanner, UnreadableFoldersAndFilesAreRecordedMarkedAndReported)
     EXPECT_EQ(file.Path, tree->Path("sub/closed.mp3"));
     EXPECT_FALSE(file.Folder);
     EXPECT_TRUE(s.scanner.Failure.empty());
+}
+
+// The mode bits alone do not decide that a file is unreadable: whoever may read it anyway (root,
+// through its capabilities) gets the steps run on it and no mark.
+TEST(FSScanner, AFileTheModeBitsRefuseIsReadWhenThePermissionCheckAllows)
+{
+    if (!TempTree::RunningAsRoot()) GTEST_SKIP() << "only root reads a file of mode 000";
+    TempTree tree;
+    tree.File("closed.mp3", "abc").Mode("closed.mp3", 0).File("site.url", "[InternetShortcut]\nURL=x\n");
+    tree.Mode("site.url", 0);
+    ScanFixture s;
+    std::vector<std::string> extracted;
+    s.scanner.ExtractionHook = [&](const std::string& path, TFileObject&, TSearchStat&) {
+        extracted.push_back(path);
+    };
+    s.scanner.Paths = {tree.Root()};
+    s.scanner.Run();
+    std::sort(extracted.begin(), extracted.end());
+    EXPECT_EQ(extracted, (std::vector<std::string>{tree.Path("closed.mp3"), tree.Path("site.url")}));
+    EXPECT_EQ(s.scanner.Statistics.UnreadableCount, 0);
+    EXPECT_EQ(Child(&s.Top(), "closed.mp3")->ReadProblem(), TReadProblem::None);
+    EXPECT_EQ(Child(&s.Top(), "site.url")->Comment(), "x");
 }
 
 // A scan of a /usr-like tree counts each library once: its links add their own sizes, as du

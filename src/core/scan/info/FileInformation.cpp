@@ -55,15 +55,16 @@ void ExtractFileInformation(const std::string& path, TFileObject& object, const 
     if (!options.DescActive) return;
     // Most files of a scan are in no list: decide that from the name before touching the disk.
     const std::string extension = UpperExtension(path);
-    // In a list but without a reader (MP, EMF, JFIF ...): nothing to open the file for.
-    const bool audio = options.Audio && ExtensionInList(extension, kAudioExtensions) &&
+    const std::string_view name = FileNameOf(path);
+    // In a list but without a reader (EMF, JFIF ...): nothing to open the file for.
+    const bool audio = options.Audio && NameHasListedExtension(name, kAudioExtensions) &&
                        AudioFormatForExtension(extension) != TAudioFormat::None;
     const TVideoContainer container = VideoContainerForExtension(extension);
     const bool video =
-        options.Video && ExtensionInList(extension, kVideoExtensions) && container != TVideoContainer::None;
-    const bool executable = options.Executables && ExtensionInList(extension, kExecutableExtensions);
-    const bool image = options.Images && ExtensionInList(extension, kImageExtensions) &&
-                       ImageFormatForName(FileNameOf(path)) != TImageFormat::None;
+        options.Video && NameHasListedExtension(name, kVideoExtensions) && container != TVideoContainer::None;
+    const bool executable = options.Executables && NameHasListedExtension(name, kExecutableExtensions);
+    const bool image = options.Images && NameHasListedExtension(name, kImageExtensions) &&
+                       ImageFormatForName(name) != TImageFormat::None;
     if (!(audio || video || executable || image)) return;
     // Opened once for the header readers; the source takes regular files only.
     Guarded([&] {

@@ -36,9 +36,68 @@ std::string UpperExtension(std::string_view path)
     return UpperAscii(path.substr(dot + 1));
 }
 
-bool ExtensionInList(std::string_view upperExtension, std::string_view list)
+namespace {
+
+char UpperAsciiChar(char c)
 {
-    return !upperExtension.empty() && list.find(upperExtension) != std::string_view::npos;
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameAsciiIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperAsciiChar(a[i]) != UpperAsciiChar(b[i])) return false;
+    return true;
+}
+
+// Calls found with each whole entry of list (upper case) whose last dot-separated part is
+// extension, until it returns true. The list test runs for every file of a scan and every list,
+// so it searches the list text once instead of comparing entry by entry.
+template <typename F>
+bool AnyEntryEndingIn(std::string_view extension, std::string_view list, F&& found)
+{
+    if (extension.empty() || extension.size() > list.size() || extension.find('|') != std::string_view::npos)
+        return false;
+    char buffer[32];
+    std::string upperCopy;
+    std::string_view upper;
+    if (extension.size() <= sizeof buffer) {
+        for (std::size_t i = 0; i < extension.size(); ++i)
+            buffer[i] = UpperAsciiChar(extension[i]);
+        upper = std::string_view(buffer, extension.size());
+    } else {
+        upperCopy = UpperAscii(extension);
+        upper = upperCopy;
+    }
+    for (std::size_t pos = list.find(upper); pos != std::string_view::npos; pos = list.find(upper, pos + 1)) {
+        const std::size_t end = pos + upper.size();
+        if (end != list.size() && list[end] != '|') continue;
+        if (pos != 0 && list[pos - 1] != '|' && list[pos - 1] != '.') continue;
+        const std::size_t bar = list.rfind('|', pos);
+        const std::size_t start = bar == std::string_view::npos ? 0 : bar + 1;
+        if (found(list.substr(start, end - start))) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ExtensionInList(std::string_view extension, std::string_view list)
+{
+    return AnyEntryEndingIn(extension, list,
+                            [&](std::string_view entry) { return entry.size() == extension.size(); });
+}
+
+bool NameHasListedExtension(std::string_view name, std::string_view list)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    return AnyEntryEndingIn(name.substr(dot + 1), list, [&](std::string_view entry) {
+        // An entry with dots of its own ("TAR.GZ") needs the name's parts before its last dot.
+        return name.size() > entry.size() && name[name.size() - entry.size() - 1] == '.' &&
+               SameAsciiIgnoringCase(name.substr(name.size() - entry.size()), entry);
+    });
 }
 
 namespace {} // namespace

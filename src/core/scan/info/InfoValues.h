@@ -56,8 +56,9 @@ extern const std::array<TInfoCodeLabel, 31> kInfoCodeLabels;
 // The label of code, or empty text for a code that is not one of the 31.
 [[nodiscard]] std::string_view InfoCodeLabel(std::string_view code);
 
-// Extension lists: a file belongs to a list when its upper-cased extension occurs anywhere in
-// the list text (so "MP" belongs to the audio list); a name without extension belongs to none.
+// Extension lists: upper-case entries separated by '|'. A file belongs to a list when its
+// extension is one whole entry, ignoring ASCII case (so "C" does not belong to the executable
+// list for the "C" in "OCX"); a name without extension belongs to none.
 inline constexpr std::string_view kAudioExtensions = "WAV|WMA|OGG|MP3|FLAC|M4A|OPUS|OGA|APE|WV|AIFF|AIF";
 inline constexpr std::string_view kVideoExtensions =
     "AVI|MPG|MPEG|MP4|M4V|MOV|MKV|WEBM|TS|M2TS|MTS|WMV|ASF|FLV";
@@ -67,7 +68,11 @@ inline constexpr std::string_view kImageExtensions =
 
 // The extension of the last component of path without its dot, upper-cased; empty when none.
 [[nodiscard]] std::string UpperExtension(std::string_view path);
-[[nodiscard]] bool ExtensionInList(std::string_view upperExtension, std::string_view list);
+// True when extension (without its dot) equals one entry of list, ignoring ASCII case.
+[[nodiscard]] bool ExtensionInList(std::string_view extension, std::string_view list);
+// True when the file name ends in a dot and one entry of list, ignoring ASCII case; an entry may
+// hold dots itself ("TAR.GZ" takes "backup.tar.gz", not "notes.gz").
+[[nodiscard]] bool NameHasListedExtension(std::string_view name, std::string_view list);
 
 // UTF-16 text (little- or big-endian code units) as UTF-8, up to the first zero code unit or the
 // end of bytes (an odd last byte is ignored). Unpaired surrogates become U+FFFD.

@@ -144,14 +144,58 @@ TEST(InfoValues, DurationsAndExtensionLists)
         {360000.0, "100:00:00"}, {-3.0, "00:00:00"},  {1e300, "1193046:28:15"}};
     for (const auto& [seconds, text] : durations)
         EXPECT_EQ(DurationText(seconds), text) << seconds;
-    EXPECT_TRUE(ExtensionInList("MP", kAudioExtensions));
-    EXPECT_TRUE(ExtensionInList("PEG", kVideoExtensions));
     EXPECT_FALSE(ExtensionInList("", kAudioExtensions));
     EXPECT_FALSE(ExtensionInList("THM", kImageExtensions));
     EXPECT_EQ(UpperExtension("dir.x/file"), "");
     EXPECT_EQ(UpperExtension("dir/File.Mp3"), "MP3");
     EXPECT_EQ(InfoCodeLabel("028"), "Date/Time");
     EXPECT_EQ(InfoCodeLabel("032"), "");
+}
+
+// An extension belongs to a list only as one whole entry: parts of entries ("C" in "OCX", "LL" in
+// "DLL") would send every C source and object file to the executable reader.
+TEST(InfoValues, ExtensionsMatchWholeListEntriesIgnoringCase)
+{
+    constexpr std::string_view kPacked = "ZIP|TAR.GZ|7Z";
+    const struct {
+        std::string_view Name;
+        std::string_view List;
+        bool Listed;
+    } cases[] = {
+        {"main.c", kExecutableExtensions, false},
+        {"main.o", kExecutableExtensions, false},
+        {"build.pl", kExecutableExtensions, false},
+        {"lib.ll", kExecutableExtensions, false},
+        {"a.ex", kExecutableExtensions, false},
+        {"a.exee", kExecutableExtensions, false},
+        {"song.mp", kAudioExtensions, false},
+        {"clip.peg", kVideoExtensions, false},
+        {"tool.ocx", kExecutableExtensions, true},
+        {"TOOL.Dll", kExecutableExtensions, true},
+        {"Song.MP3", kAudioExtensions, true},
+        {"a.aif", kAudioExtensions, true},
+        {"a.aiff", kAudioExtensions, true},
+        {"photo.jpeg", kImageExtensions, true},
+        {"dir.exe/readme", kExecutableExtensions, false},
+        {"exe", kExecutableExtensions, false},
+        {"backup.tar.gz", kPacked, true},
+        {"backup.TAR.GZ", kPacked, true},
+        {"notes.gz", kPacked, false},
+        {"backup.star.gz", kPacked, false},
+        {"backup.tar", kPacked, false},
+        {"x.7z", kPacked, true},
+        {"x.z", kPacked, false},
+        {"x.zip|7z", kPacked, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameHasListedExtension(c.Name, c.List), c.Listed) << c.Name << " in " << c.List;
+    // The extension alone, as the readers' own tables take it, follows the same rule.
+    EXPECT_TRUE(ExtensionInList("ocx", kExecutableExtensions));
+    EXPECT_TRUE(ExtensionInList("TAR.GZ", kPacked));
+    for (std::string_view part : {"C", "O", "PL", "LL", "EX", "|", "EXE|DLL"})
+        EXPECT_FALSE(ExtensionInList(part, kExecutableExtensions)) << part;
+    EXPECT_FALSE(ExtensionInList("GZ", kPacked));
+    EXPECT_FALSE(ExtensionInList("MP", kAudioExtensions));
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace dexorin;
 
@@ -110,4 +113,52 @@ TEST(ScanPipeline, MissingPluginFoldersLoadNothing)
     EXPECT_EQ(scanner.WDXPath, "/nonexistent/wdx/");
     EXPECT_TRUE(static_cast<bool>(scanner.ExtractionHook));
     EXPECT_TRUE(static_cast<bool>(scanner.ArchiveHook));
+}
+
+// Every file a default scan opens must be one a step reads. The kernel reports each successful
+// open of a file in a watched folder, whoever makes it, so the count needs no help from the code
+// under test. Sources and objects whose extensions are parts of list entries ("C" of "OCX", "LL"
+// of "DLL") stay closed; the files the steps do read show that the count works.
+TEST(ScanPipeline, ADefaultScanOpensOnlyTheFilesItsStepsRead)
+{
+    auto tree = MakeTree();
+    tree->File("main.c", "int main() {}\n")
+        .File("main.o", "ELF object")
+        .File("build.pl", "print 1;\n")
+        .File("lib.ll", "; ir\n")
+        .File("dll", "no extension")
+        .File("notes.txt", "plain")
+        .File("tool.exe", "MZ not really")
+        .File("sub/Readme.txt", "about sub")
+        .File("sub/other.c", "")
+        .File("sub/descript.ion", "other.c a C file\n");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, tree->Root().c_str(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(watch, tree->Path("sub").c_str(), IN_OPEN), 0);
+
+    TScanPipeline pipeline(TScanOptions{}, TPluginFolders{});
+    TFixedVolumeTable volumes({});
+    TFSScanner scanner(volumes);
+    scanner.Paths = {tree->Root()};
+    pipeline.Attach(scanner);
+    scanner.Run();
+
+    std::multiset<std::string> opened;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+        for (ssize_t pos = 0; pos < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + pos);
+            pos += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if ((event->mask & IN_ISDIR) == 0 && event->len > 0) opened.insert(event->name);
+        }
+    close(watch);
+    // Each once: the readers' files, the shortcut, the archive and the two description files.
+    const std::multiset<std::string> expected = {"pic.bmp",  "site.url",   "tool.exe",
+                                                 "pack.tar", "Readme.txt", "descript.ion"};
+    EXPECT_EQ(opened, expected);
+    ASSERT_EQ(scanner.Items().size(), 1u);
+    const TFileObject& top = *scanner.Items().front();
+    EXPECT_EQ(Child(*Child(top, "sub"), "other.c")->Comment(), "a C file");
+    EXPECT_EQ(Child(top, "sub")->Comment(), "about sub");
 }
