@@ -325,13 +325,18 @@ TNodePool& NodePool()
 
 PFileObject NewObject(std::string_view name, TObjectKind kind, bool withChildren)
 {
+    return NewObject(name, kind, withChildren, NowAsDate());
+}
+
+PFileObject NewObject(std::string_view name, TObjectKind kind, bool withChildren, double date)
+{
     void* memory = NodePool().Allocate(sizeof(TFileObject) + name.size());
     if (!memory) throw std::bad_alloc();
     auto* object = new (memory) TFileObject();
     if (!name.empty()) std::memcpy(const_cast<char*>(object->InlineName()), name.data(), name.size());
     object->NameLength = static_cast<std::uint32_t>(name.size());
     object->Kind = kind;
-    object->Date = NowAsDate();
+    object->Date = date;
     if (withChildren) object->Children = std::make_unique<TObjectList>();
     return object;
 }
