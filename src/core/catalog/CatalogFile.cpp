@@ -108,9 +108,11 @@ private:
     bool Fill(std::size_t n)
     {
         if (m_end - m_at >= n) return true;
-        std::memmove(m_buffer.get(), m_buffer.get() + m_at, m_end - m_at);
-        m_end -= m_at;
-        m_at = 0;
+        if (m_at > 0) {
+            std::memmove(m_buffer.get(), m_buffer.get() + m_at, m_end - m_at);
+            m_end -= m_at;
+            m_at = 0;
+        }
         while (m_end < n) {
             // Runs stay whole cipher blocks until the last one, which takes the rest.
             const std::size_t missing = (n - m_end + 7) / 8 * 8;
@@ -139,7 +141,7 @@ private:
     {
         if (size <= m_capacity) return;
         auto grown = std::make_unique_for_overwrite<char[]>(size);
-        std::memcpy(grown.get(), m_buffer.get(), m_end);
+        if (m_end > 0) std::memcpy(grown.get(), m_buffer.get(), m_end);
         m_buffer = std::move(grown);
         m_capacity = size;
     }

@@ -161,9 +161,8 @@ private:
         for (std::uint64_t first = 0; first < m_chunks; first += kBatchChunks) {
             const std::uint64_t count = std::min<std::uint64_t>(kBatchChunks, m_chunks - first);
             const bool holdsLast = first + count == m_chunks;
-            const std::size_t sealedSize =
-                static_cast<std::size_t>(count - (holdsLast ? 1 : 0)) * kSealedChunkSpan +
-                (holdsLast ? m_lastSize : kSealedChunkSpan);
+            const std::size_t sealedSize = static_cast<std::size_t>(count - 1) * kSealedChunkSpan +
+                                           (holdsLast ? m_lastSize : kSealedChunkSpan);
             const std::size_t plainSize = sealedSize - static_cast<std::size_t>(count) * kSealChunkOverhead;
             sealed.resize(sealedSize); // fills bytes only when the batch grows
             std::string plain;
