@@ -103,9 +103,17 @@ PFileObject Synthetic(std::size_t objects, std::size_t& nameBytes, std::size_t& 
 // measurement freed is reused.
 struct TLoadFigures {
     double Seconds = 0;     // the best of three loads
+    double CpuSeconds = 0;  // the processor time of all threads, best of the same three
     long PeakBytes = 0;     // the most the process held beyond what it held before the first load
     long ResidentBytes = 0; // what it holds with the catalog loaded, beyond the same
 };
+
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 long PeakResidentBytes()
 {
@@ -151,14 +159,17 @@ int MeasureLoad(const std::string& path, const char* password)
         malloc_trim(0);
         figures.ResidentBytes = ResidentBytes() - before;
     }
-    figures.Seconds = 1e9;
+    figures.Seconds = figures.CpuSeconds = 1e9;
     for (int i = 0; i < 3; ++i) {
         TCatalog c;
+        const double cpu = ProcessorSeconds();
         const auto t = Clock::now();
         (void)LoadWithPassword(c, path, password);
         figures.Seconds = std::min(figures.Seconds, Seconds(t)); // the tree is freed untimed
+        figures.CpuSeconds = std::min(figures.CpuSeconds, ProcessorSeconds() - cpu);
     }
-    std::printf("%.6f %ld %ld\n", figures.Seconds, figures.PeakBytes, figures.ResidentBytes);
+    std::printf("%.6f %.6f %ld %ld\n", figures.Seconds, figures.CpuSeconds, figures.PeakBytes,
+                figures.ResidentBytes);
     return 0;
 }
 
@@ -168,7 +179,8 @@ TLoadFigures LoadFiguresOf(const std::string& program, const std::string& path, 
     TLoadFigures figures;
     const std::string command = "'" + program + "' --measure-load '" + path + "' '" + password + "'";
     if (FILE* p = popen(command.c_str(), "r")) {
-        if (std::fscanf(p, "%lf %ld %ld", &figures.Seconds, &figures.PeakBytes, &figures.ResidentBytes) != 3)
+        if (std::fscanf(p, "%lf %lf %ld %ld", &figures.Seconds, &figures.CpuSeconds, &figures.PeakBytes,
+                        &figures.ResidentBytes) != 4)
             figures = {};
         pclose(p);
     }
@@ -285,21 +297,24 @@ int main(int argc, char** argv)
     std::printf("per object, each load in a fresh process%s:\n",
                 baseline.empty() ? "" : " (before: --baseline)");
     row("load time", "us", 1e6 / n, basePlain.Seconds, plainFigures.Seconds, "goal <= 0.5 us");
+    row("load processor time", "us", 1e6 / n, basePlain.CpuSeconds, plainFigures.CpuSeconds, "");
     row("load peak", "B ", 1.0 / n, static_cast<double>(basePlain.PeakBytes),
         static_cast<double>(plainFigures.PeakBytes), "goal <= 110 B");
     row("load resident", "B ", 1.0 / n, static_cast<double>(basePlain.ResidentBytes),
         static_cast<double>(plainFigures.ResidentBytes), "");
     row("load with password time", "us", 1e6 / n, baseSealed.Seconds, sealedFigures.Seconds, "");
+    row("load with password proc.", "us", 1e6 / n, baseSealed.CpuSeconds, sealedFigures.CpuSeconds, "");
     row("load with password peak", "B ", 1.0 / n, static_cast<double>(baseSealed.PeakBytes),
         static_cast<double>(sealedFigures.PeakBytes), "");
-    if (plainFigures.Seconds > 0 && plainFigures.PeakBytes > 0)
-        std::printf("load with password / plain load: time %.2fx   peak %.2fx   goal <= 1.2x\n",
-                    sealedFigures.Seconds / plainFigures.Seconds,
-                    static_cast<double>(sealedFigures.PeakBytes) /
-                        static_cast<double>(plainFigures.PeakBytes));
-    if (basePlain.Seconds > 0 && basePlain.PeakBytes > 0)
-        std::printf("before, the same: time %.2fx   peak %.2fx\n", baseSealed.Seconds / basePlain.Seconds,
-                    static_cast<double>(baseSealed.PeakBytes) / static_cast<double>(basePlain.PeakBytes));
+    auto ratios = [](const char* what, const TLoadFigures& sealed, const TLoadFigures& plain) {
+        if (plain.Seconds <= 0 || plain.CpuSeconds <= 0 || plain.PeakBytes <= 0) return;
+        std::printf("%s: time %.2fx   processor time %.2fx   peak %.2fx\n", what,
+                    sealed.Seconds / plain.Seconds, sealed.CpuSeconds / plain.CpuSeconds,
+                    static_cast<double>(sealed.PeakBytes) / static_cast<double>(plain.PeakBytes));
+    };
+    ratios("load with password / plain load (goal <= 1.2x)", sealedFigures, plainFigures);
+    ratios("before, the same", baseSealed, basePlain);
+
     unlink(plainPath.c_str());
     unlink(encPath.c_str());
     unlink(sealedPath.c_str());
