@@ -499,12 +499,16 @@ Status TCatalog::Parse(std::string_view header, std::uint64_t bodySize, const TB
             o->SetDiskSize(diskSize);
         if (const auto diskFree = ReadLE<std::int64_t>(fixed.data() + 32); diskFree != 0)
             o->SetDiskFree(diskFree);
-        void (TFileObject::*const setters[])(std::string_view) = {
-            &TFileObject::SetPath,         &TFileObject::SetDisplayName, &TFileObject::SetVolumeLabel,
-            &TFileObject::SetSerialNumber, &TFileObject::SetFileSystem,  &TFileObject::SetBookmark,
-            &TFileObject::SetComment};
-        for (int i = 0; i < 7; ++i)
-            if (!texts[i + 1].empty()) (o->*setters[i])(texts[i + 1]);
+        auto set = [o](void (TFileObject::*setter)(std::string_view), std::string_view text) {
+            if (!text.empty()) (o->*setter)(text);
+        };
+        set(&TFileObject::SetPath, texts[1]);
+        set(&TFileObject::SetDisplayName, texts[2]);
+        set(&TFileObject::SetVolumeLabel, texts[3]);
+        set(&TFileObject::SetSerialNumber, texts[4]);
+        set(&TFileObject::SetFileSystem, texts[5]);
+        set(&TFileObject::SetBookmark, texts[6]);
+        set(&TFileObject::SetComment, texts[7]);
         if (!texts[8].empty()) ParseInfoText(texts[8], *o);
         if (o->Extra) {
             o->Extra->Texts.shrink_to_fit();
