@@ -4,8 +4,11 @@
 //   encrypted load / (plain load + raw Blowfish over the body),
 //   password-encrypted save and load / plain save and load, beyond the key derivation (keys are
 //   made at the cheapest costs here; the time of one at the default costs is printed beside),
-//   resident bytes per loaded object beyond its name.
-// Usage: bench_catalog_file [objects] [folder for the files]
+//   the time and peak memory a load takes per object, in a fresh process, for the plain and the
+//   password-encrypted file, and resident bytes per loaded object beyond its name.
+// Given another build of this program (--baseline), its loader is measured on the same files in
+// the same run and its figures are printed beside these, with the ratios.
+// Usage: bench_catalog_file [--baseline program] [objects] [folder for the files]
 #include "core/catalog/Catalog.h"
 #include "core/catalog/crypto/CatalogCipher.h"
 #include "core/catalog/crypto/Haval.h"
@@ -96,23 +99,107 @@ PFileObject Synthetic(std::size_t objects, std::size_t& nameBytes, std::size_t& 
     return root;
 }
 
-} // namespace
+// What loading a file costs, measured in a process of its own so that nothing another
+// measurement freed is reused.
+struct TLoadFigures {
+    double Seconds = 0;     // the best of three loads
+    double CpuSeconds = 0;  // the processor time of all threads, best of the same three
+    long PeakBytes = 0;     // the most the process held beyond what it held before the first load
+    long ResidentBytes = 0; // what it holds with the catalog loaded, beyond the same
+};
 
-// Loads path in a fresh process and prints the resident bytes the loaded catalog takes.
-int MeasureLoad(const char* path)
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+long PeakResidentBytes()
+{
+    long kib = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+        std::fclose(f);
+    }
+    return kib * 1024;
+}
+
+// Forgets the process's peak so far, so that the next peak read is the one of what follows.
+void ResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+Status LoadWithPassword(TCatalog& c, const std::string& path, const char* password)
+{
+    if (*password) c.SetFilePassword(TSecret::Copy(password));
+    return c.LoadFromFile(path);
+}
+
+// Prints the figures of loading path (with password when not empty): seconds, peak and resident bytes.
+int MeasureLoad(const std::string& path, const char* password)
 {
     malloc_trim(0);
     const long before = ResidentBytes();
-    TCatalog loaded;
-    (void)loaded.LoadFromFile(path);
-    malloc_trim(0);
-    std::printf("%ld\n", ResidentBytes() - before);
+    ResetPeak();
+    TLoadFigures figures;
+    {
+        TCatalog loaded;
+        if (Status st = LoadWithPassword(loaded, path, password); !st) {
+            std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), st.message().c_str());
+            return 1;
+        }
+        figures.PeakBytes = PeakResidentBytes() - before;
+        malloc_trim(0);
+        figures.ResidentBytes = ResidentBytes() - before;
+    }
+    figures.Seconds = figures.CpuSeconds = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        TCatalog c;
+        const double cpu = ProcessorSeconds();
+        const auto t = Clock::now();
+        (void)LoadWithPassword(c, path, password);
+        figures.Seconds = std::min(figures.Seconds, Seconds(t)); // the tree is freed untimed
+        figures.CpuSeconds = std::min(figures.CpuSeconds, ProcessorSeconds() - cpu);
+    }
+    std::printf("%.6f %.6f %ld %ld\n", figures.Seconds, figures.CpuSeconds, figures.PeakBytes,
+                figures.ResidentBytes);
     return 0;
 }
 
+// The figures program gives for loading path; all zero when it cannot tell.
+TLoadFigures LoadFiguresOf(const std::string& program, const std::string& path, const char* password)
+{
+    TLoadFigures figures;
+    const std::string command = "'" + program + "' --measure-load '" + path + "' '" + password + "'";
+    if (FILE* p = popen(command.c_str(), "r")) {
+        if (std::fscanf(p, "%lf %lf %ld %ld", &figures.Seconds, &figures.CpuSeconds, &figures.PeakBytes,
+                        &figures.ResidentBytes) != 4)
+            figures = {};
+        pclose(p);
+    }
+    return figures;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--measure-load") return MeasureLoad(argv[2]);
+    if (argc >= 3 && std::string(argv[1]) == "--measure-load")
+        return MeasureLoad(argv[2], argc > 3 ? argv[3] : "");
+    const std::string self = argv[0];
+    std::string baseline;
+    if (argc >= 3 && std::string(argv[1]) == "--baseline") {
+        baseline = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     const std::size_t objects = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1'000'000;
     const std::string dir = argc > 2 ? argv[2] : "/tmp";
     const std::string plainPath = dir + "/bench-catalog.zkc";
@@ -141,13 +228,13 @@ int main(int argc, char** argv)
         (void)ReadWholeFile(rawPath, again);
     });
 
-    // Memory is measured in a fresh process, so nothing this one freed is reused.
-    long loadedBytes = 0;
-    const std::string command = std::string("'") + argv[0] + "' --measure-load '" + plainPath + "'";
-    if (FILE* p = popen(command.c_str(), "r")) {
-        if (std::fscanf(p, "%ld", &loadedBytes) != 1) loadedBytes = 0;
-        pclose(p);
-    }
+    // Loads are measured in fresh processes, so nothing this one freed is reused.
+    const TLoadFigures plainFigures = LoadFiguresOf(self, plainPath, "");
+    const TLoadFigures sealedFigures = LoadFiguresOf(self, sealedPath, "benchmark");
+    const TLoadFigures basePlain = baseline.empty() ? TLoadFigures{} : LoadFiguresOf(baseline, plainPath, "");
+    const TLoadFigures baseSealed =
+        baseline.empty() ? TLoadFigures{} : LoadFiguresOf(baseline, sealedPath, "benchmark");
+    const long loadedBytes = plainFigures.ResidentBytes;
 
     const double load = Best(3, [&] {
         TCatalog c;
@@ -197,6 +284,37 @@ int main(int argc, char** argv)
     std::printf("memory          %.1f bytes per object resident, of which %.1f name bytes: %.1f beyond the "
                 "name   goal <= 80\n",
                 perObject, names, perObject - names);
+
+    const double n = static_cast<double>(objects);
+    auto row = [&](const char* what, const char* unit, double scale, double base, double now,
+                   const char* goal) {
+        if (base > 0)
+            std::printf("%-24s before %7.2f %s   now %7.2f %s   = %.2fx   %s\n", what, base * scale, unit,
+                        now * scale, unit, now / base, goal);
+        else
+            std::printf("%-24s now %7.2f %s   %s\n", what, now * scale, unit, goal);
+    };
+    std::printf("per object, each load in a fresh process%s:\n",
+                baseline.empty() ? "" : " (before: --baseline)");
+    row("load time", "us", 1e6 / n, basePlain.Seconds, plainFigures.Seconds, "goal <= 0.5 us");
+    row("load processor time", "us", 1e6 / n, basePlain.CpuSeconds, plainFigures.CpuSeconds, "");
+    row("load peak", "B ", 1.0 / n, static_cast<double>(basePlain.PeakBytes),
+        static_cast<double>(plainFigures.PeakBytes), "goal <= 110 B");
+    row("load resident", "B ", 1.0 / n, static_cast<double>(basePlain.ResidentBytes),
+        static_cast<double>(plainFigures.ResidentBytes), "");
+    row("load with password time", "us", 1e6 / n, baseSealed.Seconds, sealedFigures.Seconds, "");
+    row("load with password proc.", "us", 1e6 / n, baseSealed.CpuSeconds, sealedFigures.CpuSeconds, "");
+    row("load with password peak", "B ", 1.0 / n, static_cast<double>(baseSealed.PeakBytes),
+        static_cast<double>(sealedFigures.PeakBytes), "");
+    auto ratios = [](const char* what, const TLoadFigures& sealed, const TLoadFigures& plain) {
+        if (plain.Seconds <= 0 || plain.CpuSeconds <= 0 || plain.PeakBytes <= 0) return;
+        std::printf("%s: time %.2fx   processor time %.2fx   peak %.2fx\n", what,
+                    sealed.Seconds / plain.Seconds, sealed.CpuSeconds / plain.CpuSeconds,
+                    static_cast<double>(sealed.PeakBytes) / static_cast<double>(plain.PeakBytes));
+    };
+    ratios("load with password / plain load (goal <= 1.2x)", sealedFigures, plainFigures);
+    ratios("before, the same", baseSealed, basePlain);
+
     unlink(plainPath.c_str());
     unlink(encPath.c_str());
     unlink(sealedPath.c_str());

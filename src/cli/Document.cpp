@@ -7,8 +7,42 @@
 
 namespace dexorin::cli {
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DEXORIN_LEAVE_OBJECTS_AT_EXIT 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEXORIN_LEAVE_OBJECTS_AT_EXIT 0
+#endif
+#endif
+#ifndef DEXORIN_LEAVE_OBJECTS_AT_EXIT
+#define DEXORIN_LEAVE_OBJECTS_AT_EXIT 1
+#endif
+
+// The objects of the last document let go of. Freeing a catalog object by object takes a good
+// part of what loading it took, and the end of the process returns the memory at once; a document
+// opened after it frees them first, so that a command going through many catalogs holds no more
+// than one at a time. Sanitizer builds free every document's objects with it, so that their leak
+// checks see each one freed.
+TObjectList& LeftObjects()
+{
+    static auto* objects = new TObjectList; // never destroyed: the objects stay reachable
+    return *objects;
+}
+
+} // namespace
+
+TDocument::~TDocument()
+{
+    if (!DEXORIN_LEAVE_OBJECTS_AT_EXIT) return;
+    FreeObjects(LeftObjects());
+    LeftObjects().swap(Catalog.Objects);
+}
+
 TDocument::TDocument(const TPasswordOptions& passwords) : m_passwords(passwords)
 {
+    FreeObjects(LeftObjects());
     ApplyTestSeams(Catalog);
     m_session.FilePassword = [this](const TFilePasswordQuestion& question) -> std::optional<TSecret> {
         if (question.Kind == TFilePasswordQuestion::New) return NewPassword(m_passwords);

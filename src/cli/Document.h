@@ -49,6 +49,12 @@ public:
     // A new empty catalog (root "My Catalog") that Save will write to path.
     static std::unique_ptr<TDocument> New(const std::string& path, const TPasswordOptions& passwords = {});
 
+    // The tool ends soon after its command lets go of a document: the objects are left for the
+    // process's end to return at once, unless another document is opened (see Document.cpp).
+    ~TDocument();
+    TDocument(const TDocument&) = delete;
+    TDocument& operator=(const TDocument&) = delete;
+
     TCatalog Catalog;
     TBrowseModel Model{Catalog}; // the tree of the catalog's non-file objects
 

@@ -91,7 +91,7 @@ public:
     bool Peek(std::uint64_t n, std::string_view& out)
     {
         if (n > Remaining() || !Fill(static_cast<std::size_t>(n))) return false;
-        out = std::string_view(m_buffer).substr(m_at, static_cast<std::size_t>(n));
+        out = std::string_view(m_buffer.get() + m_at, static_cast<std::size_t>(n));
         return true;
     }
     bool Take(std::uint64_t n, std::string_view& out)
@@ -107,39 +107,99 @@ private:
 
     bool Fill(std::size_t n)
     {
-        if (m_buffer.size() - m_at >= n) return true;
-        m_buffer.erase(0, m_at);
-        m_at = 0;
-        while (m_buffer.size() < n) {
+        if (m_end - m_at >= n) return true;
+        if (m_at > 0) {
+            std::memmove(m_buffer.get(), m_buffer.get() + m_at, m_end - m_at);
+            m_end -= m_at;
+            m_at = 0;
+        }
+        while (m_end < n) {
             // Runs stay whole cipher blocks until the last one, which takes the rest.
-            const std::size_t missing = (n - m_buffer.size() + 7) / 8 * 8;
+            const std::size_t missing = (n - m_end + 7) / 8 * 8;
             const std::uint64_t unread = m_size - m_read;
             const auto want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(std::max(kRun, missing), unread));
-            const std::size_t old = m_buffer.size();
-            m_buffer.resize(old + want);
+            Reserve(m_end + want);
+            const std::size_t old = m_end;
             std::size_t got = 0;
-            m_failure = m_source(m_buffer.data() + old, want, got);
-            m_buffer.resize(old + got);
+            m_failure = m_source(m_buffer.get() + old, want, got);
+            m_end += got;
             m_read += got;
             if (!m_failure) return false;
             if (got < want) m_size = m_read; // the file shrank: its body ends here
             if (m_cipher)
-                m_cipher->Process(reinterpret_cast<std::uint8_t*>(m_buffer.data() + old), got,
+                m_cipher->Process(reinterpret_cast<std::uint8_t*>(m_buffer.get() + old), got,
                                   m_read == m_size);
-            if (got < want) return m_buffer.size() >= n;
+            if (got < want) return m_end >= n;
         }
         return true;
+    }
+
+    // Room for size bytes, keeping those held; the bytes beyond them are left as they are, never
+    // filled, since every one is read into before it is looked at.
+    void Reserve(std::size_t size)
+    {
+        if (size <= m_capacity) return;
+        auto grown = std::make_unique_for_overwrite<char[]>(size);
+        if (m_end > 0) std::memcpy(grown.get(), m_buffer.get(), m_end);
+        m_buffer = std::move(grown);
+        m_capacity = size;
     }
 
     std::uint64_t m_size;
     TSource m_source;
     TBodyCipher* m_cipher;
-    std::string m_buffer; // deciphered bytes not yet taken start at m_at
+    std::unique_ptr<char[]> m_buffer; // deciphered bytes not yet taken lie from m_at to m_end
+    std::size_t m_capacity = 0;
+    std::size_t m_end = 0;
     std::size_t m_at = 0;
     std::uint64_t m_pos = 0;  // body bytes taken
     std::uint64_t m_read = 0; // body bytes read from the source
     Status m_failure = Status::Ok();
+};
+
+// Builds the tree from records in pre-order. A container's children are gathered while it is open
+// and handed over in one list of exactly their number when it closes, so no list is grown a child
+// at a time (holding up to twice its size) nor shrunk afterwards. Containers still open when the
+// builder ends, after damage as after the last record, are closed then: every object read hangs
+// in the tree, where freeing the roots reaches it.
+class TTreeBuilder {
+public:
+    TTreeBuilder() = default;
+    TTreeBuilder(const TTreeBuilder&) = delete;
+    TTreeBuilder& operator=(const TTreeBuilder&) = delete;
+    ~TTreeBuilder() { CloseTo(0); }
+
+    // The containers on the way from the root to the last record: a record of level L goes into
+    // the L-th of them, so it may go below any of them but never into a branch already left.
+    [[nodiscard]] std::size_t Depth() const { return m_open.size(); }
+    // Adds object below the container at depth level (1 .. Depth()), closing those deeper.
+    void Add(PFileObject object, std::size_t level)
+    {
+        CloseTo(level);
+        object->Parent = m_open.back().Container;
+        m_gathered.push_back(object);
+    }
+    // Opens container as the deepest one: the next records may go into it.
+    void Open(PFileObject container) { m_open.push_back({container, m_gathered.size()}); }
+    void CloseTo(std::size_t depth)
+    {
+        while (m_open.size() > depth) {
+            const TOpen open = m_open.back();
+            m_open.pop_back();
+            const auto first = m_gathered.begin() + static_cast<std::ptrdiff_t>(open.FirstChild);
+            open.Container->Children->assign(first, m_gathered.end());
+            m_gathered.erase(first, m_gathered.end());
+        }
+    }
+
+private:
+    struct TOpen {
+        PFileObject Container;
+        std::size_t FirstChild; // where its children start in m_gathered
+    };
+    std::vector<TOpen> m_open;
+    std::vector<PFileObject> m_gathered; // the children of the open containers, the deepest last
 };
 
 TPluginEntry ParsePluginEntry(std::string_view e)
@@ -376,10 +436,7 @@ Status TCatalog::Parse(std::string_view header, std::uint64_t bodySize, const TB
     Raise(psLoadPluginsListEnd);
     Raise(psBeginLoading);
 
-    // levels[L] is the container that records of Level L + 1 are appended to: the containers on
-    // the way from the root to the last record, so a record may go below any of them but never
-    // into a container of a branch that was already left.
-    std::vector<PFileObject> levels;
+    TTreeBuilder tree;
     int lastPercent = -1;
     while (!in.AtEnd()) {
         if (OnProgressPercent) {
@@ -415,7 +472,7 @@ Status TCatalog::Parse(std::string_view header, std::uint64_t bodySize, const TB
 
         const std::int32_t level = lengths[9];
         const bool first = Objects.empty();
-        if (first ? level != 0 : level < 1 || static_cast<std::size_t>(level) > levels.size())
+        if (first ? level != 0 : level < 1 || static_cast<std::size_t>(level) > tree.Depth())
             return damaged("the object record's level (" + std::to_string(level) + ") does not fit the tree",
                            at);
         const std::uint8_t kindByte = static_cast<std::uint8_t>(fixed[18]);
@@ -423,34 +480,43 @@ Status TCatalog::Parse(std::string_view header, std::uint64_t bodySize, const TB
             return damaged("the object record has an unknown kind (" + std::to_string(kindByte) + ")", at);
 
         const auto kind = static_cast<TObjectKind>(kindByte);
-        PFileObject o = NewObject(texts[0], kind, kind != okFile);
+        PFileObject o =
+            NewObject(texts[0], kind, kind != okFile, SaneDate(ReadLE<double>(fixed.data() + 10)));
         o->Size = ReadLE<std::int64_t>(fixed.data());
         o->Attributes = ReadLE<std::uint16_t>(fixed.data() + 8);
-        o->Date = SaneDate(ReadLE<double>(fixed.data() + 10));
-        o->SetDriveType(static_cast<std::uint8_t>(fixed[19]));
-        o->SetDiskSize(ReadLE<std::int64_t>(fixed.data() + 24));
-        o->SetDiskFree(ReadLE<std::int64_t>(fixed.data() + 32));
         o->InArchive = fixed[40] != 0;
-        o->SetPath(texts[1]);
-        o->SetDisplayName(texts[2]);
-        o->SetVolumeLabel(texts[3]);
-        o->SetSerialNumber(texts[4]);
-        o->SetFileSystem(texts[5]);
-        o->SetBookmark(texts[6]);
-        o->SetComment(texts[7]);
-        if (!texts[8].empty()) ParseInfoText(texts[8], *o);
-        CountObject(Stats, *o, +1);
-
-        if (first) {
+        if (first)
             Objects.push_back(o);
-        } else {
-            levels.resize(static_cast<std::size_t>(level));
-            AppendChild(levels.back(), o);
+        else
+            tree.Add(o, static_cast<std::size_t>(level));
+        if (o->Children) tree.Open(o);
+
+        // The rare fields: most records have none, and an object that has one gets its extra
+        // block, kept as small as what it holds (the object is complete once it is read).
+        if (const auto driveType = static_cast<std::uint8_t>(fixed[19]); driveType != 0)
+            o->SetDriveType(driveType);
+        if (const auto diskSize = ReadLE<std::int64_t>(fixed.data() + 24); diskSize != 0)
+            o->SetDiskSize(diskSize);
+        if (const auto diskFree = ReadLE<std::int64_t>(fixed.data() + 32); diskFree != 0)
+            o->SetDiskFree(diskFree);
+        auto set = [o](void (TFileObject::*setter)(std::string_view), std::string_view text) {
+            if (!text.empty()) (o->*setter)(text);
+        };
+        set(&TFileObject::SetPath, texts[1]);
+        set(&TFileObject::SetDisplayName, texts[2]);
+        set(&TFileObject::SetVolumeLabel, texts[3]);
+        set(&TFileObject::SetSerialNumber, texts[4]);
+        set(&TFileObject::SetFileSystem, texts[5]);
+        set(&TFileObject::SetBookmark, texts[6]);
+        set(&TFileObject::SetComment, texts[7]);
+        if (!texts[8].empty()) ParseInfoText(texts[8], *o);
+        if (o->Extra) {
+            o->Extra->Texts.shrink_to_fit();
+            o->Extra->Info.ShrinkToFit();
         }
-        if (o->Children) levels.push_back(o);
+        CountObject(Stats, *o, +1);
     }
-    for (PFileObject root : Objects)
-        CompactTree(*root);
+    tree.CloseTo(0);
     Raise(psEndLoading);
     FileName = fileName;
     return Status::Ok();
@@ -466,6 +532,14 @@ public:
     {}
     void Write(std::string_view bytes)
     {
+        // Only the cipher needs whole blocks gathered; the sealed file gathers its own chunks.
+        if (!m_cipher) {
+            if (m_sealed)
+                m_sealed->Write(bytes);
+            else
+                m_file.Write(bytes);
+            return;
+        }
         m_pending.append(bytes);
         if (m_pending.size() >= kRun) Drain(false);
     }

@@ -5,6 +5,7 @@
 #include "core/util/FileIo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -122,47 +123,80 @@ private:
     bool m_stopped = false;
 };
 
-// Reads the sealed stream in a thread of its own, batches of whole chunks ahead of the one being
-// opened.
-class TReadAhead {
+// Reads the sealed stream and opens its chunks in a thread of its own, batches of whole chunks
+// ahead of the parser, so that reading, deciphering and parsing go on side by side and no more
+// than a few batches of the plain file are ever held. A chunk that does not open ends the stream:
+// nothing of it, nor of any chunk after it, is handed on.
+class TOpenAhead {
 public:
-    explicit TReadAhead(const TSealedSource& source) : m_source(source)
+    // chunks is the count the stream must have and lastSize the sealed size of its last one;
+    // header is the file's header, which the first chunk authenticates.
+    TOpenAhead(const TSealedSource& source, TSealReader& reader, std::string_view header,
+               std::uint64_t chunks, std::size_t lastSize)
+        : m_source(source), m_reader(reader), m_header(header), m_chunks(chunks), m_lastSize(lastSize)
     {
         m_thread = std::thread([this] { Run(); });
     }
-    ~TReadAhead()
+    ~TOpenAhead()
     {
         m_batches.Stop();
         m_thread.join();
     }
-    TReadAhead(const TReadAhead&) = delete;
-    TReadAhead& operator=(const TReadAhead&) = delete;
-    // The next batch; false when the source ended or failed. The batch it replaces goes back to
-    // be read into again.
+    TOpenAhead(const TOpenAhead&) = delete;
+    TOpenAhead& operator=(const TOpenAhead&) = delete;
+    // The next batch of plain bytes; false when the stream ended or was refused (see Refused).
+    // The batch it replaces goes back to be opened into again.
     bool Next(std::string& batch)
     {
         if (batch.capacity() > 0) (void)m_spare.Push(std::move(batch));
         return m_batches.Pop(batch);
     }
+    // True once a chunk could not be read or did not open; valid after Next returned false.
+    [[nodiscard]] bool Refused() const { return m_refused.load(std::memory_order_acquire); }
 
 private:
     void Run()
     {
-        std::uint64_t left = m_source.Size;
-        while (left > 0) {
-            std::string batch;
-            (void)m_spare.TryPop(batch);
-            batch.resize(
-                static_cast<std::size_t>(std::min<std::uint64_t>(left, kBatchChunks * kSealedChunkSpan)));
-            if (!m_source.Read(batch.data(), batch.size())) break;
-            left -= batch.size();
-            if (!m_batches.Push(std::move(batch))) return;
+        std::string sealed;
+        for (std::uint64_t first = 0; first < m_chunks; first += kBatchChunks) {
+            const std::uint64_t count = std::min<std::uint64_t>(kBatchChunks, m_chunks - first);
+            const bool holdsLast = first + count == m_chunks;
+            const std::size_t sealedSize = static_cast<std::size_t>(count - 1) * kSealedChunkSpan +
+                                           (holdsLast ? m_lastSize : kSealedChunkSpan);
+            const std::size_t plainSize = sealedSize - static_cast<std::size_t>(count) * kSealChunkOverhead;
+            sealed.resize(sealedSize); // fills bytes only when the batch grows
+            std::string plain;
+            (void)m_spare.TryPop(plain);
+            plain.resize(plainSize);
+            bool opened = m_source.Read(sealed.data(), sealedSize);
+            std::size_t in = 0, out = 0;
+            for (std::uint64_t i = 0; opened && i < count; ++i) {
+                const bool lastExpected = first + i + 1 == m_chunks;
+                const std::size_t size = lastExpected ? m_lastSize : kSealedChunkSpan;
+                bool last = false;
+                opened =
+                    m_reader.Open(Bytes(sealed, in), size, first + i == 0 ? m_header : std::string_view(),
+                                  Bytes(plain, out), last) &&
+                    last == lastExpected;
+                in += size;
+                out += size - kSealChunkOverhead;
+            }
+            if (!opened) {
+                m_refused.store(true, std::memory_order_release);
+                break;
+            }
+            if (!m_batches.Push(std::move(plain))) return;
         }
         m_batches.Close();
     }
     const TSealedSource& m_source;
+    TSealReader& m_reader;
+    std::string_view m_header;
+    std::uint64_t m_chunks;
+    std::size_t m_lastSize;
+    std::atomic<bool> m_refused{false};
     TPipe<std::string> m_batches{kBatchesInFlight};
-    TPipe<std::string> m_spare{kBatchesInFlight + 2}; // batches read, to be read into again
+    TPipe<std::string> m_spare{kBatchesInFlight + 2}; // batches parsed, to be opened into again
     std::thread m_thread;
 };
 
@@ -354,41 +388,36 @@ Status TCatalog::LoadPasswordEncrypted(std::string_view header, const TSealedSou
     if (!reader.Start(secrets.Key.Key,
                       reinterpret_cast<const std::uint8_t*>(header.data()) + kStreamHeaderOffset))
         return Refused();
-    TReadAhead ahead(rest);
+    // The plain file is parsed as its chunks open: the first one must begin with a plain
+    // catalog header (anything else would be deciphered as a ".zke"), and a chunk that does not
+    // open fails the load, which then keeps nothing it read.
+    TOpenAhead ahead(rest, reader, header, chunks, static_cast<std::size_t>(lastSize));
     std::string batch;
-    std::size_t inBatch = 0;
-    std::string first(kSealedChunkSize, '\0');
-    std::string plainHeader;
-    std::string body;
-    std::uint64_t done = 0;
-    for (std::uint64_t i = 0; i < chunks; ++i) {
-        const bool lastExpected = i + 1 == chunks;
-        const std::size_t size = lastExpected ? static_cast<std::size_t>(lastSize) : kSealedChunkSpan;
-        const std::size_t plain = size - kSealChunkOverhead;
-        if (inBatch == batch.size()) {
-            if (!ahead.Next(batch)) return Refused();
-            inBatch = 0;
+    if (!ahead.Next(batch) || batch.size() < kHeaderSize ||
+        batch.compare(0, 5, std::string("\x04") + kPlainSignature) != 0)
+        return Refused();
+    const std::string plainHeader = batch.substr(0, kHeaderSize);
+    std::size_t at = kHeaderSize;
+    const TBodySource body = [&](char* to, std::size_t size, std::size_t& got) {
+        got = 0;
+        while (got < size) {
+            if (at == batch.size()) {
+                if (!ahead.Next(batch)) return ahead.Refused() ? Refused() : Status::Ok();
+                at = 0;
+            }
+            const std::size_t n = std::min(size - got, batch.size() - at);
+            std::memcpy(to + got, batch.data() + at, n);
+            at += n;
+            got += n;
         }
-        if (batch.size() - inBatch < size) return Refused();
-        std::uint8_t* out = i == 0 ? Bytes(first) : Bytes(body, static_cast<std::size_t>(done) - kHeaderSize);
-        bool last = false;
-        if (!reader.Open(Bytes(batch, inBatch), size, i == 0 ? header : std::string_view(), out, last) ||
-            last != lastExpected)
-            return Refused();
-        inBatch += size;
-        if (i == 0) {
-            // The key and the header proved right: only now is memory taken for the whole body.
-            plainHeader.assign(first, 0, kHeaderSize);
-            body.resize(static_cast<std::size_t>(plainSize) - kHeaderSize);
-            std::memcpy(body.data(), first.data() + kHeaderSize, plain - kHeaderSize);
-        }
-        done += plain;
-    }
-    // What was sealed is a plain catalog file; anything else would be deciphered as a ".zke".
-    if (plainHeader.compare(0, 5, std::string("\x04") + kPlainSignature) != 0) return Refused();
-    std::string_view unread = body;
-    if (Status parsed = Parse(plainHeader, body.size(), BodyInMemory(unread), fileName); !parsed)
+        return Status::Ok();
+    };
+    if (Status parsed = Parse(plainHeader, plainSize - kHeaderSize, body, fileName); !parsed) {
+        FreeRoots();
+        PluginList.clear();
+        Stats = {};
         return parsed;
+    }
     Kind = TCatalogKind::PasswordEncrypted;
     Encrypted = false;
     m_secrets.Key = std::move(secrets.Key);

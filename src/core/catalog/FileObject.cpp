@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace dexorin {
 
@@ -266,52 +267,76 @@ namespace {
 // Nodes of catalogs come and go by the million: a pool of 8-byte size classes carved from 1 MiB
 // slabs saves the allocator's per-block header and 16-byte rounding (about 16 bytes a node).
 // Freed nodes are kept on their class's free list for reuse; slabs are never returned.
+// Each thread carves from a slab of its own and keeps free lists of its own, so making and freeing
+// a node takes no lock (a node freed by another thread than made it serves that thread then); the
+// shared pool is locked only to hand out a slab, and it takes over the lists and the rest of the
+// slab of a thread that ends, for the next thread that needs a slab.
 // Sanitizer builds use the system allocator so that every node stays individually checked.
 class TNodePool {
 public:
     static constexpr std::size_t kGranule = 8;
     static constexpr std::size_t kLargest = 512;
+    static constexpr std::size_t kClasses = kLargest / kGranule + 1;
 
-    void* Allocate(std::size_t bytes)
+    struct TCache {
+        void* Free[kClasses] = {}; // per size class: a list linked through each block's first bytes
+        char* Bump = nullptr;
+        std::size_t Left = 0;
+    };
+
+    // Gives the cache a slab to carve, or a free list of the class of bytes from the pool;
+    // false when no memory can be had.
+    bool Refill(TCache& cache, std::size_t bytes)
     {
-        bytes = RoundUp(bytes);
-        if (!DEXORIN_NODE_POOL || bytes > kLargest) return std::malloc(bytes);
         std::lock_guard lock(m_mutex);
-        void*& head = m_free[bytes / kGranule];
-        if (head) {
-            void* block = head;
-            head = *static_cast<void**>(block);
-            return block;
+        void*& shared = m_shared.Free[bytes / kGranule];
+        if (shared) {
+            std::swap(cache.Free[bytes / kGranule], shared);
+            return true;
         }
-        if (m_left < bytes) {
-            m_bump = static_cast<char*>(std::malloc(kSlabSize));
-            if (!m_bump) return nullptr;
-            m_slabs.push_back(m_bump);
-            m_left = kSlabSize;
+        if (m_shared.Left >= bytes) {
+            std::swap(cache.Bump, m_shared.Bump);
+            std::swap(cache.Left, m_shared.Left);
+            return true;
         }
-        void* block = m_bump;
-        m_bump += bytes;
-        m_left -= bytes;
-        return block;
+        char* slab = static_cast<char*>(std::malloc(kSlabSize));
+        if (!slab) return false;
+        m_slabs.push_back(slab);
+        cache.Bump = slab;
+        cache.Left = kSlabSize;
+        return true;
     }
 
-    void Free(void* block, std::size_t bytes)
+    // Takes over what the cache of an ending thread holds.
+    void Adopt(TCache& cache)
     {
-        bytes = RoundUp(bytes);
-        if (!DEXORIN_NODE_POOL || bytes > kLargest) return std::free(block);
         std::lock_guard lock(m_mutex);
-        void*& head = m_free[bytes / kGranule];
-        *static_cast<void**>(block) = head;
-        head = block;
+        for (std::size_t c = 0; c < kClasses; ++c) {
+            if (!cache.Free[c]) continue;
+            if (!m_shared.Free[c]) {
+                m_shared.Free[c] = std::exchange(cache.Free[c], nullptr);
+                continue;
+            }
+            void* tail = cache.Free[c];
+            while (*static_cast<void**>(tail))
+                tail = *static_cast<void**>(tail);
+            *static_cast<void**>(tail) = m_shared.Free[c];
+            m_shared.Free[c] = std::exchange(cache.Free[c], nullptr);
+        }
+        if (cache.Left > m_shared.Left) {
+            std::swap(cache.Bump, m_shared.Bump);
+            std::swap(cache.Left, m_shared.Left);
+        }
+        cache.Bump = nullptr;
+        cache.Left = 0;
     }
+
+    static std::size_t RoundUp(std::size_t n) { return (n + kGranule - 1) / kGranule * kGranule; }
 
 private:
     static constexpr std::size_t kSlabSize = 1 << 20;
-    static std::size_t RoundUp(std::size_t n) { return (n + kGranule - 1) / kGranule * kGranule; }
     std::mutex m_mutex;
-    void* m_free[kLargest / kGranule + 1] = {};
-    char* m_bump = nullptr;
-    std::size_t m_left = 0;
+    TCache m_shared;            // what ended threads left
     std::vector<char*> m_slabs; // keeps the slabs reachable for leak checkers
 };
 
@@ -321,17 +346,61 @@ TNodePool& NodePool()
     return *pool;
 }
 
+// The thread's cache is trivially destructible, so it stays usable to the thread's very end; what
+// it holds goes back to the pool when the thread ends (whatever is freed after that is not reused).
+thread_local TNodePool::TCache t_nodeCache;
+struct TNodeCacheReturn {
+    ~TNodeCacheReturn() { NodePool().Adopt(t_nodeCache); }
+};
+thread_local TNodeCacheReturn t_nodeCacheReturn;
+
+void* AllocateNode(std::size_t bytes)
+{
+    bytes = TNodePool::RoundUp(bytes);
+    if (!DEXORIN_NODE_POOL || bytes > TNodePool::kLargest) return std::malloc(bytes);
+    TNodePool::TCache& cache = t_nodeCache;
+    void*& head = cache.Free[bytes / TNodePool::kGranule];
+    if (!head && cache.Left < bytes) {
+        (void)&t_nodeCacheReturn; // the thread hands its cache back when it ends
+        if (!NodePool().Refill(cache, bytes)) return nullptr;
+    }
+    if (head) {
+        void* block = head;
+        head = *static_cast<void**>(block);
+        return block;
+    }
+    void* block = cache.Bump;
+    cache.Bump += bytes;
+    cache.Left -= bytes;
+    return block;
+}
+
+void FreeNode(void* block, std::size_t bytes)
+{
+    bytes = TNodePool::RoundUp(bytes);
+    if (!DEXORIN_NODE_POOL || bytes > TNodePool::kLargest) return std::free(block);
+    (void)&t_nodeCacheReturn;
+    void*& head = t_nodeCache.Free[bytes / TNodePool::kGranule];
+    *static_cast<void**>(block) = head;
+    head = block;
+}
+
 } // namespace
 
 PFileObject NewObject(std::string_view name, TObjectKind kind, bool withChildren)
 {
-    void* memory = NodePool().Allocate(sizeof(TFileObject) + name.size());
+    return NewObject(name, kind, withChildren, NowAsDate());
+}
+
+PFileObject NewObject(std::string_view name, TObjectKind kind, bool withChildren, double date)
+{
+    void* memory = AllocateNode(sizeof(TFileObject) + name.size());
     if (!memory) throw std::bad_alloc();
     auto* object = new (memory) TFileObject();
     if (!name.empty()) std::memcpy(const_cast<char*>(object->InlineName()), name.data(), name.size());
     object->NameLength = static_cast<std::uint32_t>(name.size());
     object->Kind = kind;
-    object->Date = NowAsDate();
+    object->Date = date;
     if (withChildren) object->Children = std::make_unique<TObjectList>();
     return object;
 }
@@ -347,7 +416,7 @@ void FreeObjectTree(PFileObject object)
         if (o->Children) pending.insert(pending.end(), o->Children->begin(), o->Children->end());
         const std::size_t bytes = sizeof(TFileObject) + o->NameLength;
         o->~TFileObject();
-        NodePool().Free(o, bytes);
+        FreeNode(o, bytes);
     }
 }
 

@@ -217,7 +217,7 @@ struct TFileObject {
 
 private:
     // Allocation goes through NewObject and FreeObjectTree only: the name is stored behind the node.
-    friend PFileObject NewObject(std::string_view name, TObjectKind kind, bool withChildren);
+    friend PFileObject NewObject(std::string_view name, TObjectKind kind, bool withChildren, double date);
     TFileObject() = default;
     ~TFileObject() = default;
     friend void FreeObjectTree(PFileObject object);
@@ -232,6 +232,8 @@ private:
 // A new object: Name = name, Date = now (UTC), Kind = kind, everything else zero or empty,
 // and an empty Children list when withChildren is true. The caller owns it.
 [[nodiscard]] PFileObject NewObject(std::string_view name, TObjectKind kind, bool withChildren);
+// The same with Date = date, without reading the clock (for readers that have the date at hand).
+[[nodiscard]] PFileObject NewObject(std::string_view name, TObjectKind kind, bool withChildren, double date);
 
 // Frees object and everything below it. Does not touch object's parent: detach it first.
 // nullptr is allowed.

@@ -380,6 +380,8 @@ TEST(CatalogFile, DamagedStructuresAreRefusedWithTheRecordsPosition)
         EXPECT_FALSE(s.ok());
         EXPECT_NE(s.message().find("damaged catalog"), std::string::npos) << s.message();
         EXPECT_NE(s.message().find(position), std::string::npos) << s.message();
+        // Every record before the damaged one was read into the tree, and is freed with it.
+        EXPECT_EQ(fromMemory.Objects.empty() ? 0u : CountObjects(*fromMemory.Root()), c.records.size() - 1);
         fromMemory.FreeRoots();
         Spit(dir / "damaged.zkc", bytes);
         TCatalog fromFile;

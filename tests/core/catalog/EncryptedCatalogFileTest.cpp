@@ -112,7 +112,8 @@ Status LoadWith(TCatalog& c, const std::string& path, std::string_view password)
 TEST(EncryptedCatalogFile, RoundTripsWholeCatalogAtChunkBoundaries)
 {
     // The plain file's size decides how the last chunk comes out: one short chunk, two full
-    // chunks and an empty last one, two full chunks and one byte.
+    // chunks and an empty last one, two full chunks and one byte; and a file of many chunks,
+    // which is read, opened and parsed a batch of them at a time.
     std::size_t plainSize = 0;
     {
         TempDir dir;
@@ -120,7 +121,7 @@ TEST(EncryptedCatalogFile, RoundTripsWholeCatalogAtChunkBoundaries)
         ASSERT_TRUE(probe.Save(dir / "probe.zkc").ok());
         plainSize = Slurp(dir / "probe.zkc").size();
     }
-    for (const std::size_t wanted : {plainSize, 2 * kChunk, 2 * kChunk + 1}) {
+    for (const std::size_t wanted : {plainSize, 2 * kChunk, 2 * kChunk + 1, 40 * kChunk + 3}) {
         SCOPED_TRACE(wanted);
         TempDir dir;
         Sample s(wanted - plainSize);

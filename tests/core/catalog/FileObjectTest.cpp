@@ -4,6 +4,9 @@
 #include "core/catalog/TreeNode.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace dexorin;
 
@@ -93,6 +96,35 @@ TEST(FileObject, DetachKeepsObjectAlive)
     EXPECT_EQ(f->Parent, nullptr);
     EXPECT_EQ(CountObjects(*f), 2u);
     FreeObjectTree(f);
+}
+
+TEST(FileObject, ObjectsOutliveTheirThreadAndAreFreedByAnother)
+{
+    // Each round a new thread makes a tree and frees the one the previous round's thread made,
+    // then ends; the memory it freed, and what it left of its own, serves the next rounds. Every
+    // object must keep its own name and kind throughout: no two live objects share memory.
+    auto name = [](int round, int i) {
+        return std::to_string(round) + std::string(i % 40, '.') + std::to_string(i);
+    };
+    constexpr int kObjects = 3000;
+    PFileObject previous = nullptr;
+    for (int round = 0; round < 4; ++round) {
+        PFileObject made = nullptr;
+        std::thread([&] {
+            made = NewObject("root", okFolder, true);
+            for (int i = 0; i < kObjects; ++i)
+                AppendChild(made, NewObject(name(round, i), i % 2 ? okFile : okFolder, i % 2 == 0));
+            FreeObjectTree(previous);
+        }).join();
+        ASSERT_EQ(made->ChildCount(), static_cast<std::size_t>(kObjects));
+        for (int i = 0; i < kObjects; ++i) {
+            const TFileObject& o = *(*made->Children)[static_cast<std::size_t>(i)];
+            ASSERT_EQ(o.Name(), name(round, i));
+            ASSERT_EQ(o.Kind, i % 2 ? okFile : okFolder);
+        }
+        previous = made;
+    }
+    FreeObjectTree(previous);
 }
 
 TEST(FileObject, StatsCountWhatLoadingCounts)
