@@ -50,10 +50,12 @@ catalog=$work/sample.zkc
 "$bin/dexorin-cli" scan "$catalog" "$media/Photos" --group Home >/dev/null
 
 shot() { # <picture> [catalog] [tree path to select] [action whose dialog is pictured]
-    local picture=$1 path=${2:-} node=${3:-} dialog=${4:-}
+    # With palette=dark the program draws in the Fusion style with a dark palette.
+    local picture=$1 path=${2:-} node=${3:-} dialog=${4:-} style=()
+    [[ ${palette:-} == dark ]] && style=(-style Fusion)
     rm -rf "$XDG_CONFIG_HOME"
     DEXORIN_SCREENSHOT=$out/$picture DEXORIN_SCREENSHOT_NODE=$node DEXORIN_SCREENSHOT_DIALOG=$dialog \
-        timeout 30 "$bin/dexorin" ${path:+"$path"}
+        DEXORIN_SCREENSHOT_PALETTE=${palette:-} timeout 30 "$bin/dexorin" "${style[@]}" ${path:+"$path"}
     echo "$out/$picture"
 }
 shot main-empty.png
@@ -67,3 +69,4 @@ shot name.png "$catalog" 'My Catalog\Home' actAddGroup
 shot add-volume.png "" "" actAddVolume
 shot select-columns.png "$catalog" 'My Catalog\Home\Music' pmiPluginsColumns
 shot stored-queries.png "" "" pmiManageStoredQueries
+palette=dark shot main-catalog-dark.png "$catalog" 'My Catalog\Home\Music'

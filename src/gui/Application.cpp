@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPalette>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
@@ -55,6 +56,35 @@ void scheduleScreenshot(MainWindow& window)
         });
     });
 }
+
+// A dark desktop palette, for the pictures of a dark theme (DEXORIN_SCREENSHOT_PALETTE=dark).
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Light, QColor(80, 80, 80));
+    p.setColor(QPalette::Midlight, QColor(66, 66, 66));
+    p.setColor(QPalette::Mid, QColor(70, 70, 70));
+    p.setColor(QPalette::Dark, QColor(25, 25, 25));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Link, QColor(90, 160, 255));
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::PlaceholderText, QColor(140, 140, 140));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+    return p;
+}
 } // namespace
 
 StartOptions parseCommandLine(const QStringList& arguments)
@@ -93,6 +123,8 @@ int runProgram(QApplication&)
     forwardCoreLogToCategories();
     QApplication::setWindowIcon(programIcon());
     QApplication::setStyle(new HintDelayStyle);
+    if (qEnvironmentVariable("DEXORIN_SCREENSHOT_PALETTE") == QLatin1String("dark"))
+        QApplication::setPalette(darkPalette());
 
     StartOptions start = parseCommandLine(QApplication::arguments().mid(1));
     start.SettingsPath = SettingsFilePath();

@@ -3,6 +3,7 @@
 #include "gui/dialogs/FilePasswordDialog.h"
 #include "gui/dialogs/NameDialog.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -99,13 +100,22 @@ Prompter& prompter()
     return g_replacement ? *g_replacement : boxes;
 }
 
-Prompter::Answer Prompter::askYesNoCancel(QWidget* parent, const QString& text)
+Prompter::Answer Prompter::askSaveChanges(QWidget* parent, const QString& text, const QStringList& buttons)
 {
-    switch (QMessageBox::question(parent, QString::fromLatin1(kApplicationTitle), text,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("saveChangesBox"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const QMessageBox::StandardButton order[] = {QMessageBox::Save, QMessageBox::Discard,
+                                                 QMessageBox::Cancel};
+    for (int i = 0; i < 3; ++i)
+        if (!buttons.value(i).isEmpty()) box.button(order[i])->setText(buttons.value(i));
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Save:
         return Answer::Yes;
-    case QMessageBox::No:
+    case QMessageBox::Discard:
         return Answer::No;
     default:
         return Answer::Cancel;

@@ -24,8 +24,9 @@ public:
 
     // --- catalog documents and editing (DocumentCommands.cpp, EditCommands.cpp) ---
     enum class Answer { Yes, No, Cancel };
-    // A question with Yes, No and Cancel; closing the box is Cancel.
-    virtual Answer askYesNoCancel(QWidget* parent, const QString& text);
+    // Whether to save a modified catalog before it goes: buttons holds the texts of Save
+    // (answer Yes), Discard (No) and Cancel; Escape and closing the box are Cancel.
+    virtual Answer askSaveChanges(QWidget* parent, const QString& text, const QStringList& buttons);
     // A warning the user acknowledges.
     virtual void showWarning(QWidget* parent, const QString& text);
     // The file dialogs: filters as "Title (*.a;*.b)" entries; selected is the filter chosen.

@@ -117,6 +117,42 @@ TEST_F(ColumnsWindow, LayoutSurvivesARestart)
     EXPECT_EQ(files->header()->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
+// Information and plug-in columns and the order chosen come back at the next start, the plug-in
+// column with the catalog that has its plug-in.
+TEST_F(ColumnsWindow, ChosenColumnsAndTheirOrderSurviveARestart)
+{
+    dexorin::test::TBrowseFixture f;
+    TPluginEntry media{"media.wdx", "", kPluginRecordType, 0, {}};
+    media.Fields = {{"Codec",
+                     "media.wdx\x11"
+                     "Codec",
+                     8,
+                     0,
+                     {}}};
+    f.Catalog.PluginList = {media};
+    ASSERT_TRUE(f.Catalog.SaveToFile(Path("plugins.zkc"), *f.Root, f.Model.Tree.NodeCount()));
+    const QString chosen = "Name:200,Ext:60,Date:120,Size:120,Attributes:80,Artist:80,Codec:80";
+    {
+        const auto w = Show();
+        ASSERT_TRUE(w->openCatalog(Path("plugins.zkc")));
+        Child<QAction>(w.get(), "pmiPluginsAudioArtist")->trigger();
+        QMenu* sub = Child<QMenu>(w.get(), "pmFilesColumns")->actions().last()->menu();
+        ASSERT_NE(sub, nullptr);
+        sub->actions().at(0)->trigger(); // Codec
+        selectColumns(*w, [](QDialog& d) {
+            Child<QListWidget>(&d, "clbColumns")->setCurrentRow(2); // Size
+            click(d, "btnMoveDown");
+            click(d, "bbOk");
+        });
+        ASSERT_EQ(headerText(Child<QTreeView>(w.get(), "lbFiles")), chosen);
+        w->close();
+    }
+    const auto w = Show();
+    QCoreApplication::processEvents(); // the last catalog opens
+    ASSERT_EQ(w->browse().Catalog.FileName, Path("plugins.zkc"));
+    EXPECT_EQ(headerText(Child<QTreeView>(w.get(), "lbFiles")), chosen);
+}
+
 // Each content plug-in of the catalog with fields gets a sub-menu after the fixed items; a
 // field named "-" is a separator there, and a plug-in without fields adds nothing.
 TEST_F(ColumnsWindow, PluginSubMenusFollowTheOpenCatalog)

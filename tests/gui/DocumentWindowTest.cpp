@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -47,14 +49,19 @@ public:
         Shown << text;
         return YesNo;
     }
-    Answer askYesNoCancel(QWidget*, const QString& text) override
+    Answer askSaveChanges(QWidget*, const QString& text, const QStringList&) override
     {
         Shown << text;
         return SaveAnswer;
     }
-    QString openFileName(QWidget*, const QString&, const QStringList&) override { return OpenFile; }
+    QString openFileName(QWidget*, const QString&, const QStringList& filters) override
+    {
+        Filters = filters;
+        return OpenFile;
+    }
     QString saveFileName(QWidget*, const QString&, const QStringList& filters, QString* selected) override
     {
+        Filters = filters;
         if (selected) *selected = filters.value(SaveFilter);
         return SaveFile;
     }
@@ -74,7 +81,7 @@ public:
         bool Password;
         QPair<int, int> Selection;
     };
-    QStringList Shown;
+    QStringList Shown, Filters;
     std::vector<Question> Asked;
     std::deque<std::optional<QString>> Names;
     bool YesNo = true;
@@ -132,8 +139,70 @@ TEST_F(DocumentWindow, PasswordPromptDecidesReadOnlyMode)
         EXPECT_TRUE(m_prompter.Asked[0].Text.isEmpty());
         EXPECT_EQ(m_prompter.Shown, c.shown);
         EXPECT_EQ(w->readOnly(), c.readOnly);
-        EXPECT_EQ(w->windowTitle().toStdString(), "Dexorin 1.20 - [" + path + "]");
+        EXPECT_EQ(ShownTitle(w.get()).toStdString(),
+                  "Dexorin 1.20 - [" + path + "]" + (c.readOnly ? " [read-only]" : ""));
     }
+}
+
+// The title marks unsaved changes; the file dialogs name the kinds of catalog files plainly.
+TEST_F(DocumentWindow, TitleMarksChangesAndDialogsNameTheFileKinds)
+{
+    const std::string path = SaveFixture("plain.zkc");
+    const auto w = Show();
+    ASSERT_TRUE(w->openCatalog(path));
+    w->updateCommandStates();
+    const QString title = QString::fromStdString("Dexorin 1.20 - [" + path + "]");
+    EXPECT_EQ(ShownTitle(w.get()), title);
+
+    m_prompter.Names = {QStringLiteral("New Group")};
+    Child<QAction>(w.get(), "actAddGroup")->trigger();
+    ASSERT_TRUE(w->browse().Catalog.Modified);
+    w->updateCommandStates();
+    EXPECT_EQ(ShownTitle(w.get()), title + "*");
+
+    m_prompter.SaveFile = QString::fromStdString(Path("saved"));
+    Child<QAction>(w.get(), "actSaveAs")->trigger();
+    EXPECT_EQ(m_prompter.Filters, (QStringList{"Dexorin Catalog (*.zkc)", "Dexorin Scrambled Catalog (*.zke)",
+                                               "Dexorin Encrypted Catalog (*.zkp)"}));
+    w->updateCommandStates();
+    EXPECT_EQ(ShownTitle(w.get()).toStdString(), "Dexorin 1.20 - [" + Path("saved.zkc") + "]");
+
+    Child<QAction>(w.get(), "actOpen")->trigger();
+    EXPECT_EQ(m_prompter.Filters,
+              (QStringList{"All Supported Types (*.zkc;*.zke;*.zkp)", "Dexorin Catalog (*.zkc)",
+                           "Dexorin Scrambled Catalog (*.zke)", "Dexorin Encrypted Catalog (*.zkp)"}));
+}
+
+// The question before a modified catalog goes answers with Save, Discard and Cancel.
+TEST_F(DocumentWindow, SaveQuestionOffersSaveDiscardCancel)
+{
+    setPrompter(nullptr); // the real message box
+    const auto w = Show();
+    m_prompter.Names = {QStringLiteral("New Group")};
+    setPrompter(&m_prompter);
+    Child<QAction>(w.get(), "actAddGroup")->trigger();
+    setPrompter(nullptr);
+    ASSERT_TRUE(w->browse().Catalog.Modified);
+
+    for (const auto& [button, staysOpen] : {std::pair{"Cancel", true}, std::pair{"Discard", false}}) {
+        SCOPED_TRACE(button);
+        QStringList offered;
+        QTimer::singleShot(0, [&, button = QString::fromLatin1(button)] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QAbstractButton* chosen = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                offered << b->text();
+                if (b->text() == button) chosen = b;
+            }
+            ASSERT_NE(chosen, nullptr);
+            chosen->click();
+        });
+        EXPECT_EQ(w->close(), !staysOpen);
+        offered.sort();
+        EXPECT_EQ(offered, (QStringList{"Cancel", "Discard", "Save"}));
+    }
+    setPrompter(&m_prompter);
 }
 
 TEST_F(DocumentWindow, PasswordFieldHidesWhatIsTyped)
@@ -189,14 +258,14 @@ TEST_F(DocumentWindow, ReadOnlyModeWithholdsEveryChange)
 
     // Save offers Save As; New gives a fully editable catalog.
     m_prompter.SaveFile = QString::fromStdString(Path("copy"));
-    m_prompter.SaveFilter = 1; // reDiduved Encrypted (*.zke)
+    m_prompter.SaveFilter = 1; // Dexorin Scrambled Catalog (*.zke)
     Child<QAction>(w.get(), "actSave")->setEnabled(true);
     Child<QAction>(w.get(), "actSave")->trigger();
     EXPECT_EQ(catalog.FileName, Path("copy.zke"));
     EXPECT_TRUE(w->readOnly());
     Child<QAction>(w.get(), "actNew")->trigger();
     EXPECT_FALSE(w->readOnly());
-    EXPECT_EQ(w->windowTitle(), "Dexorin 1.20");
+    EXPECT_EQ(ShownTitle(w.get()), "Dexorin 1.20");
 }
 
 TEST_F(DocumentWindow, NameDialogPreselectsTheNameBeforeItsExtension)
@@ -498,7 +567,7 @@ TEST_F(DocumentWindow, RecentEntryOfAMissingFileSaysSoAndLeavesTheMenu)
         << m_prompter.Shown[0].toStdString();
     ASSERT_EQ(entries().size(), 1);
     entries()[0]->trigger();
-    EXPECT_EQ(w->windowTitle().toStdString(), "Dexorin 1.20 - [" + kept + "]");
+    EXPECT_EQ(ShownTitle(w.get()).toStdString(), "Dexorin 1.20 - [" + kept + "]");
     EXPECT_TRUE(entries().isEmpty()) << "the open catalog is not listed";
 }
 

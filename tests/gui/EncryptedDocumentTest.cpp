@@ -33,7 +33,7 @@ public:
         Shown << text;
         return false;
     }
-    Answer askYesNoCancel(QWidget*, const QString& text) override
+    Answer askSaveChanges(QWidget*, const QString& text, const QStringList&) override
     {
         Shown << text;
         return Answer::No;
@@ -147,7 +147,7 @@ TEST_F(EncryptedDocument, CancelledPasswordLeavesNothingOpen)
     EXPECT_TRUE(m_prompter.Shown.isEmpty()) << m_prompter.Shown.join('|').toStdString();
     EXPECT_EQ(w->document().FileName(), "");
     EXPECT_EQ(w->browse().Tree.NodeCount(), 1u); // the empty untitled catalog, as after New
-    EXPECT_EQ(w->windowTitle(), "Dexorin 1.20");
+    EXPECT_EQ(ShownTitle(w.get()), "Dexorin 1.20");
 }
 
 TEST_F(EncryptedDocument, SaveAsTakesANewPasswordAndTheToolReadsTheFile)

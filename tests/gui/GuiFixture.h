@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -54,6 +55,12 @@ protected:
 
     std::unique_ptr<MainWindow> Show() { return Show(Start()); }
 };
+
+// The title the window system shows: Qt's modified mark in place of "[*]".
+inline QString ShownTitle(const QWidget* window)
+{
+    return window->windowHandle() ? window->windowHandle()->title() : QString();
+}
 
 template <typename T>
 T* Child(const QObject* window, const char* name)

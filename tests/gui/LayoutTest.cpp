@@ -1,8 +1,10 @@
 #include "core/settings/SettingsFile.h"
+#include "gui/main/WindowPlacement.h"
 #include "tests/gui/GuiFixture.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 
 using namespace dexorin;
@@ -40,6 +42,41 @@ TEST_F(Layout, StoredLayoutRoundTrips)
         const TWindowLayout saved = ReadWindowLayout(ReadSettingsFile(SettingsPath()), {});
         EXPECT_EQ(saved, shown);
     }
+}
+
+// A stored place from another monitor or scale ends fully on the nearest of today's screens.
+TEST(WindowPlacement, StoredPlaceMovesOntoTheNearestScreen)
+{
+    const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    const struct {
+        const char* what;
+        QRect wanted, placed;
+    } cases[] = {
+        {"inside stays", QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},
+        {"on the second screen stays", QRect(2000, 50, 800, 600), QRect(2000, 50, 800, 600)},
+        {"across both goes to the larger share", QRect(1500, 0, 800, 600), QRect(1120, 0, 800, 600)},
+        {"far right goes to the second", QRect(9000, 300, 800, 600), QRect(2400, 300, 800, 600)},
+        {"above and left goes to the first", QRect(-5000, -900, 800, 600), QRect(0, 0, 800, 600)},
+        {"too large shrinks", QRect(-100, -100, 4000, 3000), QRect(0, 0, 1920, 1080)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(placeOnScreens(c.wanted, screens), c.placed);
+    }
+    EXPECT_EQ(placeOnScreens(QRect(5, 5, 10, 10), {}), QRect(5, 5, 10, 10));
+    EXPECT_EQ(firstStartGeometry(QRect(0, 0, 1920, 1080), QSize(680, 476)), QRect(320, 180, 1280, 720));
+    EXPECT_EQ(firstStartGeometry(QRect(0, 0, 800, 600), QSize(680, 476)), QRect(60, 62, 680, 476));
+}
+
+TEST_F(Layout, StoredPlaceOffScreenOpensOnScreen)
+{
+    WriteSettings("[General]\nTopLeftX=5000\nTopLeftY=-3000\nWidth=700\nHeight=500\n");
+    const auto w = Show();
+    const QRect area = w->screen()->availableGeometry();
+    const QRect frame = w->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                      << frame.height() << " on " << area.width() << "x" << area.height();
+    EXPECT_EQ(w->size(), QSize(700, 500));
 }
 
 TEST_F(Layout, WithoutSaveLayoutTheDesignedSizeStaysAndIsStillWritten)

@@ -101,6 +101,25 @@ TEST(ObjectListModel, SortsContainersFirstAndSizesAcrossFourGiB)
     EXPECT_EQ(model.data(model.index(3, 1), Qt::DisplayRole).toString(), "zip");
 }
 
+// A hidden file's leading dot belongs to its name: the Ext column stays empty for it.
+TEST(ObjectListModel, DotFilesKeepTheirWholeName)
+{
+    const TMessageTable messages;
+    const PFileObject root = Make(nullptr, "root", okGroup);
+    Make(root, ".hidden_note", okFile, 1);
+    Make(root, ".config.bak", okFile, 2);
+    ContentsModel model(messages, nullptr);
+    model.setContainer(root);
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown << model.data(model.index(row, kNameSection), Qt::DisplayRole).toString() + "|" +
+                     model.data(model.index(row, 1), Qt::DisplayRole).toString();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{".config|bak", ".hidden_note|"}));
+    TObjectList objects{root};
+    FreeObjects(objects);
+}
+
 TEST(ObjectListModel, SortKeepsSelectionAndCurrentRowOnTheirObjects)
 {
     const TMessageTable messages;

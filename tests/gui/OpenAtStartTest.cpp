@@ -71,7 +71,7 @@ TEST_F(OpenAtStart, CommandLineThenLastCatalog)
         // The catalog opens in the first turn of the event loop after showing.
         QCoreApplication::processEvents();
         EXPECT_EQ(w->browse().Catalog.FileName == Path("music.zkc"), c.opensMusic);
-        EXPECT_EQ(w->windowTitle() == "Dexorin 1.20", !c.opensMusic);
+        EXPECT_EQ(ShownTitle(w.get()) == "Dexorin 1.20", !c.opensMusic);
         EXPECT_EQ(m_prompter.Errors, c.error ? QStringList{"Unable to open this file!"} : QStringList{});
         // Whatever happened, the window shows a catalog with its root selected.
         ASSERT_NE(w->selectedNode(), nullptr);

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,14 +57,21 @@ protected:
     {
         // The association box must never reach the user's own desktop.
         m_saved = {qgetenv("XDG_DATA_HOME"), qgetenv("XDG_CONFIG_HOME")};
+        m_savedDataDirs = qgetenv("XDG_DATA_DIRS");
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + "/data"));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + "/config"));
+        // Nor see a package installed on this machine.
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(m_dir.path() + "/system"));
         pickers() = defaultPickers();
     }
     void TearDown() override
     {
         qputenv("XDG_DATA_HOME", m_saved.first);
         qputenv("XDG_CONFIG_HOME", m_saved.second);
+        if (m_savedDataDirs.isNull())
+            qunsetenv("XDG_DATA_DIRS");
+        else
+            qputenv("XDG_DATA_DIRS", m_savedDataDirs);
         pickers() = defaultPickers();
     }
 
@@ -78,6 +86,7 @@ protected:
     }
 
     std::pair<QByteArray, QByteArray> m_saved;
+    QByteArray m_savedDataDirs;
 };
 
 // A settings file with values away from every default and lines the program never writes.
@@ -355,6 +364,40 @@ TEST_F(OptionsDialogTest, AssociationFollowsTheBoxOnlyWhenItChanged)
     RunOptions(
         *w, [](QDialog* d) { In<QCheckBox>(d, "chbAssociate")->setChecked(false); }, "bbOk");
     EXPECT_FALSE(QFile::exists(entry));
+}
+
+// The box shows whether catalogs really open with Dexorin, whatever the settings file says.
+TEST_F(OptionsDialogTest, AssociationBoxShowsWhatIsInPlace)
+{
+    const auto write = [this](const QString& path, const QByteArray& text) {
+        const QString full = m_dir.path() + "/" + path;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(full).absolutePath()));
+        QFile file(full);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    WriteSettings("[General]\nAssociate=1\n"); // as a first start leaves it
+    const auto w = Show();
+    const auto ticked = [&] {
+        bool shown = false;
+        RunOptions(
+            *w, [&](QDialog* d) { shown = In<QCheckBox>(d, "chbAssociate")->isChecked(); }, "bbCancel");
+        return shown;
+    };
+    EXPECT_FALSE(ticked()) << "nothing is registered";
+
+    write("system/mime/packages/dexorin.xml", "<mime-info/>\n");
+    write(
+        "system/applications/dexorin.desktop",
+        "[Desktop Entry]\nMimeType=application/x-dexorin-catalog;application/x-dexorin-encrypted-catalog;\n");
+    EXPECT_TRUE(ticked()) << "the installed package";
+
+    write("config/mimeapps.list", "[Default Applications]\napplication/x-dexorin-catalog=other.desktop;\n");
+    EXPECT_FALSE(ticked()) << "another program is the default";
+
+    RunOptions(
+        *w, [](QDialog* d) { In<QCheckBox>(d, "chbAssociate")->setChecked(true); }, "bbOk");
+    EXPECT_TRUE(ticked()) << "ticking registers";
 }
 
 // The English file names only controls the dialogs have (each once), and applying it to a dialog

@@ -2,6 +2,7 @@
 
 #include "core/settings/IniFile.h"
 #include "gui/models/CatalogTreeModel.h"
+#include "gui/models/ListDelegate.h"
 #include "gui/models/ObjectListModels.h"
 #include "tests/core/browse/BrowseFixture.h"
 #include "tests/gui/GuiFixture.h"
@@ -92,6 +93,44 @@ TEST_F(Options, ListLooks)
     EXPECT_NE(rowColor(results, 1), red);
     EXPECT_NE(rowColor(results, 2), red) << "selected";
     w->resultsModel()->setResults({});
+}
+
+// Under a dark palette the tree and the lists take its colours, also where the settings file
+// holds the old default colours; a colour chosen in Options stays. A palette switched to while
+// the program runs is followed too.
+TEST_F(Options, DarkPaletteColoursTreeAndLists)
+{
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 50));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Mid, QColor(80, 80, 80));
+    QApplication::setPalette(dark);
+    WriteSettings("[FileList]\nDrawStripes=1\nStripeColor=16250871\nDrawGrid=1\nGridColor=13160660\n"
+                  "BackGround=1\nBackGroundColor=16777215\n"
+                  "[SearchList]\nDrawStripes=1\nStripeColor=255\n");
+    {
+        const auto w = ShowFixtureCatalog();
+        auto* tree = Child<QTreeView>(w.get(), "tvFolders");
+        auto* files = Child<QTreeView>(w.get(), "lbFiles");
+        auto* results = Child<QTreeView>(w.get(), "lbResults");
+        const auto* filesLook = static_cast<const ListDelegate*>(files->itemDelegate());
+        const auto* resultsLook = static_cast<const ListDelegate*>(results->itemDelegate());
+        EXPECT_EQ(tree->palette().color(QPalette::Text), QColor(230, 230, 230));
+        EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(30, 30, 30));
+        EXPECT_EQ(files->palette().color(QPalette::Base), QColor(30, 30, 30));
+        EXPECT_EQ(filesLook->stripeColor(files->palette()), QColor(45, 45, 50));
+        EXPECT_EQ(filesLook->gridColor(files->palette()), QColor(80, 80, 80));
+        EXPECT_EQ(resultsLook->stripeColor(results->palette()), QColor(255, 0, 0)) << "chosen in Options";
+
+        dark.setColor(QPalette::Text, QColor(200, 255, 200));
+        dark.setColor(QPalette::AlternateBase, QColor(20, 60, 20));
+        QApplication::setPalette(dark);
+        QTRY_COMPARE(tree->palette().color(QPalette::Text), QColor(200, 255, 200));
+        EXPECT_EQ(filesLook->stripeColor(files->palette()), QColor(20, 60, 20));
+    }
+    QApplication::setPalette(original);
 }
 
 // With hints off no control shows a tool tip; with them on it shows and stays up.

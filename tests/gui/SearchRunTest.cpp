@@ -115,6 +115,47 @@ TEST_F(SearchRun, AMillionFileSearchKeepsTheWindowTurningAndStops)
     EXPECT_FALSE(Child<QWidget>(w.get(), "lbSearchInactive")->isHidden());
 }
 
+// The root holds no files itself: a first search from it must look below, and a search that
+// left subfolders out and found nothing offers them.
+TEST_F(SearchRun, FirstSearchLooksInSubfoldersAndOffersThemWhenLeftOut)
+{
+    auto w = ShowMusic();
+    auto* recurse = Child<QCheckBox>(w.get(), "chbSearchRecurse");
+    auto* indicator = Child<QLabel>(w.get(), "lbSearchInactive");
+    SearchPage* page = w->searchPage();
+    EXPECT_TRUE(recurse->isChecked());
+    Child<QLineEdit>(w.get(), "edSearchFileName")->setText(QStringLiteral("*.mp3"));
+    ASSERT_TRUE(page->start());
+    QTRY_VERIFY(!page->running());
+    const int found = w->findChild<QTreeView*>(QStringLiteral("lbResults"))->model()->rowCount();
+    EXPECT_EQ(found, 3); // a.mp3 and b.mp3 three levels down, live.mp3 inside an archive
+    EXPECT_EQ(Status(*w), "Found 3 object(s) - Search Complete");
+    EXPECT_EQ(indicator->text(), Status(*w)) << "the indicator ends with the count";
+
+    Search(*w, QStringLiteral("*.mp3"), false);
+    QTRY_VERIFY(!page->running());
+    EXPECT_TRUE(Status(*w).contains("No objects found here; search in subfolders?"))
+        << Status(*w).toStdString();
+    EXPECT_TRUE(indicator->text().contains("search in subfolders?"));
+    Q_EMIT indicator->linkActivated(QStringLiteral("subfolders"));
+    EXPECT_TRUE(recurse->isChecked());
+    QTRY_VERIFY(!page->running());
+    EXPECT_EQ(Status(*w), "Found 3 object(s) - Search Complete");
+
+    // A search without subfolders from a folder that has none finds nothing and offers nothing.
+    w->searchPage()->chooseScope(
+        FindNodeByPath("My Catalog\\Music\\USB (/media/usb)\\Rock", '\\', w->browse().Tree));
+    Search(*w, QStringLiteral("*.txt"), false);
+    QTRY_VERIFY(!page->running());
+    EXPECT_EQ(Status(*w), "Found 0 object(s) - Search Complete");
+
+    // The box stays as it was left, across runs.
+    ASSERT_TRUE(w->close());
+    w.reset();
+    const auto again = Show();
+    EXPECT_FALSE(Child<QCheckBox>(again.get(), "chbSearchRecurse")->isChecked());
+}
+
 // An edit of the tree waits for no one: it stops the search, whose results are listed first.
 TEST_F(SearchRun, EditsAndOpenStopARunningSearch)
 {

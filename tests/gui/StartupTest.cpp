@@ -30,7 +30,7 @@ std::string ReadFile(const std::string& path)
 TEST_F(Startup, FirstStartShowsTheEmptyCatalogWithItsRootSelected)
 {
     const auto w = Show();
-    EXPECT_EQ(w->windowTitle(), "Dexorin 1.20");
+    EXPECT_EQ(ShownTitle(w.get()), "Dexorin 1.20");
     auto* tree = Child<QTreeView>(w.get(), "tvFolders");
     QTRY_VERIFY(tree->hasFocus());
     ASSERT_NE(w->selectedNode(), nullptr);

@@ -130,12 +130,18 @@ private:
     TCatalogSession m_session;
 };
 
-// The file dialogs' filters, title and patterns ("reDiduved (*.zkc)").
-inline constexpr const char* kOpenFilters[] = {"All Supported Types (*.zkc;*.zke;*.zkp)",
-                                               "reDiduved Encrypted (*.zke)", "reDiduved (*.zkc)",
-                                               "Dexorin Encrypted Catalog (*.zkp)"};
-inline constexpr const char* kSaveFilters[] = {"reDiduved (*.zkc)", "reDiduved Encrypted (*.zke)",
-                                               "Dexorin Encrypted Catalog (*.zkp)"};
+// One filter of the file dialogs: the message key of its title and its patterns. A dialog shows
+// it as "title (patterns)", e.g. "Dexorin Catalog (*.zkc)".
+struct TFileFilter {
+    const char* TitleKey;
+    const char* Patterns;
+};
+inline constexpr TFileFilter kOpenFilters[] = {{"STR_FILTERALL", "*.zkc;*.zke;*.zkp"},
+                                               {"STR_FILTERPLAIN", "*.zkc"},
+                                               {"STR_FILTERSCRAMBLED", "*.zke"},
+                                               {"STR_FILTERPASSWORD", "*.zkp"}};
+inline constexpr TFileFilter kSaveFilters[] = {
+    {"STR_FILTERPLAIN", "*.zkc"}, {"STR_FILTERSCRAMBLED", "*.zke"}, {"STR_FILTERPASSWORD", "*.zkp"}};
 // A name chosen in the save dialog without an extension receives the extension of the chosen
 // filter ("(*.zke)" gives ".zke"); a name that has one keeps it.
 [[nodiscard]] std::string WithFilterExtension(const std::string& path, std::string_view filter);

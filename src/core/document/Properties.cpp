@@ -60,7 +60,7 @@ std::string TypeText(const TFileObject& o, const TMessageTable& messages, const 
     if (fileTypeName)
         if (std::string name = fileTypeName(o.Name()); !name.empty()) return name;
     const std::string_view name = o.Name();
-    const std::size_t dot = name.rfind('.');
+    const std::size_t dot = ExtensionDot(name);
     if (dot == std::string_view::npos || dot + 1 == name.size()) return std::string(name);
     return Fill(messages.Message("STR_FILEWITHNAME"), {UpperAscii(name.substr(dot + 1))});
 }

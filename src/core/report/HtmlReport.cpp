@@ -29,7 +29,7 @@ constexpr std::size_t kMaxTemplateSize = 64u << 20; // templates are small pages
 
 std::string ExtensionWithDot(std::string_view caption)
 {
-    const std::size_t dot = caption.rfind('.');
+    const std::size_t dot = ExtensionDot(caption);
     return dot == std::string_view::npos ? std::string() : UpperAscii(caption.substr(dot));
 }
 

@@ -14,7 +14,7 @@ namespace dexorin {
 namespace {
 
 // The order is part of the table: a language file generated from it lists the keys this way.
-constexpr std::array<TBuiltInMessage, 93> kBuiltIn{{
+constexpr std::array<TBuiltInMessage, 102> kBuiltIn{{
     {"STR_PLUGINPATH", "Plugins\\WDX\\"},
     {"STR_SELFOLDER", "Select Folder:"},
     {"STR_PROPERTIES", "Properties of \"%s\""},
@@ -115,6 +115,18 @@ constexpr std::array<TBuiltInMessage, 93> kBuiltIn{{
     {"STR_LOOKINLIBRARY", "All catalogs in the library"},
     {"STR_CATALOGCOLUMN", "Catalog"},
     {"STR_LIBRARYSKIPPED", "Skipped %s: %s"},
+    // The titles of the file dialogs' filters, the answers to the question before a modified
+    // catalog closes, and the title's mark of a catalog opened read-only.
+    {"STR_FILTERALL", "All Supported Types"},
+    {"STR_FILTERPLAIN", "Dexorin Catalog"},
+    {"STR_FILTERSCRAMBLED", "Dexorin Scrambled Catalog"},
+    {"STR_FILTERPASSWORD", "Dexorin Encrypted Catalog"},
+    {"STR_SAVE", "Save"},
+    {"STR_DISCARD", "Discard"},
+    {"STR_CANCEL", "Cancel"},
+    {"STR_READONLYMARK", "[read-only]"},
+    // A search without subfolders that found nothing where there are subfolders.
+    {"STR_SEARCHSUBFOLDERS", "No objects found here; search in subfolders?"},
 }};
 
 char FoldAscii(char c)
@@ -133,6 +145,18 @@ bool SameKey(std::string_view a, std::string_view b)
 std::span<const TBuiltInMessage> BuiltInMessages()
 {
     return kBuiltIn;
+}
+
+std::string_view BuiltInMessage(std::string_view key)
+{
+    for (const TBuiltInMessage& message : kBuiltIn)
+        if (SameKey(message.Key, key)) return message.Text;
+    return {};
+}
+
+std::string MessageOrBuiltIn(const TMessageTable& messages, std::string_view key)
+{
+    return messages.Contains(key) ? messages.Message(key) : std::string(BuiltInMessage(key));
 }
 
 TMessageTable::TMessageTable()

@@ -22,6 +22,8 @@ struct TBuiltInMessage {
 
 // The built-in messages in their fixed order.
 [[nodiscard]] std::span<const TBuiltInMessage> BuiltInMessages();
+// The built-in English text of key ("" for a key the program does not know).
+[[nodiscard]] std::string_view BuiltInMessage(std::string_view key);
 
 class TMessageTable {
 public:
@@ -55,6 +57,10 @@ public:
 private:
     std::vector<TEntry> m_entries;
 };
+
+// The text of key in messages, or its built-in English text when messages lacks the key (a
+// language file written before the program had the message).
+[[nodiscard]] std::string MessageOrBuiltIn(const TMessageTable& messages, std::string_view key);
 
 // Turns the "\n" / "\r" escapes a language file holds back into line breaks (EscapeLineBreaks of
 // core/util/Text.h makes them). Every other character, a lone backslash included, is kept.

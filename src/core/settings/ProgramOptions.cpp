@@ -341,6 +341,7 @@ void LoadProgramOptions(const TIniFile& ini, const std::string& languagesFolder,
     ReadColors(ini, options.Colors);
     ReadListView(ini, "FileList", options.FileList);
     ReadListView(ini, "SearchList", options.SearchList);
+    options.SearchRecurse = ini.ReadBool("SearchList", "Recurse", kDefaults.SearchRecurse);
     options.Language = ini.ReadString("Language", "Path", "");
     if (!IsUsableLanguage(options.Language, languagesFolder)) options.Language = kDefaultLanguage;
     const std::uint8_t charset = CharsetOfCode(LanguageCode(options.Language));
@@ -390,6 +391,7 @@ void SaveProgramOptions(TIniFile& ini, const TProgramOptions& options, std::stri
     WriteColors(ini, options.Colors);
     WriteListView(ini, "FileList", options.FileList);
     WriteListView(ini, "SearchList", options.SearchList);
+    ini.WriteBool("SearchList", "Recurse", options.SearchRecurse);
     ini.WriteString("Language", "Path", options.Language);
     WriteFlags(ini, kScanFlags, options);
     WriteFlags(ini, kArchiveKindFlags, options);

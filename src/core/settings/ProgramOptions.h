@@ -124,6 +124,9 @@ struct TProgramOptions : TScanFlags {
     TColorOptions Colors;
     TListViewOptions FileList;
     TListViewOptions SearchList;
+    // The search page's "Search in subfolders" box as it was last left (SearchList/Recurse): a
+    // first search from the root then finds the files below it.
+    bool SearchRecurse = true;
     // Language: a file name inside the "Languages" folder.
     std::string Language{kDefaultLanguage};
     // Scan, Archives, Descriptions, Thumbs and the Plugins switches are the members of TScanFlags.

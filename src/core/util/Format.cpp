@@ -149,12 +149,20 @@ std::string_view FileNameOf(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-TSplitName SplitFileName(std::string_view path)
+std::size_t ExtensionDot(std::string_view path)
 {
     const std::size_t lastSep = path.find_last_of("/\\");
     const std::size_t nameStart = lastSep == std::string_view::npos ? 0 : lastSep + 1;
+    const std::size_t firstOther = path.find_first_not_of('.', nameStart);
+    if (firstOther == std::string_view::npos) return std::string_view::npos;
     const std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || dot < nameStart) return {std::string(path), {}};
+    return dot == std::string_view::npos || dot < firstOther ? std::string_view::npos : dot;
+}
+
+TSplitName SplitFileName(std::string_view path)
+{
+    const std::size_t dot = ExtensionDot(path);
+    if (dot == std::string_view::npos) return {std::string(path), {}};
     return {std::string(path.substr(0, dot)), std::string(path.substr(dot + 1))};
 }
 

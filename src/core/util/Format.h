@@ -48,6 +48,11 @@ enum TSizeUnit : int { suKilobytes = 0, suMegabytes = 1, suGigabytes = 2, suByte
 // The last component of path (after its last '/'); the whole path when it has none.
 [[nodiscard]] std::string_view FileNameOf(std::string_view path);
 
+// Where the dot that starts the extension of path's final component is, or npos when it has no
+// extension. Leading dots belong to the name (a hidden file on Linux): ".hidden_note" has no
+// extension, ".config.bak" has "bak".
+[[nodiscard]] std::size_t ExtensionDot(std::string_view path);
+
 // The path without the extension of its final component, and the extension without its dot.
 struct TSplitName {
     std::string Base;

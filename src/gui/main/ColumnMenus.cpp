@@ -242,8 +242,12 @@ void ColumnMenus::buildColumnSets(const TIniFile* layout)
         ObjectListModel* Model;
         ColumnMenu* Menu;
     };
-    TIniFile current;
-    if (!layout) writeColumnLayouts(*m_ctx.Views.Contents, *m_ctx.Views.ResultsList, current);
+    // The layouts are kept between catalogs, so that plug-in columns shown for one catalog come
+    // back with the next catalog that has the plug-in.
+    if (layout)
+        m_layouts = *layout;
+    else
+        writeColumnLayouts(*m_ctx.Views.Contents, *m_ctx.Views.ResultsList, m_layouts);
     for (const List& l :
          {List{TColumnList::Contents, m_ctx.Views.Files, m_ctx.Views.Contents, &m_filesColumns},
           List{TColumnList::Results, m_ctx.Views.Results, m_ctx.Views.ResultsList, &m_resultsColumns}}) {
@@ -254,7 +258,7 @@ void ColumnMenus::buildColumnSets(const TIniFile* layout)
                 captions.push_back(toStd(item->text()));
         TColumnSet set = BuildColumnSet(l.Kind, m_ctx.Messages, m_ctx.Catalog.PluginList, &captions);
         TMySortType key;
-        ApplyColumnLayout(set, layout ? *layout : current, LayoutSection(l.Kind), key);
+        ApplyColumnLayout(set, m_layouts, LayoutSection(l.Kind), key);
         l.Model->setColumns(std::move(set), key);
         rebuildPluginMenu(*l.Menu, l.List, l.Model);
         checkColumnMenu(*l.Menu, l.Model);

@@ -2,6 +2,8 @@
 // The columns of the two object lists: the header menus (show and hide columns, information and
 // plug-in sub-menus, Select Columns), header clicks and widths, and the stored column layouts.
 
+#include "core/settings/IniFile.h"
+
 #include <QList>
 #include <QObject>
 #include <functional>
@@ -9,10 +11,6 @@
 class QAction;
 class QMenu;
 class QTreeView;
-
-namespace dexorin {
-class TIniFile;
-}
 
 namespace dexorin::gui {
 
@@ -47,6 +45,7 @@ private:
 
     WindowContext& m_ctx;
     ColumnMenu m_filesColumns, m_resultsColumns;
+    TIniFile m_layouts; // the column layouts last applied
 };
 
 // Writes the columns, widths and sort order of both lists to ini.

@@ -33,11 +33,14 @@ constexpr std::array<const char*, 12> kStageKeys = {
     "STR_LOADPLUGINS_E", "STR_BEGINLOADING", "STR_ENDLOADING",  "STR_SAVEPLUGINS_B",
     "STR_SAVEPLUGINS_E", "STR_BEGINSAVING",  "STR_ENDSAVING",   "STR_ENCRYPTFILE"};
 
-QStringList filters(const auto& list)
+// "Dexorin Catalog (*.zkc)": the filter's title in the language of the window, its patterns as
+// they are, so that a translation cannot change which files a filter shows.
+QStringList filters(const auto& list, const TMessageTable& messages)
 {
     QStringList out;
-    for (const char* f : list)
-        out << QString::fromLatin1(f);
+    for (const TFileFilter& f : list)
+        out << toQ(MessageOrBuiltIn(messages, f.TitleKey)) + QStringLiteral(" (") +
+                   QString::fromLatin1(f.Patterns) + QLatin1Char(')');
     return out;
 }
 } // namespace
@@ -50,7 +53,10 @@ public:
 
     TSaveAnswer AskSaveChanges() override
     {
-        switch (prompter().askYesNoCancel(w, message("STR_NEEDSAVING"))) {
+        const QStringList buttons{toQ(MessageOrBuiltIn(x.Messages, "STR_SAVE")),
+                                  toQ(MessageOrBuiltIn(x.Messages, "STR_DISCARD")),
+                                  toQ(MessageOrBuiltIn(x.Messages, "STR_CANCEL"))};
+        switch (prompter().askSaveChanges(w, message("STR_NEEDSAVING"), buttons)) {
         case Prompter::Answer::Yes:
             return TSaveAnswer::Yes;
         case Prompter::Answer::No:
@@ -62,7 +68,7 @@ public:
 
     std::optional<std::string> ChooseOpenFile() override
     {
-        const QString path = prompter().openFileName(w, startFolder(), filters(kOpenFilters));
+        const QString path = prompter().openFileName(w, startFolder(), filters(kOpenFilters, x.Messages));
         if (path.isEmpty()) return std::nullopt;
         return toStd(path);
     }
@@ -70,7 +76,8 @@ public:
     std::optional<std::string> ChooseSaveFile() override
     {
         QString filter;
-        const QString path = prompter().saveFileName(w, startFolder(), filters(kSaveFilters), &filter);
+        const QString path =
+            prompter().saveFileName(w, startFolder(), filters(kSaveFilters, x.Messages), &filter);
         if (path.isEmpty()) return std::nullopt;
         return WithFilterExtension(toStd(path), toStd(filter));
     }

@@ -3,6 +3,7 @@
 
 #include "gui/main/MainWindow.h"
 
+#include "core/settings/MessageTable.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/WindowLanguage.h"
 #include "gui/LanguageApplier.h"
@@ -21,6 +22,7 @@
 #include "gui/main/MediaCommands.h"
 #include "gui/main/SearchCommands.h"
 #include "gui/main/TrayAndShellCommands.h"
+#include "gui/main/WindowPlacement.h"
 #include "gui/models/CatalogTreeModel.h"
 #include "gui/models/ObjectListModels.h"
 #include "gui/platform/Icons.h"
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QTreeView>
@@ -158,6 +161,16 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::firstShown()
 {
+    // The frame is known now: it too must fit on the screen the stored place was moved onto.
+    if (!isMaximized()) {
+        QList<QRect> screens;
+        for (const QScreen* s : QGuiApplication::screens())
+            screens << s->availableGeometry();
+        const QRect frame = frameGeometry();
+        const QRect placed = placeOnScreens(frame, screens);
+        if (placed.size() != frame.size()) resize(size() - (frame.size() - placed.size()));
+        if (placed.topLeft() != frame.topLeft()) move(placed.topLeft());
+    }
     const int total = m_infoSplitter->height();
     if (total > m_ctx->InfoHeight) m_infoSplitter->setSizes({total - m_ctx->InfoHeight, m_ctx->InfoHeight});
     m_ctx->selectNode(m_ctx->Browse.RootNode());
@@ -183,6 +196,7 @@ void MainWindow::setReadOnly(bool readOnly)
 {
     m_ctx->ReadOnly = readOnly;
     m_ctx->CommentEditor->setWritable(!readOnly);
+    updateTitle();
     m_ctx->scheduleCommandStates();
 }
 
@@ -191,16 +205,28 @@ bool MainWindow::openCatalog(const std::string& path)
     return m_documents->openCatalog(path);
 }
 
+// "Dexorin 1.20 - [music.zkc]", marked while the catalog has unsaved changes ("[*]" becomes
+// Qt's modified mark) and when it was opened read-only.
 void MainWindow::updateTitle()
 {
-    const QString title = QString::fromLatin1(kApplicationTitle);
+    const QString program = QString::fromLatin1(kApplicationTitle);
     const std::string& file = m_ctx->Catalog.FileName;
-    setWindowTitle(file.empty() ? title : QStringLiteral("%1 - [%2]").arg(title, toQ(file)));
+    QString title = file.empty() ? program : QStringLiteral("%1 - [%2]").arg(program, toQ(file));
+    title += QStringLiteral("[*]");
+    if (m_ctx->ReadOnly)
+        title += QLatin1Char(' ') + toQ(MessageOrBuiltIn(m_ctx->Messages, "STR_READONLYMARK"));
+    if (title != windowTitle()) setWindowTitle(title);
+    // A new catalog counts as modified until saved; while it is untitled and empty there is
+    // nothing to lose, and the title stays unmarked.
+    const TTreeNode* root = m_ctx->Browse.RootNode();
+    const bool empty = file.empty() && (!root || !root->Data || root->Data->ChildCount() == 0);
+    setWindowModified(m_ctx->Catalog.Modified && !empty);
 }
 
 // Disabling the focused list would move the focus on; an empty list keeps it instead.
 void MainWindow::applyViewStates(const TCommandStates& s)
 {
+    updateTitle(); // the modified and read-only marks change with the states
     QTreeView* files = m_ctx->Views.Files;
     QTreeView* results = m_ctx->Views.Results;
     if (!(files->hasFocus() && !s.FilesEnabled)) files->setEnabled(s.FilesEnabled);

@@ -92,6 +92,9 @@ void MainWindow::buildLayout()
     search.Recurse = m_ui->chbSearchRecurse;
     search.CombineWithOr = m_ui->chbCombineWithOr;
     m_searching = std::make_unique<SearchCommands>(*m_ctx, search, m_editing->actions().Properties);
+    // "Search in subfolders" is kept in the settings as the user last left it.
+    connect(m_ui->chbSearchRecurse, &QCheckBox::toggled, this,
+            [this](bool on) { m_ctx->Options.SearchRecurse = on; });
     setupLists();
     const BookmarkCommands::Actions& bookmarks = m_bookmarks->actions();
     fillToolBar(m_ui->tbBookmarks, {bookmarks.BookmarksRename, bookmarks.BookmarksRemove});
@@ -186,6 +189,8 @@ void MainWindow::buildStatusBar()
     m_ui->sbMain->addWidget(v.StatusHint, 1);
     m_ui->sbMain->addWidget(v.StatusSummary);
     m_ui->sbMain->addWidget(extra);
+    v.StatusSummary->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(v.StatusSummary, &QLabel::linkActivated, this, [this] { m_ctx->Search->searchSubfolders(); });
 }
 
 // Right-clicking a tab bar offers to hide or show its tabs; the first tab always stays.

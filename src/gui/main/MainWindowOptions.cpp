@@ -10,12 +10,15 @@
 #include "gui/main/AddressLabel.h"
 #include "gui/main/HintFilter.h"
 #include "gui/main/MainWindow.h"
+#include "gui/main/WindowPlacement.h"
 #include "gui/models/CatalogTreeModel.h"
 #include "gui/models/ListDelegate.h"
 #include "gui/models/ObjectListModels.h"
 #include "gui/models/StoredColor.h"
+#include "ui_MainWindow.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -26,13 +29,23 @@ namespace dexorin::gui {
 namespace {
 enum Panel { pnlAddress, pnlInfo, pnlStatus, pnlTools };
 
-void applyFont(QWidget* widget, const TFontOptions& options)
+// The colours chosen in Options go into the view's palette; every other role stays unset, so it
+// follows the desktop's palette (a dark theme, also one switched to while the program runs).
+void applyColors(QWidget* widget, const TFontOptions& font, std::optional<QColor> base = std::nullopt)
 {
-    widget->setFont(optionFont(options));
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, storedColor(options.Color, QApplication::palette())
-                                         .value_or(QApplication::palette().color(QPalette::Text)));
+    widget->setFont(optionFont(font));
+    QPalette palette; // no role set
+    if (const auto text = storedColor(font.Color, QApplication::palette()))
+        palette.setColor(QPalette::Text, *text);
+    if (base) palette.setColor(QPalette::Base, *base);
     widget->setPalette(palette);
+}
+
+// A colour of a list's look, or nullopt when it is not chosen: a stored colour equal to the
+// program's default for the key counts as not chosen, so the palette's colour is used.
+std::optional<QColor> chosenColor(std::int32_t value, std::int32_t programDefault)
+{
+    return value == programDefault ? std::nullopt : storedColor(value, QApplication::palette());
 }
 } // namespace
 
@@ -64,13 +77,14 @@ void MainWindow::applyOptions()
     m_view.AddressLabel->setChecked(options.AddressLabel);
     m_view.InfoPanel->setChecked(options.InfoPanel);
     m_view.StatusPanel->setChecked(options.StatusBar);
+    m_ui->chbSearchRecurse->setChecked(options.SearchRecurse);
     // The toggles' handlers only run on a change: show the panels as the options say either way.
     setPanelShown(pnlTools, options.Toolbar);
     setPanelShown(pnlAddress, options.AddressLabel);
     setPanelShown(pnlInfo, options.InfoPanel);
     setPanelShown(pnlStatus, options.StatusBar);
 
-    applyFont(v.Tree, options.TreeFont);
+    applyColors(v.Tree, options.TreeFont);
     v.TreeModel->setFont(v.Tree->font());
     v.TreeModel->setColors(options.Colors);
     applyListOptions(v.Files, v.Contents, options.FileList, options.FileListFont);
@@ -81,21 +95,18 @@ void MainWindow::applyOptions()
 void MainWindow::applyListOptions(QTreeView* list, ObjectListModel* model, const TListViewOptions& look,
                                   const TFontOptions& font)
 {
-    applyFont(list, font);
+    const TListViewOptions defaults;
+    applyColors(list, font,
+                look.BackGround ? chosenColor(look.BackGroundColor, defaults.BackGroundColor) : std::nullopt);
     model->setColors(m_ctx->Options.Colors);
-    const QPalette app = QApplication::palette();
-    QPalette palette = list->palette();
-    palette.setColor(QPalette::Base,
-                     look.BackGround
-                         ? storedColor(look.BackGroundColor, app).value_or(app.color(QPalette::Base))
-                         : app.color(QPalette::Base));
-    list->setPalette(palette);
     list->setIconSize(look.ShowIcons ? QSize(16, 16) : QSize(0, 0));
     model->setLook(look, list->font());
+    // Grid and stripes not chosen take the palette's colours when they are drawn (invalid here).
     auto* delegate = static_cast<ListDelegate*>(list->itemDelegate());
-    delegate->setGridColor(look.DrawGrid ? storedColor(look.GridColor, app) : std::nullopt);
+    const QColor grid = chosenColor(look.GridColor, defaults.GridColor).value_or(QColor());
+    delegate->setGridColor(look.DrawGrid ? std::optional(grid) : std::nullopt);
     // Rows 0, 2, 4 ... are striped (the view's own alternating colours would stripe the others).
-    const QColor stripe = storedColor(look.StripeColor, app).value_or(app.color(QPalette::AlternateBase));
+    const QColor stripe = chosenColor(look.StripeColor, defaults.StripeColor).value_or(QColor());
     delegate->setStripeColor(look.DrawStripes ? std::optional(stripe) : std::nullopt);
     list->viewport()->update();
 }
@@ -125,14 +136,32 @@ void MainWindow::setPanelShown(int panel, bool shown)
 }
 
 // Left, top, width and height, then the state, then the information panel's height. A window
-// stored minimised (or hidden to the tray) opens normal: it would otherwise start invisible.
+// stored minimised (or hidden to the tray) opens normal: it would otherwise start invisible. A
+// stored place outside today's screens (another monitor, another scale) moves onto the nearest
+// one; without a stored place and size the window takes about two thirds of its screen.
 void MainWindow::readLayout(const TIniFile& ini)
 {
     const TWindowLayout now = m_ctx->currentLayout();
     const TWindowLayout stored = ReadWindowLayout(ini, now);
-    if (ini.ValueExists("General", "TopLeftX") || ini.ValueExists("General", "TopLeftY"))
-        move(stored.Left, stored.Top);
-    resize(std::max(stored.Width, minimumWidth()), std::max(stored.Height, minimumHeight()));
+    const bool place = ini.ValueExists("General", "TopLeftX") || ini.ValueExists("General", "TopLeftY");
+    const bool size = ini.ValueExists("General", "Width") || ini.ValueExists("General", "Height");
+    QList<QRect> screens;
+    for (const QScreen* s : QGuiApplication::screens())
+        screens << s->availableGeometry();
+    if (!place && !size) {
+        if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+            const QRect first = firstStartGeometry(s->availableGeometry(), this->size());
+            move(first.topLeft());
+            resize(first.size());
+        }
+    } else {
+        const QRect wanted(
+            place ? QPoint(stored.Left, stored.Top) : pos(),
+            QSize(std::max(stored.Width, minimumWidth()), std::max(stored.Height, minimumHeight())));
+        const QRect placed = placeOnScreens(wanted, screens);
+        if (place || placed.topLeft() != wanted.topLeft()) move(placed.topLeft());
+        resize(placed.size());
+    }
     m_startMaximized = stored.State == 2;
     if (m_startMaximized) setWindowState(windowState() | Qt::WindowMaximized);
     if (stored.InfoHeight > 0) m_ctx->InfoHeight = stored.InfoHeight;

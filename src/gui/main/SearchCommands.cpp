@@ -82,6 +82,9 @@ void SearchCommands::searchEnded(bool interrupted)
         else
             v.ListPages->setCurrentIndex(1);
     }
+    bool offer = false;
+    const QString outcome = m_ctx.searchStatusText(&offer);
+    m_page->showOutcome(outcome, offer);
     m_ctx.showListing();
     m_ctx.scheduleCommandStates();
 }

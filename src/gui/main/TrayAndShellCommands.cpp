@@ -110,7 +110,10 @@ void TrayAndShellCommands::showOptions()
     context.ResultsFont = m_ctx.Views.Results->font();
     context.DialogFont = optionFont(m_ctx.Options.DialogsFont);
     context.PluginsAddress = pluginsAddress();
-    OptionsDialog dialog(m_ctx.Options, context, m_ctx.Window);
+    // The association box shows what is in place on this desktop, not what was last chosen.
+    TProgramOptions shown = m_ctx.Options;
+    shown.Associate = associationInPlace(userAssociationFolders(), systemDataFolders());
+    OptionsDialog dialog(shown, context, m_ctx.Window);
     if (dialog.exec() != QDialog::Accepted) return;
 
     const TProgramOptions chosen = dialog.options();

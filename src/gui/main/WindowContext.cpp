@@ -124,6 +124,7 @@ void WindowContext::showListing()
         showSearchStatus();
         return;
     }
+    Views.StatusSummary->setTextFormat(Qt::PlainText);
     const PFileObject container = Views.Contents->container();
     if (!container) {
         Views.StatusSummary->clear();
@@ -136,9 +137,14 @@ void WindowContext::showListing()
         toQ(ListedObjectsText(std::int64_t(container->ChildCount()), total, Messages)));
 }
 
-void WindowContext::showSearchStatus()
+QString WindowContext::searchStatusText(bool* offerSubfolders) const
 {
     const std::string count = FormatThousands(std::int64_t(Views.ResultsList->rowCount()));
+    // Nothing found while subfolders were left out: say where the files may be.
+    const bool offer = Search->state() == SearchState::Complete && Views.ResultsList->rowCount() == 0 &&
+                       Search->skippedSubfolders();
+    if (offerSubfolders) *offerSubfolders = offer;
+    if (offer) return toQ(MessageOrBuiltIn(Messages, "STR_SEARCHSUBFOLDERS"));
     QString text;
     switch (Search->state()) {
     case SearchState::Inactive:
@@ -154,7 +160,16 @@ void WindowContext::showSearchStatus()
         text = toQ(FillPlaceholders(Messages.Message("STR_SEARCHFAILED"), {count, Search->failureReason()}));
         break;
     }
-    Views.StatusSummary->setText(text);
+    return text;
+}
+
+void WindowContext::showSearchStatus()
+{
+    bool offer = false;
+    const QString text = searchStatusText(&offer);
+    Views.StatusSummary->setTextFormat(offer ? Qt::RichText : Qt::PlainText);
+    Views.StatusSummary->setText(
+        offer ? QStringLiteral("<a href=\"subfolders\">%1</a>").arg(text.toHtmlEscaped()) : text);
     Views.StatusSummary->setToolTip(Search->state() == SearchState::Failed ? text : QString());
 }
 

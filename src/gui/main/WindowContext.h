@@ -112,6 +112,9 @@ public:
     // The second status panel: the listing summary, or the search state on the results page.
     void showListing();
     void showSearchStatus();
+    // The search's state with its result count for the status and the search page; offers
+    // subfolders when a search without them found nothing where there are some.
+    [[nodiscard]] QString searchStatusText(bool* offerSubfolders = nullptr) const;
 
     // Stops a running search and waits for its end (its results listed).
     void stopSearch();

@@ -20,12 +20,24 @@ QString ListDelegate::fitted(const QString& text, const QFontMetrics& metrics, i
     return text.left(low) + dots;
 }
 
+std::optional<QColor> ListDelegate::gridColor(const QPalette& palette) const
+{
+    if (!m_grid) return std::nullopt;
+    return m_grid->isValid() ? *m_grid : palette.color(QPalette::Mid);
+}
+
+std::optional<QColor> ListDelegate::stripeColor(const QPalette& palette) const
+{
+    if (!m_stripe) return std::nullopt;
+    return m_stripe->isValid() ? *m_stripe : palette.color(QPalette::AlternateBase);
+}
+
 void ListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     // The style fills the cell with the background brush unless the row is selected.
     if (m_stripe && index.row() % 2 == 0 && !option->state.testFlag(QStyle::State_Selected))
-        option->backgroundBrush = *m_stripe;
+        option->backgroundBrush = *stripeColor(option->palette);
     if (option->text.isEmpty()) return;
     // The room the style leaves for the text: the cell less its margins and the icon.
     const int margins = 8;
@@ -40,9 +52,10 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
-    if (!m_grid) return;
+    const std::optional<QColor> grid = gridColor(option.palette);
+    if (!grid) return;
     painter->save();
-    painter->setPen(*m_grid);
+    painter->setPen(*grid);
     const QRect r = option.rect;
     painter->drawLine(r.bottomLeft(), r.bottomRight());
     painter->drawLine(r.topRight(), r.bottomRight());

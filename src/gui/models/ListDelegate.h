@@ -12,10 +12,14 @@ class ListDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // nullopt: no grid lines.
+    // nullopt: no grid lines; an invalid colour: the palette's mid colour.
     void setGridColor(std::optional<QColor> color) { m_grid = color; }
-    // The background of the unselected rows 0, 2, 4 ...; nullopt: no stripes.
+    // The background of the unselected rows 0, 2, 4 ...; nullopt: no stripes; an invalid colour:
+    // the palette's alternate base, so that stripes follow a dark theme.
     void setStripeColor(std::optional<QColor> color) { m_stripe = color; }
+    // The colours drawn in a view of palette (nullopt where there are none).
+    [[nodiscard]] std::optional<QColor> gridColor(const QPalette& palette) const;
+    [[nodiscard]] std::optional<QColor> stripeColor(const QPalette& palette) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

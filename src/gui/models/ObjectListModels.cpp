@@ -44,14 +44,12 @@ TSplitName splitCaption(const TFileObject& o)
 {
     const std::string_view caption = ObjectCaption(o);
     if (!hasFileIcon(o)) return {std::string(caption), {}};
-    const std::size_t dot = caption.rfind('.');
-    if (dot == std::string_view::npos) return {std::string(caption), {}};
-    return {std::string(caption.substr(0, dot)), std::string(caption.substr(dot + 1))};
+    return SplitFileName(caption);
 }
 
 QString extensionKey(std::string_view name)
 {
-    const std::size_t dot = name.rfind('.');
+    const std::size_t dot = ExtensionDot(name);
     return dot == std::string_view::npos ? QString() : toQ(name.substr(dot)).toLower();
 }
 

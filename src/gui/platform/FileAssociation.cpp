@@ -235,6 +235,46 @@ bool registerAssociation(const AssociationFolders& folders, const QString& progr
     return written;
 }
 
+QStringList systemDataFolders()
+{
+    const QString dirs = QFile::decodeName(qgetenv("XDG_DATA_DIRS"));
+    QStringList folders = dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (folders.isEmpty()) folders = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    return folders;
+}
+
+bool associationInPlace(const AssociationFolders& folders, const QStringList& systemFolders)
+{
+    const QString userEntry = QString::fromLatin1(kAssociationDesktopFile);
+    const QString installedEntry = QStringLiteral("dexorin.desktop");
+    const QString catalogType = QString::fromLatin1(kCatalogMimeType);
+    const auto opensCatalogs = [&](const QString& path) { return readText(path).contains(catalogType); };
+
+    bool known = QFileInfo::exists(folders.DataHome + QStringLiteral("/mime/packages/") +
+                                   QLatin1String(kAssociationMimeFile));
+    QStringList ours;
+    if (opensCatalogs(folders.DataHome + QStringLiteral("/applications/") + userEntry)) ours << userEntry;
+    for (const QString& system : systemFolders) {
+        known = known || QFileInfo::exists(system + QStringLiteral("/mime/packages/dexorin.xml"));
+        if (!ours.contains(installedEntry) &&
+            opensCatalogs(system + QStringLiteral("/applications/") + installedEntry))
+            ours << installedEntry;
+    }
+    if (!known || ours.isEmpty()) return false;
+
+    // The user's default for catalogs, when set, decides which program opens them.
+    QStringList defaults;
+    (void)editMimeApps(
+        readText(folders.ConfigHome + QStringLiteral("/mimeapps.list")),
+        {QStringLiteral("Default Applications")},
+        [&](const QString& type, QStringList entries) {
+            if (type == catalogType) defaults = entries;
+            return entries;
+        },
+        false);
+    return defaults.isEmpty() || ours.contains(defaults.first().trimmed());
+}
+
 void removeAssociation(const AssociationFolders& folders)
 {
     bool removed = false;

@@ -8,6 +8,7 @@
 // carrying our marker and the default-application lines that name our entry.
 
 #include <QString>
+#include <QStringList>
 
 namespace dexorin::gui {
 
@@ -43,5 +44,14 @@ struct AssociationFolders {
 bool registerAssociation(const AssociationFolders& folders, const QString& program);
 // Deletes the two files when they are ours, refreshes the caches and removes our default lines.
 void removeAssociation(const AssociationFolders& folders);
+
+// The system's data folders ($XDG_DATA_DIRS; /usr/local/share and /usr/share without it), where
+// the installed package puts its MIME package and desktop entry.
+[[nodiscard]] QStringList systemDataFolders();
+// Whether catalog files open with Dexorin for this user: the catalog type is known (our package
+// under folders.DataHome, or the installed one in a system folder), a desktop entry of ours opens
+// it (the user's association entry, or the installed dexorin.desktop), and the user's default
+// application for catalogs, when one is set, is one of those entries.
+[[nodiscard]] bool associationInPlace(const AssociationFolders& folders, const QStringList& systemFolders);
 
 } // namespace dexorin::gui

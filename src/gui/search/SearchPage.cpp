@@ -106,6 +106,9 @@ void SearchPage::buildWidgets(const SearchPageWidgets& w)
     busyLayout->addWidget(m_path);
     busyLayout->addWidget(m_bar);
     m_busy->hide();
+    // After a search the indicator shows its outcome; "search in subfolders?" is a link there.
+    w.Inactive->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(w.Inactive, &QLabel::linkActivated, this, [this] { searchSubfolders(); });
 
     m_optionsLink = new LinkLabel(w.Page);
     m_optionsLink->setObjectName(QStringLiteral("lnkSearchOptions"));
@@ -210,10 +213,14 @@ bool SearchPage::start()
     params.CombineWithOr = m_w.CombineWithOr->isChecked();
     params.Recurse = m_w.Recurse->isChecked();
     m_searchedLibrary = libraryChosen();
+    m_skippedSubfolders = false;
     if (m_searchedLibrary) {
         startLibrary(std::move(params));
         return true;
     }
+    const TTreeNode* scope = FindNodeByPath(lookInPath(), '\\', m_browse.Tree);
+    if (!scope) scope = m_browse.Tree.First();
+    m_skippedSubfolders = !params.Recurse && scope && !scope->Children.empty();
     m_thread =
         std::make_unique<TSearchThread>(m_browse.Tree, lookInPath(), std::move(params), m_panel->conditions(),
                                         FormatSettings().ShortDateFormat, &m_gate);
@@ -317,6 +324,21 @@ void SearchPage::finish(TSearchOutcome outcome)
     Q_EMIT searchEnded(m_interrupting);
 }
 
+void SearchPage::showOutcome(const QString& text, bool offerSubfolders)
+{
+    QLabel* label = m_w.Inactive;
+    label->setTextFormat(offerSubfolders ? Qt::RichText : Qt::PlainText);
+    label->setText(offerSubfolders ? QStringLiteral("<a href=\"subfolders\">%1</a>").arg(text.toHtmlEscaped())
+                                   : text);
+}
+
+void SearchPage::searchSubfolders()
+{
+    if (running()) return;
+    m_w.Recurse->setChecked(true);
+    start();
+}
+
 void SearchPage::showIndicator(bool searching)
 {
     m_w.Inactive->setVisible(!searching);
@@ -328,6 +350,8 @@ void SearchPage::catalogReplaced(const std::vector<TPluginEntry>& plugins)
     stopAndWait();
     m_state = SearchState::Inactive;
     m_failure.clear();
+    m_skippedSubfolders = false;
+    showOutcome(message("STR_SEARCHINACTIVE"), false);
     m_results.Clear();
     closeDateEditor();
     m_panel->clearConditions();

@@ -89,6 +89,13 @@ public:
     [[nodiscard]] SearchState state() const { return m_state; }
     // Why the last search failed (state Failed): an invalid mask or date, quoted.
     [[nodiscard]] const std::string& failureReason() const { return m_failure; }
+    // The last search left out subfolders that its scope has ("Search in subfolders" cleared).
+    [[nodiscard]] bool skippedSubfolders() const { return m_skippedSubfolders; }
+    // The indicator after a search: its outcome (the result count), as a link that searches
+    // again with subfolders when offerSubfolders is set.
+    void showOutcome(const QString& text, bool offerSubfolders);
+    // Ticks "Search in subfolders" and searches again.
+    void searchSubfolders();
     // The results of the last search, once searchEnded() was emitted; empty afterwards.
     [[nodiscard]] TSearchResults takeResults() { return std::move(m_results); }
     // New or Open replaced the catalog: "Look in" and the conditions start over, the state is
@@ -203,6 +210,7 @@ private:
     bool m_interrupting = false;
     LibrarySearch* m_library = nullptr;
     bool m_searchedLibrary = false;
+    bool m_skippedSubfolders = false;
 };
 
 } // namespace dexorin::gui

@@ -318,10 +318,10 @@ TEST(DocumentController, BareNameReceivesTheExtensionOfTheChosenFilter)
         const char* Filter;
         const char* Saved;
     } cases[] = {
-        {"dir/cat", "reDiduved (*.zkc)", "dir/cat.zkc"},
-        {"dir/cat", "reDiduved Encrypted (*.zke)", "dir/cat.zke"},
-        {"dir/cat.zkc", "reDiduved Encrypted (*.zke)", "dir/cat.zkc"},
-        {"dir.d/cat", "reDiduved (*.zkc)", "dir.d/cat.zkc"},
+        {"dir/cat", "Dexorin Catalog (*.zkc)", "dir/cat.zkc"},
+        {"dir/cat", "Dexorin Scrambled Catalog (*.zke)", "dir/cat.zke"},
+        {"dir/cat.zkc", "Dexorin Scrambled Catalog (*.zke)", "dir/cat.zkc"},
+        {"dir.d/cat", "Dexorin Catalog (*.zkc)", "dir.d/cat.zkc"},
         {"dir/cat", "", "dir/cat"},
     };
     for (const Case& c : cases)

@@ -6,6 +6,7 @@
 #include "core/settings/MessageTable.h"
 #include "core/settings/SelectColumns.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace dexorin;
@@ -64,6 +65,57 @@ TEST(ColumnLayout, OlderSectionsAndBadWidths)
     EXPECT_EQ(ById(set, kColumnDate).Width, 120); // not a number: the built-in width
     EXPECT_EQ(key, (TMySortType{kColumnPath, false}));
     EXPECT_EQ(set.front().ColumnId, kColumnName);
+}
+
+// Every shown column keeps its place, information and plug-in columns included; a plug-in column
+// outlives a catalog without the plug-in; the section older releases read stays as it was.
+TEST(ColumnLayout, OrderAndEveryKindOfColumnRoundTrip)
+{
+    const TMessageTable english;
+    std::vector<TPluginEntry> plugins(1);
+    plugins[0].Name = "media.wdx";
+    plugins[0].Fields.resize(1);
+    plugins[0].Fields[0].Name = "Codec";
+    plugins[0].Fields[0].FieldType = 8;
+    plugins[0].Fields[0].Key = "media.wdx\x11"
+                               "Codec";
+    const auto shown = [](const TColumnSet& set) {
+        std::string text;
+        for (const TMySection& c : set)
+            if (c.Visible) text += (text.empty() ? "" : ",") + c.Caption + ":" + std::to_string(c.Width);
+        return text;
+    };
+
+    TColumnSet set = BuildColumnSet(TColumnList::Contents, english, plugins);
+    TMySortType key;
+    ToggleColumn(set, InfoColumnId(1), true);
+    ToggleColumn(set, 0, true);                                     // the plug-in field
+    std::rotate(set.begin() + 2, set.begin() + 3, set.begin() + 4); // Date before Size
+    for (TMySection& c : set)
+        if (c.ColumnId == InfoColumnId(1)) c.Width = 90;
+    ASSERT_EQ(shown(set), "Name:200,Ext:60,Date:120,Size:120,Attributes:80," +
+                              ById(set, InfoColumnId(1)).Caption + ":90,Codec:80");
+    const std::string expected = shown(set);
+    ASSERT_TRUE(ClickHeader(set, 5, key)); // by the information column
+    TIniFile ini;
+    WriteColumnLayout(set, ini, "FileColumns", key.Descending);
+    EXPECT_FALSE(ini.ValueExists("FileColumns", "-7")) << "older releases see built-in columns only";
+
+    TColumnSet again = BuildColumnSet(TColumnList::Contents, english, plugins);
+    TMySortType againKey;
+    ApplyColumnLayout(again, ini, "FileColumns", againKey);
+    EXPECT_EQ(shown(again), expected);
+    EXPECT_EQ(againKey, key);
+
+    // A catalog without the plug-in shows the rest and keeps the plug-in column for later.
+    TColumnSet plain = BuildColumnSet(TColumnList::Contents, english, {});
+    TMySortType plainKey;
+    ApplyColumnLayout(plain, ini, "FileColumns", plainKey);
+    EXPECT_EQ(shown(plain), expected.substr(0, expected.rfind(",Codec")));
+    WriteColumnLayout(plain, ini, "FileColumns", plainKey.Descending);
+    TColumnSet back = BuildColumnSet(TColumnList::Contents, english, plugins);
+    ApplyColumnLayout(back, ini, "FileColumns", againKey);
+    EXPECT_EQ(shown(back), expected);
 }
 
 TEST(SelectColumns, NameStaysFirstAndShownAndSeparatorsStayPut)

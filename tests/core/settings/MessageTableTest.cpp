@@ -11,12 +11,14 @@ using namespace dexorin;
 TEST(MessageTable, BuiltInTableHasItsKeysInOrder)
 {
     const auto builtIn = BuiltInMessages();
-    ASSERT_EQ(builtIn.size(), 93u);
+    ASSERT_EQ(builtIn.size(), 102u);
     EXPECT_EQ(builtIn.front().Key, "STR_PLUGINPATH");
     EXPECT_EQ(builtIn[23].Key, "STR_HOMEPAGE");
     EXPECT_EQ(builtIn[76].Key, "STR_WCXPATH");
     EXPECT_EQ(builtIn[82].Key, "STR_FILENOTFOUND");
-    EXPECT_EQ(builtIn.back().Key, "STR_LIBRARYSKIPPED");
+    EXPECT_EQ(builtIn[89].Key, "STR_QUERYNAME");
+    EXPECT_EQ(builtIn[92].Key, "STR_LIBRARYSKIPPED");
+    EXPECT_EQ(builtIn.back().Key, "STR_SEARCHSUBFOLDERS");
     std::set<std::string_view> keys;
     for (const auto& message : builtIn) {
         EXPECT_FALSE(message.Text.empty()) << message.Key;
@@ -24,7 +26,7 @@ TEST(MessageTable, BuiltInTableHasItsKeysInOrder)
     }
 
     const TMessageTable table;
-    EXPECT_EQ(table.Entries().size(), 93u);
+    EXPECT_EQ(table.Entries().size(), 102u);
     EXPECT_EQ(table.Message("STR_PLUGINPATH"), "Plugins\\WDX\\");
     EXPECT_EQ(table.Message("str_needsaving"),
               "Current catalog has been modified. Do you want to save changes?");
@@ -48,6 +50,10 @@ TEST(MessageTable, MessagesSectionReplacesTheWholeTable)
     EXPECT_EQ(table.Message("STR_ABORT"), "Line one\n\rline two \\x");
     EXPECT_EQ(table.Message("STR_NEEDSAVING"), ""); // the file lacks it: the prompt reads empty
     EXPECT_FALSE(table.Contains("STR_EMPTY"));
+    // Texts the program shows whatever the file lacks fall back to the built-in English.
+    EXPECT_EQ(MessageOrBuiltIn(table, "str_filterplain"), "Dexorin Catalog");
+    EXPECT_EQ(MessageOrBuiltIn(table, "STR_NAME"), "Nom");
+    EXPECT_EQ(MessageOrBuiltIn(table, "NO_SUCH_KEY"), "");
 
     EXPECT_FALSE(table.ReplaceFrom(TIniFile::FromText("[Header]\nLanguage=X\n")));
     EXPECT_EQ(table.Message("STR_NAME"), "Nom"); // no Messages section: unchanged

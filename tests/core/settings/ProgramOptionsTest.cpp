@@ -52,6 +52,7 @@ TEST(ProgramOptions, EmptyFileGivesTheFirstStartDefaults)
     EXPECT_TRUE(options.Sounds.empty());
     EXPECT_TRUE(options.PackerPlugins.empty() && options.ContentPlugins.empty());
     EXPECT_TRUE(options.EjectMedia);
+    EXPECT_TRUE(options.SearchRecurse);
     // An empty file reads exactly like the record's own defaults.
     TProgramOptions expected;
     EXPECT_EQ(options.TreeFont, expected.TreeFont);
@@ -235,6 +236,7 @@ TEST(ProgramOptions, SaveWritesEveryKeyAndKeepsForeignOnes)
     options.SetSound("Snd_Scan", "/done.wav");
     options.Colors.Folder = clWindow; // a system colour: written negative
     options.DialogsFont.StrikeOut = true;
+    options.SearchRecurse = false;
     options.ContentPlugins = {{"audioinfo.wdx", false}};
     options.PackerPlugins = {{"zip.wcx", true}, {"bad=name.wcx", true}};
     const TWindowLayout layout{10, 20, 600, 800, 2, 120};
@@ -247,6 +249,7 @@ TEST(ProgramOptions, SaveWritesEveryKeyAndKeepsForeignOnes)
     EXPECT_EQ(ini.ReadString("Language", "Path", ""), "DEXOR_ENG.lng"); // the fallback is written back
     EXPECT_EQ(ini.ReadString("General", "LastCatalog", ""), "/home/u/c.zkc");
     EXPECT_EQ(ini.ReadString("Plugins", "audioinfo.wdx", ""), "0");
+    EXPECT_EQ(ini.ReadString("SearchList", "Recurse", ""), "0");
     EXPECT_FALSE(ini.ValueExists("Plugins", "bad=name.wcx"));
     EXPECT_EQ(ini.Keys("Font").size(), 28u);
     EXPECT_EQ(ini.Keys("FileList").size(), 11u);
@@ -260,6 +263,7 @@ TEST(ProgramOptions, SaveWritesEveryKeyAndKeepsForeignOnes)
     TProgramOptions reread = LoadProgramOptions(ini, languages.path());
     EXPECT_EQ(reread.Colors.Folder, clWindow);
     EXPECT_EQ(reread.DialogsFont, options.DialogsFont);
+    EXPECT_FALSE(reread.SearchRecurse);
     EXPECT_EQ(reread.Sound("Snd_Scan"), "/done.wav");
     EXPECT_EQ(reread.Sound("Snd_Open"), "");
     EXPECT_EQ(reread.Sounds.size(), 1u);

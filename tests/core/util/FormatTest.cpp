@@ -54,10 +54,34 @@ TEST(Format, SplitFileNameAndList)
     EXPECT_EQ(SplitFileName("noext").Base, "noext");
     EXPECT_EQ(SplitFileName("noext").Extension, "");
     EXPECT_EQ(SplitFileName("dir.d/file").Extension, "");
+    EXPECT_EQ(SplitFileName("dir/a.b.c").Base, "dir/a.b");
     EXPECT_EQ(SplitList("a;b||c|"), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(SplitList(";;").empty());
     EXPECT_TRUE(SplitList("").empty());
     EXPECT_EQ(SplitList(" a ; b"), (std::vector<std::string>{" a ", " b"}));
+}
+
+// A leading dot marks a hidden file and starts no extension; only a later dot does.
+TEST(Format, LeadingDotsBelongToTheName)
+{
+    struct Case {
+        const char* Path;
+        const char* Base;
+        const char* Extension;
+    };
+    for (const Case& c : std::initializer_list<Case>{{".hidden_note", ".hidden_note", ""},
+                                                     {".config.bak", ".config", "bak"},
+                                                     {"..double", "..double", ""},
+                                                     {"...", "...", ""},
+                                                     {"dir.d/.profile", "dir.d/.profile", ""},
+                                                     {"dir/.tar.gz", "dir/.tar", "gz"},
+                                                     {"trailing.", "trailing", ""}}) {
+        SCOPED_TRACE(c.Path);
+        const TSplitName split = SplitFileName(c.Path);
+        EXPECT_EQ(split.Base, c.Base);
+        EXPECT_EQ(split.Extension, c.Extension);
+        EXPECT_EQ(ExtensionDot(c.Path) == std::string_view::npos, split.Base == c.Path);
+    }
 }
 
 TEST(Format, Masks)

@@ -2,6 +2,7 @@
 
 #include "core/catalog/InfoCompare.h"
 #include "core/catalog/TreeNode.h"
+#include "core/util/Format.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,7 +37,7 @@ int CompareNumbers(T a, T b)
 
 std::string_view ExtensionOf(std::string_view name)
 {
-    const std::size_t dot = name.rfind('.');
+    const std::size_t dot = ExtensionDot(name);
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
