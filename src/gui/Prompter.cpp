@@ -1,5 +1,6 @@
 #include "gui/Prompter.h"
 
+#include "gui/QtText.h"
 #include "gui/dialogs/FilePasswordDialog.h"
 #include "gui/dialogs/NameDialog.h"
 
@@ -11,6 +12,15 @@
 #include <QPushButton>
 
 namespace dexorin::gui {
+
+QStringList dialogFilters(std::span<const TFileFilter> list, const TMessageTable& messages)
+{
+    QStringList out;
+    for (const TFileFilter& f : list)
+        out << toQ(MessageOrBuiltIn(messages, f.TitleKey)) + QStringLiteral(" (") +
+                   QString::fromLatin1(f.Patterns) + QLatin1Char(')');
+    return out;
+}
 
 namespace {
 class MessageBoxes : public Prompter {

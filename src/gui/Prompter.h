@@ -3,16 +3,23 @@
 // instead of a person. Message boxes carry the program's title.
 
 #include "core/catalog/crypto/PasswordCipher.h"
+#include "core/document/DocumentController.h"
+#include "core/settings/MessageTable.h"
 
 #include <QMessageBox>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <span>
 
 class QWidget;
 
 namespace dexorin::gui {
+
+// The file dialogs' filters, e.g. "Dexorin Catalog (*.zkc)": each title in the language of the
+// window, its patterns as they are, so that a translation cannot change which files a filter shows.
+[[nodiscard]] QStringList dialogFilters(std::span<const TFileFilter> list, const TMessageTable& messages);
 
 class Prompter {
 public:

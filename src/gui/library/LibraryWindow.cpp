@@ -151,7 +151,8 @@ std::vector<std::string> LibraryWindow::selectedPaths() const
 
 void LibraryWindow::chooseFiles()
 {
-    const QString file = prompter().openFileName(this, QString(), {QString::fromUtf8(kOpenFilters[0])});
+    const QString file = prompter().openFileName(
+        this, QString(), dialogFilters(std::span(kOpenFilters).first(1), TMessageTable()));
     if (!file.isEmpty()) addCatalogs({toStd(file)});
 }
 

@@ -32,17 +32,6 @@ constexpr std::array<const char*, 12> kStageKeys = {
     "STR_FILEOPENNING",  "STR_EXPANDTOMEM",  "STR_DECRYPTFILE", "STR_LOADPLUGINS_B",
     "STR_LOADPLUGINS_E", "STR_BEGINLOADING", "STR_ENDLOADING",  "STR_SAVEPLUGINS_B",
     "STR_SAVEPLUGINS_E", "STR_BEGINSAVING",  "STR_ENDSAVING",   "STR_ENCRYPTFILE"};
-
-// "Dexorin Catalog (*.zkc)": the filter's title in the language of the window, its patterns as
-// they are, so that a translation cannot change which files a filter shows.
-QStringList filters(const auto& list, const TMessageTable& messages)
-{
-    QStringList out;
-    for (const TFileFilter& f : list)
-        out << toQ(MessageOrBuiltIn(messages, f.TitleKey)) + QStringLiteral(" (") +
-                   QString::fromLatin1(f.Patterns) + QLatin1Char(')');
-    return out;
-}
 } // namespace
 
 class DocumentCommands::DocumentUi : public TDocumentUi {
@@ -68,7 +57,8 @@ public:
 
     std::optional<std::string> ChooseOpenFile() override
     {
-        const QString path = prompter().openFileName(w, startFolder(), filters(kOpenFilters, x.Messages));
+        const QString path =
+            prompter().openFileName(w, startFolder(), dialogFilters(kOpenFilters, x.Messages));
         if (path.isEmpty()) return std::nullopt;
         return toStd(path);
     }
@@ -77,7 +67,7 @@ public:
     {
         QString filter;
         const QString path =
-            prompter().saveFileName(w, startFolder(), filters(kSaveFilters, x.Messages), &filter);
+            prompter().saveFileName(w, startFolder(), dialogFilters(kSaveFilters, x.Messages), &filter);
         if (path.isEmpty()) return std::nullopt;
         return WithFilterExtension(toStd(path), toStd(filter));
     }
