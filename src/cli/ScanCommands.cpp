@@ -143,8 +143,11 @@ public:
         const auto now = std::chrono::steady_clock::now();
         if (now - m_last < std::chrono::milliseconds(100)) return;
         m_last = now;
-        std::string line = "Files: " + FormatThousands(p.FileCount) +
-                           "  Folders: " + FormatThousands(p.FolderCount) + "  " + OneLine(p.CurrentPath);
+        std::string line = "Files: " + FormatThousands(p.FileCount) + "  Folders: " + FormatThousands(p.FolderCount);
+        if (p.HashedBytes > 0)
+            line += "  Hashed: " + FormatThousands(p.HashedBytes >> 20) + " MiB (" +
+                    FormatThousands(static_cast<std::int64_t>(p.HashRate) >> 20) + " MiB/s)";
+        line += "  " + OneLine(p.CurrentPath);
         if (line.size() > 78) line = line.substr(0, 78);
         std::cerr << "\r\x1b[K" << line << std::flush;
         m_shown = true;
@@ -295,6 +298,18 @@ void AddScanCommands(CLI::App& app, TContext& context)
                     "List a compressed TAR archive up to this many MiB of its unpacked stream")
         ->check(CLI::PositiveNumber)
         ->default_val(args->Options.CompressedTarLimitMiB);
+    cmd->add_option_function<std::string>(
+           "--hash",
+           [args](const std::string& kind) {
+               const std::optional<THashKind> parsed = ParseHashKind(kind.empty() ? "xxh3" : kind);
+               if (!parsed) FailUsage("--hash takes xxh3 or sha256, not '" + kind + "'");
+               args->Options.ContentHashes = *parsed;
+           },
+           "Record a content hash of every file outside archives: xxh3 (128-bit XXH3, the default) or "
+           "sha256")
+        ->expected(0, 1);
+    cmd->add_flag_callback(
+        "--no-hash", [args] { args->Options.ContentHashes = THashKind::None; }, "Record no content hashes");
     cmd->callback([args, &context] { RunScan(*args, context); });
 }
 

@@ -62,7 +62,8 @@ int Run(int argc, char** argv)
     app.footer("Exit status: 0 when the command was done; 1 when it failed, with one line on standard error\n"
                "saying why (also when standard output could not be written); 2 for bad arguments; 3 when\n"
                "it was done and saved, but some paths could not be read (scan) or some media were not\n"
-               "mounted (sync), each named on standard error.");
+               "mounted (sync), each named on standard error; 4 when verify found the medium differing\n"
+               "from its catalog.");
     app.fallthrough();
     TContext context;
     app.add_option("--password-fd", context.Passwords.PasswordFd,
@@ -87,6 +88,7 @@ int Run(int argc, char** argv)
     AddSyncCommands(app, context);
     AddObjectCommands(app, context);
     AddLibraryCommands(app, context);
+    AddHashCommands(app, context);
     // A first word that names no command: it ends up as a missing command rather than as an
     // unexpected argument, and help asked for after it is no help for a command that exists.
     const auto unknownCommand = [&] {
