@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -73,7 +74,7 @@ std::vector<TRecord> ReadByLayout(const std::string& bytes)
     return records;
 }
 
-std::string Run(const std::string& command)
+std::string Shell(const std::string& command)
 {
     std::string out;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -103,10 +104,12 @@ TEST(CliHashes, ScanStoresHashesThatALayoutReaderExportAndSha256sumAccept)
     const std::string shaCat = out.Path("s.zkc");
     Ok({"scan", "-q", "--hash", xxhCat, tree.Path("data")});
     Ok({"scan", "-q", "--hash", "sha256", shaCat, tree.Path("data")});
-    EXPECT_EQ(RunCli({"scan", "-q", "--hash", "md5", out.Path("m.zkc"), tree.Path("data")}).ExitCode, 2);
+    Ok({"scan", "-q", out.Path("s2.zkc"), tree.Path("data"), "--hash=sha256"});
+    EXPECT_EQ(ReadFileBytes(out.Path("s2.zkc")).size(), ReadFileBytes(shaCat).size()) << "the same hashes";
+    EXPECT_EQ(RunCli({"scan", "-q", "--hash=md5", out.Path("m.zkc"), tree.Path("data")}).ExitCode, 2);
 
     // The hash is one more information line of the file's record.
-    const std::string expected = Run("xxhsum -H128 '" + tree.Path("data/a.txt") + "'");
+    const std::string expected = Shell("xxhsum -H128 '" + tree.Path("data/a.txt") + "'");
     if (expected.find("exit 0") == std::string::npos) GTEST_SKIP() << "xxhsum is not installed";
     std::map<std::string, TRecord> byName;
     for (TRecord& r : ReadByLayout(ReadFileBytes(xxhCat)))
@@ -117,19 +120,26 @@ TEST(CliHashes, ScanStoresHashesThatALayoutReaderExportAndSha256sumAccept)
     EXPECT_TRUE(byName["sub"].InfoLines.empty()) << "folders have no hash";
 
     const json doc = json::parse(Ok({"export", xxhCat}));
-    EXPECT_EQ(doc["root"]["children"][0]["children"][0]["info"]["hash"].get<std::string>().substr(0, 7),
-              "xxh128:");
+    int found = 0;
+    for (const json& c : doc["root"]["children"][0]["children"])
+        if (c["name"] == "a.txt") {
+            EXPECT_EQ(c["info"]["hash"], byName["a.txt"].InfoLines[0].substr(5));
+            ++found;
+        }
+    EXPECT_EQ(found, 1);
     EXPECT_NE(Ok({"export", "--format", "csv", shaCat}).find("hash=sha256:"), std::string::npos);
 
     // sha256sum -c accepts the list on the medium, a name with a backslash included, and finds a
     // changed file.
     const std::string list = out.Path("list");
     Ok({"export", "--format", "sha256sum", "-o", list, shaCat});
-    EXPECT_EQ(Run("sha256sum -c '" + list + "'"), tree.Path("data/a.txt") + ": OK\n" + "\\" +
-                                                      tree.Path("data/back\\\\slash") + ": OK\n" +
-                                                      tree.Path("data/sub/b c.txt") + ": OK\nexit 0");
+    // The medium lists its entries in its own order: the lines are compared sorted.
+    EXPECT_EQ(Shell("sha256sum -c '" + list + "' | LC_ALL=C sort"),
+              tree.Path("data/a.txt") + ": OK\n" + tree.Path("data/back\\slash") + ": OK\n" +
+                  tree.Path("data/sub/b c.txt") + ": OK\nexit 0");
+    EXPECT_NE(ReadFileBytes(list).find("\n\\"), std::string::npos) << "the backslash is escaped";
     tree.File("data/a.txt", "alpHa");
-    EXPECT_NE(Run("sha256sum -c --quiet '" + list + "' 2>&1").find("a.txt: FAILED"), std::string::npos);
+    EXPECT_NE(Shell("sha256sum -c --quiet '" + list + "' 2>&1").find("a.txt: FAILED"), std::string::npos);
     const TCliRun xxhList = RunCli({"export", "--format", "sha256sum", xxhCat});
     EXPECT_EQ(xxhList.ExitCode, 0);
     EXPECT_EQ(xxhList.Out, "");
@@ -204,19 +214,22 @@ TEST(CliHashes, VerifyReportsEachKindOfDifferenceAndExitsFourUntilTheMediumMatch
     tree.File("data/rot.bin", "0123456780");
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, tree.Path("data/rot.bin").c_str(), times, 0), 0);
-    const bool asRoot = TempTree::RunningAsRoot();
     tree.Mode("data/sub/locked.txt", 0);
-
-    const TCliRun run = RunCli({"verify", cat, "data"});
-    EXPECT_EQ(run.ExitCode, 4) << run.Err;
-    std::string expected = "missing\tdata/gone.txt\nchanged\tdata/grow.txt\nnew\tdata/new.txt\n"
-                           "corrupted\tdata/rot.bin\n";
-    if (!asRoot) expected += "unreadable\tdata/sub/locked.txt\n";
-    expected += "Verified '" + tree.Path("data") + "': 1 missing, 1 new, 1 changed, 1 corrupted, " +
-                (asRoot ? "0" : "1") + " unreadable\n";
-    EXPECT_EQ(run.Out, expected);
+    // Root reads every file: it verifies as an unprivileged user, who may read everything else.
+    std::string as;
+    if (TempTree::RunningAsRoot()) {
+        tree.Mode("", 0755);
+        out.Mode("", 0755).Mode("cat.zkc", 0644);
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const std::string run = Shell("env HOME=/nonexistent XDG_CONFIG_HOME=/nonexistent LC_ALL=C.UTF-8 " + as +
+                                  "'" + CliProgram() + "' verify '" + cat + "' data 2>/dev/null");
+    EXPECT_EQ(run, "missing\tdata/gone.txt\nchanged\tdata/grow.txt\nnew\tdata/new.txt\n"
+                   "corrupted\tdata/rot.bin\nunreadable\tdata/sub/locked.txt\n"
+                   "Verified '" +
+                       tree.Path("data") +
+                       "': 1 missing, 1 new, 1 changed, 1 corrupted, 1 unreadable\nexit 4");
     EXPECT_EQ(ReadByLayout(ReadFileBytes(cat)).size(), 8u) << "the catalog is not changed";
 
     EXPECT_EQ(RunCli({"verify", cat, "Nowhere"}).ExitCode, 1);
-    if (asRoot) GTEST_SKIP() << "root reads every file: the unreadable case needs another user";
 }
