@@ -11,6 +11,12 @@
 #include <unistd.h>
 #include <vector>
 #include <xxhash.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <xxh_x86dispatch.h>
+#define DEXORIN_XXH3_UPDATE XXH3_128bits_update_dispatch
+#else
+#define DEXORIN_XXH3_UPDATE XXH3_128bits_update
+#endif
 
 namespace dexorin {
 
@@ -71,7 +77,9 @@ public:
         if (m_sha)
             gcry_md_write(m_sha, data, size);
         else
-            XXH3_128bits_update(m_xxh, data, size);
+            // On x86 the library's dispatching entry point picks the widest vector unit the
+            // processor has (AVX2, AVX-512) at run time; the plain one stays at the baseline SSE2.
+            DEXORIN_XXH3_UPDATE(m_xxh, data, size);
     }
     [[nodiscard]] std::string Value() const
     {
