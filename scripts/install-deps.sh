@@ -12,6 +12,7 @@ packages=(
   dosfstools e2fsprogs genisoimage udftools
   # core libraries
   libgcrypt20-dev libsodium-dev libtag1-dev libarchive-dev libudev-dev libblkid-dev zlib1g-dev
+  libxxhash-dev
   # video headers of MP4, Matroska, MPEG, ASF and FLV files
   libavformat-dev libavcodec-dev libavutil-dev
   # command-line tool
@@ -23,6 +24,8 @@ packages=(
   doublecmd-plugins
   # tools the end-to-end tests drive (zsh and fish check the completion scripts)
   python3 cpio zsh fish
+  # reference hashers the content-hash tests and benchmark compare with
+  xxhash
   # tools the archive tests build archives with (tar and dpkg-deb come with every system)
   zip libarchive-tools gcab
   # the Debian package (cpack's DEB generator runs file and dpkg-shlibdeps)

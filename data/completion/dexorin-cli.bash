@@ -4,12 +4,12 @@
 _dexorin_cli()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="new info protect unprotect save-as ls tree export scan search report group rename rm mv bookmark sync show comment library"
+    local commands="new info protect unprotect save-as ls tree export scan search report group rename rm mv bookmark sync show comment library dupes verify"
     local cmd="" sub="" catalog="" word i
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
-        --password-fd | --new-password-fd | -o | --output | --template | --in | --to | --name | --sort | --query | -g | --group | --format | --size | --date | --comment | --comments | --info | --kinds | --title | --depth | --from | --author | --plugin | --limit-size | --limit-dates | --limit-masks)
+        --password-fd | --new-password-fd | -o | --output | --template | --in | --to | --name | --sort | --query | -g | --group | --format | --size | --date | --comment | --comments | --info | --kinds | --title | --depth | --from | --author | --plugin | --limit-size | --limit-dates | --limit-masks | --min-size)
             ((i++))
             ;;
         -*) ;;
@@ -56,7 +56,7 @@ _dexorin_cli()
         ;;
     esac
     # The library takes any number of catalog files.
-    [[ $cmd == library ]] && catalog=""
+    [[ $cmd == library || $cmd == dupes ]] && catalog=""
     if [[ -z $catalog || $cmd == scan || $cmd == new || $cmd == save-as ]]; then
         compopt -o filenames 2>/dev/null
         if [[ -z $catalog ]]; then

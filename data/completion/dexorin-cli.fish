@@ -1,7 +1,7 @@
 # fish completion for dexorin-cli: commands, options, catalog files and tree paths of the catalog
 # named on the command line.
 
-set -l __dexorin_cli_commands new info protect unprotect save-as ls tree export scan search report group rename rm mv bookmark sync show comment library
+set -l __dexorin_cli_commands new info protect unprotect save-as ls tree export scan search report group rename rm mv bookmark sync show comment library dupes verify
 
 function __dexorin_cli_complete
     set -l tokens (commandline -opc)

@@ -24,5 +24,6 @@ void AddEditCommands(CLI::App& app, TContext& context);    // group, rename, rm,
 void AddSyncCommands(CLI::App& app, TContext& context);    // sync
 void AddObjectCommands(CLI::App& app, TContext& context);  // show, comment
 void AddLibraryCommands(CLI::App& app, TContext& context); // library add|remove|list|update
+void AddHashCommands(CLI::App& app, TContext& context);    // dupes, verify
 
 } // namespace dexorin::cli

@@ -12,6 +12,8 @@ inline constexpr int kExitUsage = 2;   // bad arguments
 // Done and saved, but some of what the command was given could not be reached (media that are not
 // mounted).
 inline constexpr int kExitPartial = 3;
+// verify: the medium differs from its catalog.
+inline constexpr int kExitDiffers = 4;
 
 class TFailure : public std::runtime_error {
 public:

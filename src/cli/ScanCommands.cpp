@@ -31,6 +31,7 @@ struct TScanArgs {
     std::vector<std::string> PluginSwitches; // "name=0|1"
     bool Quiet = false;
     bool Replace = false;
+    std::string Hash; // the kind --hash names; "none" for --no-hash
     TScanOptions Options;
 };
 
@@ -143,8 +144,12 @@ public:
         const auto now = std::chrono::steady_clock::now();
         if (now - m_last < std::chrono::milliseconds(100)) return;
         m_last = now;
-        std::string line = "Files: " + FormatThousands(p.FileCount) +
-                           "  Folders: " + FormatThousands(p.FolderCount) + "  " + OneLine(p.CurrentPath);
+        std::string line =
+            "Files: " + FormatThousands(p.FileCount) + "  Folders: " + FormatThousands(p.FolderCount);
+        if (p.HashedBytes > 0)
+            line += "  Hashed: " + FormatThousands(p.HashedBytes >> 20) + " MiB (" +
+                    FormatThousands(static_cast<std::int64_t>(p.HashRate) >> 20) + " MiB/s)";
+        line += "  " + OneLine(p.CurrentPath);
         if (line.size() > 78) line = line.substr(0, 78);
         std::cerr << "\r\x1b[K" << line << std::flush;
         m_shown = true;
@@ -225,8 +230,35 @@ void ReportUnreadable(const TScanJob& job)
                   << " more paths that could not be read\n";
 }
 
+// --hash takes its kind as --hash=KIND, or as the word that follows it, which the command line
+// hands over as the first of the positional arguments (or as a path, when --hash came last).
+void TakeHashKind(TScanArgs& args)
+{
+    if (args.Hash.empty()) return;
+    if (args.Hash == "none") {
+        args.Options.ContentHashes = THashKind::None;
+        return;
+    }
+    std::string kind = args.Hash;
+    if (ParseHashKind(args.Catalog) && args.Paths.size() > 1) {
+        kind = args.Catalog;
+        args.Catalog = args.Paths.front();
+        args.Paths.erase(args.Paths.begin());
+    } else if (args.Paths.size() > 1 && ParseHashKind(args.Paths.back())) {
+        struct stat st {};
+        if (::lstat(args.Paths.back().c_str(), &st) != 0) {
+            kind = args.Paths.back();
+            args.Paths.pop_back();
+        }
+    }
+    const std::optional<THashKind> parsed = ParseHashKind(kind);
+    if (!parsed) FailUsage("--hash takes xxh3 or sha256, not '" + kind + "'");
+    args.Options.ContentHashes = *parsed;
+}
+
 void RunScan(TScanArgs& args, const TContext& context)
 {
+    TakeHashKind(args);
     std::vector<std::string> paths;
     for (const std::string& p : args.Paths) {
         paths.push_back(AbsolutePath(p));
@@ -295,6 +327,11 @@ void AddScanCommands(CLI::App& app, TContext& context)
                     "List a compressed TAR archive up to this many MiB of its unpacked stream")
         ->check(CLI::PositiveNumber)
         ->default_val(args->Options.CompressedTarLimitMiB);
+    cmd->add_flag("--hash{xxh3}", args->Hash,
+                  "Record a content hash of every file outside archives: xxh3 (128-bit XXH3, the default) "
+                  "or sha256, as --hash, --hash sha256 or --hash=sha256");
+    cmd->add_flag_callback(
+        "--no-hash", [args] { args->Hash = "none"; }, "Record no content hashes");
     cmd->callback([args, &context] { RunScan(*args, context); });
 }
 

@@ -63,7 +63,7 @@ int Run(int argc, char** argv)
                "saying why (also when standard output could not be written); 2 for bad arguments; 3 when\n"
                "it was done and saved, but some paths could not be read (scan) or some media were not\n"
                "mounted (sync), or when a library search passed over catalogs it could not read; each is\n"
-               "named on standard error.");
+               "named on standard error; 4 when verify found the medium differing from its catalog.");
     app.fallthrough();
     TContext context;
     app.add_option("--password-fd", context.Passwords.PasswordFd,
@@ -88,6 +88,7 @@ int Run(int argc, char** argv)
     AddSyncCommands(app, context);
     AddObjectCommands(app, context);
     AddLibraryCommands(app, context);
+    AddHashCommands(app, context);
     // A first word that names no command: it ends up as a missing command rather than as an
     // unexpected argument, and help asked for after it is no help for a command that exists.
     const auto unknownCommand = [&] {

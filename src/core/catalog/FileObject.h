@@ -132,6 +132,7 @@ enum class TReadProblem : std::uint8_t {
     FolderNotOpened = 1, // the folder could not be opened: none of its entries were recorded
     FolderNotListed = 2, // listing the folder failed part way: some entries may be missing
     FileNotRead = 3,     // the file's contents could not be read (its size and date were)
+    FileChanged = 4,     // the file changed while its contents were hashed: it has no hash
 };
 
 // Field numbers of the rare texts.

@@ -57,8 +57,10 @@ struct TScanProgress {
     std::int32_t DiskCount = 0;
     std::int32_t DescriptionCount = 0; // audio + video + links + executables
     std::int32_t ArchiveCount = 0;
-    bool Active = false;     // a walk is under way
-    std::string CurrentPath; // the folder being read
+    std::int64_t HashedBytes = 0; // content read for hashes so far
+    double HashRate = 0;          // bytes hashed per second since the scan started
+    bool Active = false;          // a walk is under way
+    std::string CurrentPath;      // the folder being read
 };
 
 class TDescriptionList;

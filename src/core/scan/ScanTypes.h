@@ -2,6 +2,8 @@
 // The records a scan is driven by and reports: scan options and scan statistics. Shared by the
 // scanner, the extraction steps, the archive readers, the settings and the synchronisation.
 
+#include "core/scan/ContentHash.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -58,6 +60,8 @@ struct TScanFlags {
     bool PluginsActive = true;
     bool PluginsArchive = true;
     bool PluginsDescription = true;
+    // The content of every regular file outside archives is hashed as it is scanned.
+    THashKind ContentHashes = THashKind::None;
 };
 
 struct TScanOptions : TScanFlags {

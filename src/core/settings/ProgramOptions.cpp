@@ -357,6 +357,9 @@ void LoadProgramOptions(const TIniFile& ini, const std::string& languagesFolder,
                                             ? static_cast<std::uint32_t>(limit)
                                             : kDefaults.CompressedTarLimitMiB;
     }
+    // Scan/ContentHashes: "xxh128", "sha256", or empty (off); anything else is off.
+    options.ContentHashes =
+        ParseHashKind(ini.ReadString("Scan", "ContentHashes", "")).value_or(THashKind::None);
     ReadThumbs(ini, options);
     ReadPlugins(ini, options);
 }
@@ -396,6 +399,7 @@ void SaveProgramOptions(TIniFile& ini, const TProgramOptions& options, std::stri
     WriteFlags(ini, kScanFlags, options);
     WriteFlags(ini, kArchiveKindFlags, options);
     ini.WriteInt64("Archives", "CompressedTarLimit", options.CompressedTarLimitMiB);
+    ini.WriteString("Scan", "ContentHashes", HashKindName(options.ContentHashes));
     ini.WriteBool(kThumbsActive.Section, kThumbsActive.Key, options.ThumbsActive);
     ini.WriteInteger("Thumbs", "MaxSize", options.ThumbsMaxSize);
     WriteFlags(ini, kThumbFormats, options);

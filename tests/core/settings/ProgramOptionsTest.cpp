@@ -154,7 +154,7 @@ TEST(ProgramOptions, ScanOptionsCarryEveryFlag)
     // Every scan-related flag flipped from its default; the scan record must follow each one.
     const auto options = Load("[Scan]\nRecurse=0\nOnlyFolders=1\nShowProperties=1\nKeepCommentsOnSync=0\n"
                               "BatchAddition=1\nEjectMedia=0\nIgnoreHiddenFiles=1\nIgnoreHiddenFolders=1\n"
-                              "IgnoreEmptyFolders=1\nIgnoreZeroFiles=1\n"
+                              "IgnoreEmptyFolders=1\nIgnoreZeroFiles=1\nContentHashes=sha256\n"
                               "[Archives]\nBrowseInside=0\nIncludeSfx=1\nZip=0\nRar=0\nCab=0\nAce=0\nTar=0\n"
                               "SevenZip=0\nIso=0\nCompressedTar=0\nCpio=0\nCompressedTarLimit=7\n"
                               "[Descriptions]\nActive=0\nReadMe=0\nLinks=0\nAudio=0\nVideo=0\nImages=0\n"
@@ -203,6 +203,11 @@ TEST(ProgramOptions, ScanOptionsCarryEveryFlag)
         EXPECT_NE(scan.*flags[i], defaults.*flags[i]) << "flag " << i;
     EXPECT_EQ(scan.ThumbsMaxSize, 5);
     EXPECT_EQ(scan.CompressedTarLimitMiB, 7u);
+    EXPECT_EQ(scan.ContentHashes, THashKind::Sha256);
+    for (const char* kind : {"", "md5"})
+        EXPECT_EQ(Load(std::string("[Scan]\nContentHashes=") + kind, languages).ContentHashes,
+                  THashKind::None)
+            << kind;
     // A limit that is no positive number keeps the default of 1 GiB.
     for (const char* limit : {"0", "-5", "lots", "4294967296"})
         EXPECT_EQ(

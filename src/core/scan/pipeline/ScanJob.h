@@ -9,6 +9,7 @@
 
 #include "core/scan/FSScanner.h"
 #include "core/scan/ScanTypes.h"
+#include "core/scan/pipeline/HashQueue.h"
 #include "core/scan/pipeline/ScanPipeline.h"
 #include "platform/Volumes.h"
 
@@ -61,7 +62,7 @@ public:
     // True once the walk has ended and the observer heard of it, or when none was started.
     [[nodiscard]] bool WaitForEnd(std::chrono::milliseconds timeout);
     [[nodiscard]] bool Paused() const;
-    // The figures so far; safe from any thread.
+    // The figures so far (with the bytes hashed and the rate); safe from any thread.
     [[nodiscard]] TScanProgress Progress() const;
 
     // --- results, once the walk is over ---
@@ -78,12 +79,20 @@ public:
     // The scanner itself, set up with the steps: its hooks may be wrapped before the walk starts
     // (tests hold a walk at a step this way).
     [[nodiscard]] TFSScanner& Scanner() { return *m_scanner; }
+    // With content hashes on, called on the hashing thread after the first block of each file
+    // (tests change a file there). Set before the walk.
+    std::function<void(const std::string& path)> AfterFirstHashBlock;
 
 private:
+    void StartHashing();
+    void AddFigures(TScanProgress& progress) const;
+
     // The steps first: the scanner's hooks refer to them until its walk has ended.
     std::unique_ptr<TScanPipeline> m_pipeline;
     std::unique_ptr<TFSScanner> m_scanner;
     IScanObserver* m_observer = nullptr;
+    // With content hashes on: the files of the current walk, hashed beside it.
+    std::unique_ptr<THashQueue> m_hashes;
 };
 
 } // namespace dexorin
