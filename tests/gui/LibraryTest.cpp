@@ -47,7 +47,7 @@ public:
     }
     std::string Password = "open sesame";
     bool askYesNo(QWidget*, const QString&) override { return true; }
-    Answer askYesNoCancel(QWidget*, const QString&) override
+    Answer askSaveChanges(QWidget*, const QString&, const QStringList&) override
     {
         ++Asked;
         return Reply;
