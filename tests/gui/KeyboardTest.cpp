@@ -2,6 +2,7 @@
 #include "gui/models/ObjectListModels.h"
 #include "tests/core/browse/BrowseFixture.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/gui/Wait.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -62,7 +63,7 @@ TEST_F(Keyboard, CommandKeysBelongToTheEditBox)
     Child<QTabWidget>(w.get(), "tcLeft")->setCurrentIndex(1);
     auto* name = Child<QLineEdit>(w.get(), "edSearchFileName");
     name->setFocus();
-    QTRY_VERIFY(name->hasFocus());
+    WAIT_TRUE(name->hasFocus());
     QTest::keyClicks(name, "*.mp3");
     QTest::keyClick(name, Qt::Key_Home);
     QTest::keyClick(name, Qt::Key_Delete);
@@ -77,7 +78,7 @@ TEST_F(Keyboard, CommandKeysBelongToTheEditBox)
     auto* tree = Child<QTreeView>(w.get(), "tvFolders");
     Child<QTabWidget>(w.get(), "tcLeft")->setCurrentIndex(0);
     tree->setFocus();
-    QTRY_VERIFY(tree->hasFocus());
+    WAIT_TRUE(tree->hasFocus());
     w->updateCommandStates();
     QTest::keyClick(tree, Qt::Key_F2);
     QTest::keyClick(tree, Qt::Key_Delete);
@@ -91,7 +92,7 @@ TEST_F(Keyboard, CommandKeysBelongToTheEditBox)
     Child<QTabWidget>(w.get(), "tcLists")->setCurrentIndex(1);
     results->setCurrentIndex(results->model()->index(0, 0));
     results->setFocus();
-    QTRY_VERIFY(results->hasFocus());
+    WAIT_TRUE(results->hasFocus());
     w->updateCommandStates();
     QTest::keyClick(results, Qt::Key_F2);
     QTest::keyClick(results, Qt::Key_Delete);

@@ -5,6 +5,7 @@
 #include "gui/models/ObjectListModels.h"
 #include "tests/core/browse/BrowseFixture.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/gui/Wait.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -170,9 +171,9 @@ TEST_F(MainWindowCommands, SaveFollowsModifiedAndReadOnly)
     EXPECT_FALSE(Enabled("actSave"));
     w->browse().Catalog.Modified = true;
     w->scheduleCommandStates();
-    QTRY_VERIFY(Enabled("actSave"));
+    WAIT_TRUE(Enabled("actSave"));
     w->setReadOnly(true);
-    QTRY_VERIFY(!Enabled("actSave"));
+    WAIT_TRUE(!Enabled("actSave"));
 }
 
 // Requests from many sources within one turn of the event loop give one update.
@@ -181,7 +182,7 @@ TEST_F(MainWindowCommands, UpdatesAreCoalesced)
     QSignalSpy updates(w.get(), &MainWindow::commandStatesUpdated);
     for (int i = 0; i < 10; ++i)
         w->scheduleCommandStates();
-    QTRY_COMPARE(updates.count(), 1);
+    WAIT_EQ(updates.count(), 1);
     QTest::qWait(50);
     EXPECT_EQ(updates.count(), 1) << "no timer keeps running";
 }

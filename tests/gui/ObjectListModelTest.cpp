@@ -9,6 +9,7 @@
 #include "tests/core/browse/BrowseFixture.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/gui/ModelTester.h"
+#include "tests/gui/Wait.h"
 
 #include <QItemSelectionModel>
 #include <QSignalSpy>
@@ -213,7 +214,7 @@ TEST(ObjectListModel, ContentsFollowTheTreeUnderTheTester)
             EXPECT_EQ(model.rowCount(), 0);
             continue;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(std::size_t(model.rowCount()), f.Usb->ChildCount(), 5000);
+        WAIT_EQ_FOR(std::size_t(model.rowCount()), f.Usb->ChildCount(), 5000);
         for (int row = 0; row < model.rowCount(); ++row)
             EXPECT_EQ(model.objectAt(row)->Parent, f.Usb) << row;
     }
@@ -251,7 +252,7 @@ TEST(ObjectListModel, FileTypeIconsArriveAfterTheRows)
     for (int row = 0; row < model.rowCount(); ++row)
         (void)model.data(model.index(row, 0), Qt::DecorationRole);
     EXPECT_EQ(changed.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 5000);
+    WAIT_EQ_FOR(changed.count(), 1, 5000);
     EXPECT_EQ(changed.at(0).at(2).value<QList<int>>(), QList<int>{Qt::DecorationRole});
     for (int row = 0; row < model.rowCount(); ++row)
         (void)model.data(model.index(row, 0), Qt::DecorationRole);

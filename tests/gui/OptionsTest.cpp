@@ -6,6 +6,7 @@
 #include "gui/models/ObjectListModels.h"
 #include "tests/core/browse/BrowseFixture.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/gui/Wait.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -127,7 +128,7 @@ TEST_F(Options, DarkPaletteColoursTreeAndLists)
         dark.setColor(QPalette::Text, QColor(200, 255, 200));
         dark.setColor(QPalette::AlternateBase, QColor(20, 60, 20));
         QApplication::setPalette(dark);
-        QTRY_COMPARE(tree->palette().color(QPalette::Text), QColor(200, 255, 200));
+        WAIT_EQ(tree->palette().color(QPalette::Text), QColor(200, 255, 200));
         EXPECT_EQ(filesLook->stripeColor(files->palette()), QColor(20, 60, 20));
     }
     QApplication::setPalette(original);

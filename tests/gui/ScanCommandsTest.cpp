@@ -21,6 +21,7 @@
 #include "tests/gui/FakeXdgOpen.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/gui/ScanFakes.h"
+#include "tests/gui/Wait.h"
 #include "tests/support/TempTree.h"
 
 #include <QAction>
@@ -168,7 +169,7 @@ TEST_F(ScanCommands, CancelThenYesAttachesNothingAndLeavesTheCatalogAsItWas)
     w->mediaCommands().services().BeforeScan = [&](ScanProgressDialog& dialog) {
         hold.Install(dialog);
         QTimer::singleShot(0, &dialog, [&dialog, &hold] {
-            QTRY_VERIFY_WITH_TIMEOUT(hold.Reached(), 10000);
+            WAIT_TRUE_FOR(hold.Reached(), 10000);
             dialog.reject();
         });
     };
@@ -191,7 +192,7 @@ TEST_F(ScanCommands, CancelThenNoGoesOnAndAttachesEverything)
             pausedWhileAsked = dialog.scanner().Paused() && !dialog.clockRunning();
         };
         QTimer::singleShot(0, &dialog, [&dialog, &hold] {
-            QTRY_VERIFY_WITH_TIMEOUT(hold.Reached(), 10000);
+            WAIT_TRUE_FOR(hold.Reached(), 10000);
             dialog.reject();
         });
     };
@@ -263,7 +264,7 @@ TEST_F(ScanCommands, ASearchStartedDuringASyncReadsTheTreeItLeaves)
     w->selectNode(Node("My Catalog\\music"));
     Child<QTreeView>(w.get(), "tvFolders")->setFocus();
     Run("actSync");
-    QTRY_VERIFY_WITH_TIMEOUT(!w->searchPage()->running(), 10000);
+    WAIT_TRUE_FOR(!w->searchPage()->running(), 10000);
     EXPECT_EQ(w->resultsModel()->rowCount(), 1);
 }
 
@@ -277,7 +278,7 @@ TEST_F(ScanCommands, ACancelledRescanLeavesTheCatalogUnmodified)
     w->mediaCommands().services().BeforeScan = [&](ScanProgressDialog& dialog) {
         hold.Install(dialog);
         QTimer::singleShot(0, &dialog, [&dialog, &hold] {
-            QTRY_VERIFY_WITH_TIMEOUT(hold.Reached(), 10000);
+            WAIT_TRUE_FOR(hold.Reached(), 10000);
             dialog.reject();
         });
     };
@@ -472,7 +473,7 @@ TEST_F(ScanCommands, BackgroundMinimisesUntilTheScanEnds)
     w->mediaCommands().services().BeforeScan = [&](ScanProgressDialog& dialog) {
         hold.Install(dialog);
         QTimer::singleShot(0, &dialog, [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(hold.Reached(), 10000);
+            WAIT_TRUE_FOR(hold.Reached(), 10000);
             Child<QPushButton>(&dialog, "btnBackground")->click();
             minimised = w->isMinimized();
             dialog.scanner().Resume();
@@ -490,7 +491,7 @@ TEST_F(ScanCommands, BackgroundMinimisesUntilTheScanEnds)
     w->mediaCommands().services().BeforeScan = [&](ScanProgressDialog& dialog) {
         second.Install(dialog);
         QTimer::singleShot(0, &dialog, [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(second.Reached(), 10000);
+            WAIT_TRUE_FOR(second.Reached(), 10000);
             Child<QPushButton>(&dialog, "btnBackground")->click();
             minimised = w->isMinimized();
             dialog.reject();

@@ -11,6 +11,7 @@
 #include "tests/gui/GuiFixture.h"
 #include "tests/gui/LanguageSection.h"
 #include "tests/gui/ScanFakes.h"
+#include "tests/gui/Wait.h"
 #include "tests/support/TempTree.h"
 
 #include <QCheckBox>
@@ -100,7 +101,7 @@ TEST_F(ScanDialogs, PauseStopsTheClockAndNoToAbortKeepsAPausedScanPaused)
     ScanHold hold;
     hold.Install(dialog);
     dialog.show();
-    QTRY_VERIFY_WITH_TIMEOUT(hold.Reached(), 10000);
+    WAIT_TRUE_FOR(hold.Reached(), 10000);
     EXPECT_TRUE(dialog.clockRunning());
     Click(&dialog, "btnPause");
     EXPECT_FALSE(dialog.clockRunning());
@@ -115,7 +116,7 @@ TEST_F(ScanDialogs, PauseStopsTheClockAndNoToAbortKeepsAPausedScanPaused)
 
     Click(&dialog, "btnPause");
     EXPECT_EQ(Child<QPushButton>(&dialog, "btnPause")->text(), "Pause");
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
+    WAIT_TRUE_FOR(!dialog.isVisible(), 10000);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.takeItems().size(), 1u);
 }
@@ -127,7 +128,7 @@ TEST_F(ScanDialogs, EscapeAsksAndYesDiscardsTheScan)
     ScanHold hold;
     hold.Install(dialog);
     dialog.show();
-    QTRY_VERIFY_WITH_TIMEOUT(hold.Reached(), 10000);
+    WAIT_TRUE_FOR(hold.Reached(), 10000);
     answers.AbortAnswer = true;
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_EQ(answers.AbortQuestions, 1);

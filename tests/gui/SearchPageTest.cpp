@@ -18,6 +18,7 @@
 #include "tests/core/browse/BrowseFixture.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/gui/LanguageSection.h"
+#include "tests/gui/Wait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -128,7 +129,7 @@ TEST_F(SearchPageTest, EditorsWriteTheirFieldsAndCommitOnSave)
 
     panel->setCurrentItem(panel->valueRow(0, ConditionPanel::fUnits));
     QComboBox* units = nullptr;
-    QTRY_VERIFY(units = panel->findChild<QComboBox*>());
+    WAIT_TRUE(units = panel->findChild<QComboBox*>());
     EXPECT_EQ(units->count(), 4);
     units->setCurrentIndex(3); // GBytes
     // Down moves on to the next row with the keyboard, keeping the value chosen.
@@ -138,7 +139,7 @@ TEST_F(SearchPageTest, EditorsWriteTheirFieldsAndCommitOnSave)
     EXPECT_EQ(panel->valueRow(0, ConditionPanel::fUnits)->text(1), "GBytes");
 
     SizeSpinBox* value = nullptr;
-    QTRY_VERIFY(value = panel->findChild<SizeSpinBox*>());
+    WAIT_TRUE(value = panel->findChild<SizeSpinBox*>());
     auto* typed = value->findChild<QLineEdit*>();
     typed->selectAll();
     QTest::keyClicks(typed, "6442450944"); // beyond 32 bits
@@ -192,9 +193,9 @@ TEST_F(SearchPageTest, DateEditorWritesThePickedDayAndClosesOnEscOrDeactivation)
     panel->setCurrentItem(panel->valueRow(1, ConditionPanel::fDateTo));
     ASSERT_TRUE(editor->isVisible());
     QApplication::setActiveWindow(editor);
-    QTRY_VERIFY(QApplication::activeWindow() == editor);
+    WAIT_TRUE(QApplication::activeWindow() == editor);
     QApplication::setActiveWindow(w.get());
-    QTRY_VERIFY(!editor->isVisible());
+    WAIT_TRUE(!editor->isVisible());
 }
 
 // The catalog's content plug-ins add a submenu each after the separator, rebuilt with the catalog.
@@ -274,7 +275,7 @@ TEST_F(SearchPageTest, CommittingOpensNoEditorOnTheRowAbove)
     ASSERT_TRUE(page->start());
     EXPECT_EQ(panel->currentItem(), panel->valueRow(1, ConditionPanel::fText));
     EXPECT_EQ(panel->findChild<QLineEdit*>(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 10000);
+    WAIT_TRUE_FOR(!page->running(), 10000);
 }
 
 // A query saved over another replaces it whole, with sizes above 4 GiB and information

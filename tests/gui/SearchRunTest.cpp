@@ -8,6 +8,7 @@
 #include "gui/search/SearchPage.h"
 #include "tests/core/browse/BrowseFixture.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/gui/Wait.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -100,13 +101,13 @@ TEST_F(SearchRun, AMillionFileSearchKeepsTheWindowTurningAndStops)
     Search(*w, SlowMasks());
     EXPECT_TRUE(Child<QWidget>(w.get(), "lbSearchInactive")->isHidden());
     // The timer keeps firing and the indicator follows the worker while the search runs.
-    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20 && Child<QProgressBar>(w.get(), "pbSearch")->value() > 0, 30000);
+    WAIT_TRUE_FOR(ticks >= 20 && Child<QProgressBar>(w.get(), "pbSearch")->value() > 0, 30000);
     ASSERT_TRUE(page->running()) << "the search ended before the test could watch it";
     EXPECT_FALSE(page->start()) << "one search at a time";
     EXPECT_FALSE(Child<QLabel>(w.get(), "lbSearchPath")->text().isEmpty());
 
     w->findChild<QAction*>(QStringLiteral("tbSearchStop"))->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 10000);
+    WAIT_TRUE_FOR(!page->running(), 10000);
     EXPECT_EQ(page->state(), SearchState::Aborted);
     EXPECT_EQ(Child<QTabWidget>(w.get(), "tcLists")->currentIndex(), 1);
     EXPECT_EQ(Status(*w), "Found 0 object(s) - Search Aborted");
@@ -126,27 +127,27 @@ TEST_F(SearchRun, FirstSearchLooksInSubfoldersAndOffersThemWhenLeftOut)
     EXPECT_TRUE(recurse->isChecked());
     Child<QLineEdit>(w.get(), "edSearchFileName")->setText(QStringLiteral("*.mp3"));
     ASSERT_TRUE(page->start());
-    QTRY_VERIFY(!page->running());
+    WAIT_TRUE(!page->running());
     const int found = w->findChild<QTreeView*>(QStringLiteral("lbResults"))->model()->rowCount();
     EXPECT_EQ(found, 3); // a.mp3 and b.mp3 three levels down, live.mp3 inside an archive
     EXPECT_EQ(Status(*w), "Found 3 object(s) - Search Complete");
     EXPECT_EQ(indicator->text(), Status(*w)) << "the indicator ends with the count";
 
     Search(*w, QStringLiteral("*.mp3"), false);
-    QTRY_VERIFY(!page->running());
+    WAIT_TRUE(!page->running());
     EXPECT_TRUE(Status(*w).contains("No objects found here; search in subfolders?"))
         << Status(*w).toStdString();
     EXPECT_TRUE(indicator->text().contains("search in subfolders?"));
     Q_EMIT indicator->linkActivated(QStringLiteral("subfolders"));
     EXPECT_TRUE(recurse->isChecked());
-    QTRY_VERIFY(!page->running());
+    WAIT_TRUE(!page->running());
     EXPECT_EQ(Status(*w), "Found 3 object(s) - Search Complete");
 
     // A search without subfolders from a folder that has none finds nothing and offers nothing.
     w->searchPage()->chooseScope(
         FindNodeByPath("My Catalog\\Music\\USB (/media/usb)\\Rock", '\\', w->browse().Tree));
     Search(*w, QStringLiteral("*.txt"), false);
-    QTRY_VERIFY(!page->running());
+    WAIT_TRUE(!page->running());
     EXPECT_EQ(Status(*w), "Found 0 object(s) - Search Complete");
 
     // The box stays as it was left, across runs.
@@ -196,7 +197,7 @@ TEST_F(SearchRun, EditsAndOpenStopARunningSearch)
 
     // A search started afterwards searches the new catalog to its end.
     Search(*w, QStringLiteral("*.mp3"));
-    QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 10000);
+    WAIT_TRUE_FOR(!page->running(), 10000);
     EXPECT_EQ(w->resultsModel()->rowCount(), 3);
     EXPECT_EQ(Status(*w), "Found 3 object(s) - Search Complete");
 }
@@ -205,7 +206,7 @@ TEST_F(SearchRun, AFailingSearchSaysWhy)
 {
     const auto w = ShowMusic();
     Search(*w, QStringLiteral("a.mp3;[abc"));
-    QTRY_VERIFY_WITH_TIMEOUT(!w->searchPage()->running(), 10000);
+    WAIT_TRUE_FOR(!w->searchPage()->running(), 10000);
     EXPECT_EQ(w->searchPage()->state(), SearchState::Failed);
     // The files found before the bad mask was reached are listed.
     EXPECT_EQ(Status(*w), "Found 1 object(s) - Search Failed: Invalid file mask: \"[abc\"");
@@ -216,7 +217,7 @@ TEST_F(SearchRun, LocateAndDoubleClickFindTheResultInTheCatalog)
 {
     const auto w = ShowMusic();
     Search(*w, QStringLiteral("b.mp3;live.mp3"));
-    QTRY_VERIFY_WITH_TIMEOUT(!w->searchPage()->running(), 10000);
+    WAIT_TRUE_FOR(!w->searchPage()->running(), 10000);
     ASSERT_EQ(w->resultsModel()->rowCount(), 2);
     auto* results = Child<QTreeView>(w.get(), "lbResults");
     auto* files = Child<QTreeView>(w.get(), "lbFiles");
@@ -261,7 +262,7 @@ TEST_F(SearchRun, ResultsAreRenamedAndRemovedThroughTheWindowsCommands)
         &answers, [](AnsweringPrompter*) { setPrompter(nullptr); });
     const auto w = ShowMusic();
     Search(*w, QStringLiteral("*.mp3"));
-    QTRY_VERIFY_WITH_TIMEOUT(!w->searchPage()->running(), 10000);
+    WAIT_TRUE_FOR(!w->searchPage()->running(), 10000);
     ResultsModel* model = w->resultsModel();
     ASSERT_EQ(model->rowCount(), 3);
     auto* results = Child<QTreeView>(w.get(), "lbResults");
@@ -287,7 +288,7 @@ TEST_F(SearchRun, ResultsAreRenamedAndRemovedThroughTheWindowsCommands)
         EXPECT_NE(model->objectAt(r)->Name(), "a.mp3");
     // Gone from the catalog too: a new search finds the two left.
     Search(*w, QStringLiteral("*.mp3"));
-    QTRY_VERIFY_WITH_TIMEOUT(!w->searchPage()->running(), 10000);
+    WAIT_TRUE_FOR(!w->searchPage()->running(), 10000);
     EXPECT_EQ(model->rowCount(), 2);
 }
 

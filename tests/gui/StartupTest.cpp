@@ -3,6 +3,7 @@
 #include "gui/Application.h"
 #include "gui/SingleInstance.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/gui/Wait.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -32,7 +33,7 @@ TEST_F(Startup, FirstStartShowsTheEmptyCatalogWithItsRootSelected)
     const auto w = Show();
     EXPECT_EQ(ShownTitle(w.get()), "Dexorin 1.20");
     auto* tree = Child<QTreeView>(w.get(), "tvFolders");
-    QTRY_VERIFY(tree->hasFocus());
+    WAIT_TRUE(tree->hasFocus());
     ASSERT_NE(w->selectedNode(), nullptr);
     EXPECT_EQ(w->selectedNode()->Text, "My Catalog");
     EXPECT_EQ(w->selectedNode(), w->browse().RootNode());
@@ -91,8 +92,8 @@ TEST_F(Startup, SecondCopyRaisesTheFirstAndEnds)
     ASSERT_TRUE(second.waitForFinished(20000)) << "the second copy must end by itself";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    QTRY_COMPARE(asked.count(), 1);
-    QTRY_VERIFY(!w->isMinimized());
+    WAIT_EQ(asked.count(), 1);
+    WAIT_TRUE(!w->isMinimized());
     EXPECT_EQ(ReadFile(settings), before) << "the second copy writes no settings";
 }
 
