@@ -190,7 +190,8 @@ std::vector<std::string> SyncSummary(const TSyncChanges& changes, std::size_t fi
         moved.push_back(from + " -> " + to);
     for (const auto& [label, list] :
          {std::pair{"Added", &changes.Added}, std::pair{"Removed", &changes.Removed},
-          std::pair{"Changed", &changes.Changed}, std::pair{"Moved", static_cast<const std::vector<std::string>*>(&moved)},
+          std::pair{"Changed", &changes.Changed},
+          std::pair{"Moved", static_cast<const std::vector<std::string>*>(&moved)},
           std::pair{"Deleted as missing", &changes.Deleted}})
         if (!list->empty())
             lines.push_back(std::string(label) + " " + std::to_string(list->size()) + ": " +
