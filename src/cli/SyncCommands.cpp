@@ -63,8 +63,9 @@ void RunSync(const TSyncArgs& args, const TContext& context)
     const bool save = doc->Catalog.Modified && !args.DryRun;
     if (save) doc->Save();
     if (args.List || args.DryRun)
-        for (const auto& [mark, list] : {std::pair{'+', &changes.Added}, std::pair{'-', &changes.Removed},
-                                         std::pair{'~', &changes.Changed}})
+        for (const auto& [mark, list] :
+             {std::pair{'+', &changes.Added}, std::pair{'-', &changes.Removed},
+              std::pair{'~', &changes.Changed}, std::pair{'!', &changes.Corrupted}})
             for (const std::string& p : *list)
                 std::cout << mark << ' ' << OneLine(p) << '\n';
     if (args.List || args.DryRun)
@@ -74,6 +75,7 @@ void RunSync(const TSyncArgs& args, const TContext& context)
               << (replaced == 1 ? "" : "s") << ": " << changes.Added.size() << " added, "
               << changes.Removed.size() << " removed, " << changes.Changed.size() << " changed";
     if (!changes.Moved.empty()) std::cout << ", " << changes.Moved.size() << " moved";
+    if (!changes.Corrupted.empty()) std::cout << ", " << changes.Corrupted.size() << " corrupted";
     if (deleted) std::cout << "; " << (args.DryRun ? "would delete " : "deleted ") << deleted << " missing";
     std::cout << (args.DryRun ? " (nothing saved)\n" : "\n");
     // The same summary the desktop program shows: counts and the first names of each kind.
@@ -99,9 +101,12 @@ void AddSyncCommands(CLI::App& app, TContext& context)
                   "Delete objects that no longer exist on their media");
     cmd->add_flag("-n,--dry-run", args->DryRun, "Scan and list what would change, but save nothing");
     cmd->add_flag("-l,--list", args->List,
-                  "List every added (+), removed (-), changed (~) and moved (>) object");
-    cmd->footer("Prints what changed below the synchronised objects. Exit status 3: some objects were on\n"
-                "media that are not mounted; the others were synchronised and saved.");
+                  "List every added (+), removed (-), changed (~), corrupted (!) and moved (>) object");
+    cmd->footer("Prints what changed below the synchronised objects. Content is hashed when the catalog\n"
+                "has hashes: a file whose size and date are unchanged but whose hash differs is reported\n"
+                "as corrupted and keeps its catalogued record.\n"
+                "Exit status 3: some objects were on media that are not mounted; the others were\n"
+                "synchronised and saved.");
     cmd->add_flag("--keep-comments,!--no-keep-comments", args->Options.KeepCommentsOnSync,
                   std::string("Keep captions, bookmarks and comments") +
                       (args->Options.KeepCommentsOnSync ? " (default: on)" : " (default: off)"));

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 using namespace dexorin::test;
 
@@ -71,6 +73,41 @@ TEST(CliSync, ARenamedFileKeepsItsCommentAcrossTheSavedCatalog)
     EXPECT_NE(RunCli({"show", cat, "data/sub/bee.txt"}).Out.find("keep me"), std::string::npos);
     run = RunCli({"sync", cat, "data"});
     EXPECT_EQ(run.Out, "Synchronised 1 object: 0 added, 0 removed, 0 changed\n  Nothing has changed\n");
+}
+
+// A catalog scanned with hashes is synchronised with hashing: a file that rotted (one flipped
+// byte, its date put back) keeps its catalogued record and is reported as corrupted, and a file
+// renamed with a new date is still found by its hash, so its comment stays.
+TEST(CliSync, HashesTellCorruptedFilesAndRenamedOnesWithANewDate)
+{
+    TempTree tree;
+    tree.File("data/rot.bin", "0123456789").File("data/b.txt", "bravo");
+    TempTree out;
+    const std::string cat = out.Path("cat.zkc");
+    ASSERT_EQ(RunCli({"scan", "-q", "--hash", cat, tree.Path("data")}).ExitCode, 0);
+    ASSERT_EQ(RunCli({"comment", cat, "data/b.txt", "keep me"}).ExitCode, 0);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(tree.Path("data/rot.bin").c_str(), &st), 0);
+    tree.File("data/rot.bin", "0123456780");
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, tree.Path("data/rot.bin").c_str(), times, 0), 0);
+    std::filesystem::rename(tree.Path("data/b.txt"), tree.Path("data/c.txt"));
+    const timespec later[2] = {{st.st_mtim.tv_sec + 3600, 0}, {st.st_mtim.tv_sec + 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, tree.Path("data/c.txt").c_str(), later, 0), 0);
+
+    TCliRun run = RunCli({"sync", "-l", cat, "data"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "! data/rot.bin\n"
+                       "> data/b.txt -> data/c.txt\n"
+                       "Synchronised 1 object: 0 added, 0 removed, 0 changed, 1 moved, 1 corrupted\n"
+                       "  Corrupted 1: data/rot.bin\n"
+                       "  Moved 1: data/b.txt -> data/c.txt\n");
+    EXPECT_NE(RunCli({"show", cat, "data/c.txt"}).Out.find("keep me"), std::string::npos);
+    // The catalog still holds the good copy's hash: the medium keeps failing verification.
+    run = RunCli({"verify", cat, "data"});
+    EXPECT_EQ(run.ExitCode, 4);
+    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "corrupted\tdata/rot.bin");
 }
 
 // Folders on file systems without a serial number of their own are found again: two tmpfs

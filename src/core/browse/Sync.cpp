@@ -1,9 +1,12 @@
 #include "core/browse/Sync.h"
 
 #include "core/browse/CatalogTree.h"
+#include "core/browse/Verify.h"
+#include "core/scan/ContentHash.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -16,7 +19,8 @@ namespace dexorin {
 void TSyncChanges::Append(const TSyncChanges& more)
 {
     for (auto [to, from] : {std::pair{&Added, &more.Added}, std::pair{&Removed, &more.Removed},
-                            std::pair{&Changed, &more.Changed}, std::pair{&Deleted, &more.Deleted}})
+                            std::pair{&Changed, &more.Changed}, std::pair{&Corrupted, &more.Corrupted},
+                            std::pair{&Deleted, &more.Deleted}})
         to->insert(to->end(), from->begin(), from->end());
     Moved.insert(Moved.end(), more.Moved.begin(), more.Moved.end());
 }
@@ -26,9 +30,32 @@ bool ChangedOnMedium(const TFileObject& old, const TFileObject& fresh)
     return !fresh.Children && (old.Size != fresh.Size || old.Date != fresh.Date);
 }
 
+namespace {
+// Both stored hashes when they are of the same kind, so that they can be compared.
+std::optional<std::pair<std::string_view, std::string_view>> ComparableHashes(const TFileObject& old,
+                                                                              const TFileObject& fresh)
+{
+    const std::string_view a = old.InfoValue(kHashInfoKey);
+    const std::string_view b = fresh.InfoValue(kHashInfoKey);
+    const THashKind kind = KindOfHashValue(a);
+    if (kind == THashKind::None || kind != KindOfHashValue(b)) return std::nullopt;
+    return std::pair{a, b};
+}
+} // namespace
+
+bool CorruptedOnMedium(const TFileObject& old, const TFileObject& fresh)
+{
+    if (old.Children || fresh.Children || ChangedOnMedium(old, fresh)) return false;
+    const auto hashes = ComparableHashes(old, fresh);
+    return hashes && hashes->first != hashes->second;
+}
+
 bool SameFileMoved(const TFileObject& old, const TFileObject& fresh)
 {
-    return !old.Children && !fresh.Children && !ChangedOnMedium(old, fresh);
+    if (old.Children || fresh.Children) return false;
+    if (const auto hashes = ComparableHashes(old, fresh))
+        return old.Size == fresh.Size && hashes->first == hashes->second;
+    return !ChangedOnMedium(old, fresh);
 }
 
 namespace {
@@ -123,7 +150,7 @@ std::vector<TMovedFile> CompareForSync(const TFileObject& old, TFileObject& fres
 {
     struct TPair {
         const TFileObject* Old;
-        const TFileObject* Fresh;
+        TFileObject* Fresh;
         std::string Path;
     };
     std::vector<TPlaced> gone, appeared;
@@ -132,15 +159,21 @@ std::vector<TMovedFile> CompareForSync(const TFileObject& old, TFileObject& fres
         const TPair pair = std::move(pending.back());
         pending.pop_back();
         const TFileObject& o = *pair.Old;
-        const TFileObject& f = *pair.Fresh;
+        TFileObject& f = *pair.Fresh;
         if (ChangedOnMedium(o, f)) changes.Changed.push_back(pair.Path);
+        if (CorruptedOnMedium(o, f)) {
+            // The medium's copy went bad: the catalog keeps the record of the good one.
+            changes.Corrupted.push_back(pair.Path);
+            f.Attributes = o.Attributes;
+            f.Extra = o.Extra ? std::make_unique<TObjectExtra>(*o.Extra) : nullptr;
+        }
         if (!o.Children && !f.Children) continue;
         std::unordered_map<std::string_view, const TFileObject*> oldByName;
         if (o.Children)
             for (const TFileObject* c : *o.Children)
                 oldByName.emplace(c->Name(), c);
         if (f.Children)
-            for (const TFileObject* c : *f.Children) {
+            for (TFileObject* c : *f.Children) {
                 const std::string path = pair.Path + "/" + std::string(c->Name());
                 const auto match = oldByName.find(c->Name());
                 if (match == oldByName.end()) {
@@ -190,7 +223,7 @@ std::vector<std::string> SyncSummary(const TSyncChanges& changes, std::size_t fi
         moved.push_back(from + " -> " + to);
     for (const auto& [label, list] :
          {std::pair{"Added", &changes.Added}, std::pair{"Removed", &changes.Removed},
-          std::pair{"Changed", &changes.Changed},
+          std::pair{"Changed", &changes.Changed}, std::pair{"Corrupted", &changes.Corrupted},
           std::pair{"Moved", static_cast<const std::vector<std::string>*>(&moved)},
           std::pair{"Deleted as missing", &changes.Deleted}})
         if (!list->empty())
@@ -333,6 +366,15 @@ void TSyncSession::Replace(TOwnedObject fresh)
     m_result.Change.MarkModified(m_model.Catalog);
 }
 
+TScanOptions TSyncSession::ScanOptions() const
+{
+    TScanOptions options = m_options;
+    if (m_pending)
+        if (const THashKind stored = HashKindBelow(*m_pending); stored != THashKind::None)
+            options.ContentHashes = stored;
+    return options;
+}
+
 TSyncResult TSyncSession::Finish()
 {
     if (m_pending) Replace(nullptr);
@@ -349,7 +391,8 @@ TSyncResult SynchronizeObjects(TBrowseModel& model, const TBrowseSelection& sele
 {
     TSyncSession session(model, selection, volumes, options, callbacks);
     while (const std::optional<std::string> path = session.Next())
-        session.Replace(TOwnedObject(callbacks.Rescan ? callbacks.Rescan(*path, options) : nullptr));
+        session.Replace(
+            TOwnedObject(callbacks.Rescan ? callbacks.Rescan(*path, session.ScanOptions()) : nullptr));
     return session.Finish();
 }
 

@@ -48,15 +48,18 @@ struct TSyncCallbacks {
 // What a sync changed below the objects it replaced, as paths from each replaced object's caption
 // down ("Rock/a.mp3"): objects only the fresh scan has, objects only the old one had, objects in
 // both that changed on the medium, and files taken as moved or renamed (old path, new path; not
-// listed as added or removed). Objects are matched by their names on the medium first. Deleted
-// holds the captions of chosen objects deleted because they were missing from their medium.
+// listed as added or removed). Objects are matched by their names on the medium first. Corrupted
+// lists files whose size and date are unchanged but whose content hash differs: their catalogued
+// objects were kept. Deleted holds the captions of chosen objects deleted because they were
+// missing from their medium.
 struct TSyncChanges {
-    std::vector<std::string> Added, Removed, Changed, Deleted;
+    std::vector<std::string> Added, Removed, Changed, Corrupted, Deleted;
     std::vector<std::pair<std::string, std::string>> Moved;
 
     [[nodiscard]] bool Empty() const
     {
-        return Added.empty() && Removed.empty() && Changed.empty() && Deleted.empty() && Moved.empty();
+        return Added.empty() && Removed.empty() && Changed.empty() && Corrupted.empty() && Deleted.empty() &&
+               Moved.empty();
     }
     void Append(const TSyncChanges& more);
 };
@@ -65,10 +68,15 @@ struct TSyncChanges {
 // differ. A container's size is the sum below it, so its changes are those of its children.
 [[nodiscard]] bool ChangedOnMedium(const TFileObject& old, const TFileObject& fresh);
 
+// Whether a file found again under its name rotted on the medium: its size and date are those
+// catalogued, but both carry a content hash of the same kind and the hashes differ.
+[[nodiscard]] bool CorruptedOnMedium(const TFileObject& old, const TFileObject& fresh);
+
 // Whether fresh, a file that appeared, is old, a file that vanished under the same synchronised
 // object, moved or renamed on the same medium. The catalog keeps no inode, so the identity is what
-// a move or rename leaves alone: the same size and the same modification date (the one rule that
-// also tells a file changed). A match by content hash, where both sides carry one, belongs here.
+// a move or rename leaves alone: where both carry a content hash of the same kind, the same size
+// and the same hash (a copy across file systems may change the date); otherwise the same size and
+// the same modification date (the one rule that also tells a file changed).
 [[nodiscard]] bool SameFileMoved(const TFileObject& old, const TFileObject& fresh);
 
 // A file of the old tree and the file of the fresh tree taken for it after a move or rename.
@@ -80,7 +88,9 @@ struct TMovedFile {
 // The changes between old and fresh, their paths starting with prefix, appended to changes. Walks
 // both trees without recursion. Files that vanished and files that appeared are paired by
 // SameFileMoved when exactly one of each matches the other (an ambiguous pair stays added and
-// removed); the pairs are returned, valid while both trees are. fresh is not changed here.
+// removed); the pairs are returned, valid while both trees are. A corrupted file of fresh takes
+// back what its old object holds (hash, information, texts): the catalog keeps the good copy's
+// record; fresh is not changed otherwise.
 std::vector<TMovedFile> CompareForSync(const TFileObject& old, TFileObject& fresh, const std::string& prefix,
                                        TSyncChanges& changes);
 
@@ -130,6 +140,9 @@ public:
     // Replaces the object the last Next named by fresh, which the catalog then owns. nullptr (a
     // cancelled scan) leaves the object as it is.
     void Replace(TOwnedObject fresh);
+    // The options to scan the path the last Next gave with: the session's, hashing contents with
+    // the kind the catalogued object already carries so that corrupted files can be told.
+    [[nodiscard]] TScanOptions ScanOptions() const;
     // The closing steps; call once after Next gave nullopt.
     [[nodiscard]] TSyncResult Finish();
 
@@ -158,7 +171,7 @@ private:
 // Synchronises the selected node (tree focus) or the selected rows of the contents list. Groups,
 // the catalog root and objects inside archives are passed over. With the contents list each
 // selected object is handled once, by identity, even as others are replaced around it. Runs the
-// steps of TSyncSession with callbacks.Rescan as the scan.
+// steps of TSyncSession with callbacks.Rescan as the scan (given the session's ScanOptions).
 TSyncResult SynchronizeObjects(TBrowseModel& model, const TBrowseSelection& selection, IVolumeTable& volumes,
                                const TScanOptions& options, const TSyncCallbacks& callbacks);
 

@@ -296,7 +296,7 @@ void MediaCommands::synchronize(CommandPlace place)
     TSyncSession session(m_ctx.Browse, selection, *s.Volumes, options, ask);
     while (const std::optional<std::string> path = session.Next()) {
         // The fresh object keeps the scanned names: no "(1)" while synchronising.
-        std::optional<TOwnedObjects> items = scanInDialog({*path}, options);
+        std::optional<TOwnedObjects> items = scanInDialog({*path}, session.ScanOptions());
         session.Replace(items && !items->empty() ? std::move(items->front()) : nullptr);
         m_ctx.Views.Contents->refresh();
     }

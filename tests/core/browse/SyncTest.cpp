@@ -1,5 +1,6 @@
 #include "core/browse/Sync.h"
 
+#include "core/scan/ContentHash.h"
 #include "tests/core/browse/BrowseFixture.h"
 
 #include <gtest/gtest.h>
@@ -431,6 +432,87 @@ TEST(Sync, ARenamedFileKeepsItsTextsAndTheSummaryNamesEveryChange)
               (std::vector<std::string>{"Added 1: Rock/c.mp3", "Removed 1: Rock/a.mp3",
                                         "Moved 1: Rock/b.mp3 -> Rock/b-renamed.mp3"}));
     EXPECT_TRUE(f.StatsConsistent());
+}
+
+// Content hashes, where both files carry one of the same kind, decide whether a file moved
+// (whatever its date) and tell a file that rotted under an unchanged size and date.
+TEST(Sync, HashesPairMovedFilesAndTellCorruptedOnes)
+{
+    const std::string x = HashBytes("x", THashKind::Xxh128), y = HashBytes("y", THashKind::Xxh128);
+    const std::string s = HashBytes("x", THashKind::Sha256);
+    struct Case {
+        const char* Name;
+        double FreshDate;
+        std::string OldHash, FreshHash;
+        bool Moved, Corrupted;
+    } cases[] = {
+        {"same hash, new date", 2.0, x, x, true, false},   {"other hash, same date", 1.0, x, y, false, true},
+        {"other hash, new date", 2.0, x, y, false, false}, {"hash on one side only", 1.0, x, "", true, false},
+        {"hashes of other kinds", 1.0, x, s, true, false}, {"no hashes, new date", 2.0, "", "", false, false},
+    };
+    for (const Case& c : cases) {
+        const TOwnedObject old(MakeFile(nullptr, "a", 10, 1.0)),
+            fresh(MakeFile(nullptr, "a", 10, c.FreshDate));
+        old->SetInfo(kHashInfoKey, c.OldHash);
+        fresh->SetInfo(kHashInfoKey, c.FreshHash);
+        EXPECT_EQ(SameFileMoved(*old, *fresh), c.Moved) << c.Name;
+        EXPECT_EQ(CorruptedOnMedium(*old, *fresh), c.Corrupted) << c.Name;
+    }
+}
+
+// A synchronisation hashes with the kind the catalog holds: a.mp3 rotted (same size and date,
+// another hash) and keeps its catalogued object; b.mp3 was renamed and got a new date, and is
+// found by its hash with its comment. Without stored hashes the scan's own setting stands.
+TEST(Sync, StoredHashesKeepCorruptedFilesAndFollowRenamedOnes)
+{
+    const std::string good = HashBytes("good", THashKind::Sha256), bad = HashBytes("bad", THashKind::Sha256);
+    const std::string bee = HashBytes("bee", THashKind::Sha256);
+    TSyncFixture f;
+    f.A->Date = 1.0;
+    f.A->SetInfo(kHashInfoKey, good);
+    f.A->SetInfo("Artist", "Band");
+    f.B->Date = 2.0;
+    f.B->SetInfo(kHashInfoKey, bee);
+    f.B->SetComment("second track");
+    TSyncCallbacks cb = f.Callbacks();
+    THashKind asked = THashKind::None;
+    cb.Rescan = [&](const std::string&, const TScanOptions& options) {
+        asked = options.ContentHashes;
+        PFileObject rock = Make(nullptr, "Rock", okFolder);
+        MakeFile(rock, "a.mp3", 100, 1.0)->SetInfo(kHashInfoKey, bad);
+        MakeFile(rock, "b-renamed.mp3", 200, 5.0)->SetInfo(kHashInfoKey, bee);
+        return rock;
+    };
+    TBrowseSelection sel;
+    sel.Focus = TFocus::Tree;
+    sel.Node = f.Node(f.Rock);
+    const TSyncResult r = SynchronizeObjects(f.Model, sel, f.Volumes, f.Options, cb);
+    EXPECT_EQ(asked, THashKind::Sha256);
+    EXPECT_EQ(
+        SyncSummary(r.Changes),
+        (std::vector<std::string>{"Corrupted 1: Rock/a.mp3", "Moved 1: Rock/b.mp3 -> Rock/b-renamed.mp3"}));
+    PFileObject rock = f.ChildCaptioned(f.Usb, "Rock");
+    ASSERT_NE(rock, nullptr);
+    PFileObject kept = f.ChildCaptioned(rock, "a.mp3");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->InfoValue(kHashInfoKey), good);
+    EXPECT_EQ(kept->InfoValue("Artist"), "Band");
+    PFileObject renamed = f.ChildCaptioned(rock, "b-renamed.mp3");
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->Comment(), "second track");
+    EXPECT_TRUE(f.StatsConsistent());
+
+    TSyncFixture plain;
+    plain.Options.ContentHashes = THashKind::None;
+    TSyncCallbacks cbPlain = plain.Callbacks();
+    asked = THashKind::Xxh128;
+    cbPlain.Rescan = [&](const std::string& p, const TScanOptions& options) {
+        asked = options.ContentHashes;
+        return plain.Media.Scan(p);
+    };
+    sel.Node = plain.Node(plain.Rock);
+    (void)SynchronizeObjects(plain.Model, sel, plain.Volumes, plain.Options, cbPlain);
+    EXPECT_EQ(asked, THashKind::None);
 }
 
 TEST(Sync, SummaryCountsAndShortensItsLists)
