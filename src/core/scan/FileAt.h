@@ -3,7 +3,6 @@
 // so that a step opening the file does not make the kernel look up the whole path again. The full
 // path stays at hand for messages and for the steps that only take a path.
 
-#include <cerrno>
 #include <fcntl.h>
 #include <string>
 
@@ -21,23 +20,14 @@ public:
     // The steps that take a path keep working with the handle.
     operator const std::string&() const { return m_path; }
 
-    // Opens the file read-only: relative to the folder when one is known, otherwise by path.
-    // O_NOATIME keeps a catalogue scan from touching access times; it is refused for files the
-    // caller does not own, so that case falls back to a plain open. Gives -1 with errno set.
-    [[nodiscard]] int OpenRead(int flags) const
-    {
-        const int base = flags | O_RDONLY | O_CLOEXEC;
-        int fd = Open(base | O_NOATIME);
-        if (fd < 0 && errno == EPERM) fd = Open(base);
-        return fd;
-    }
-
-private:
+    // Opens the file with flags (as open takes them): relative to the folder when one is known,
+    // otherwise by path. Gives -1 with errno set.
     [[nodiscard]] int Open(int flags) const
     {
         return m_name ? ::openat(m_dirFd, m_name, flags) : ::open(m_path.c_str(), flags);
     }
 
+private:
     int m_dirFd = AT_FDCWD;
     const char* m_name = nullptr;
     const std::string& m_path;

@@ -8,7 +8,7 @@ namespace dexorin {
 
 TRegularFile::TRegularFile(const TFileAt& file)
 {
-    const int fd = file.OpenRead(O_NONBLOCK | O_NOCTTY);
+    const int fd = file.Open(O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return;
     struct stat st {};
     const int flags = ::fcntl(fd, F_GETFL);

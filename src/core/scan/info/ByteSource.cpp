@@ -30,8 +30,12 @@ std::size_t TMemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> 
 
 TFileSource::TFileSource(const TFileAt& file)
 {
+    // O_NOATIME keeps a catalogue scan from touching access times; it is refused for files the
+    // caller does not own, so fall back to a plain open.
     // O_NONBLOCK keeps a FIFO from stopping the scan at open; only regular files are kept.
-    m_fd = file.OpenRead(O_NONBLOCK);
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    m_fd = file.Open(kFlags | O_NOATIME);
+    if (m_fd < 0 && errno == EPERM) m_fd = file.Open(kFlags);
     if (m_fd < 0) return;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
