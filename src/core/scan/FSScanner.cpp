@@ -783,7 +783,8 @@ void TFSScanner::AddFile(const char* name, const struct stat& st, std::uint16_t 
             } else {
                 if (Options.DescActive) RunExtraction(fullPath, frame.Fd, name, *object);
                 if (OnFindFile) OnFindFile(dirPath, object);
-                if (Options.BrowseInside) AddArchiveCounters(RunArchiveStep(fullPath, *object));
+                if (Options.BrowseInside)
+                    AddArchiveCounters(RunArchiveStep(TFileAt(frame.Fd, name, fullPath), *object));
             }
         } else if (OnFindFile) {
             OnFindFile(dirPath, object);
@@ -811,7 +812,7 @@ void TFSScanner::RunExtraction(const std::string& fullPath, int dirFd, const cha
         RunLinkStepAt(Options, dirFd, name, file, Statistics);
         if (!ExtractionHook) return;
         WaitWhilePaused();
-        ExtractionHook(fullPath, file, Statistics);
+        ExtractionHook(TFileAt(dirFd, name, fullPath), file, Statistics);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
@@ -821,11 +822,12 @@ void TFSScanner::RunExtraction(const std::string& fullPath, int dirFd, const cha
     }
 }
 
-TArchiveCounters TFSScanner::RunArchiveStep(const std::string& fullPath, TFileObject& file)
+TArchiveCounters TFSScanner::RunArchiveStep(const TFileAt& at, TFileObject& file)
 {
     if (!ArchiveHook) return {};
+    const std::string& fullPath = at.Path();
     try {
-        TArchiveCounters counters = ArchiveHook(fullPath, file);
+        TArchiveCounters counters = ArchiveHook(at, file);
         if (counters.Dropped > 0)
             NoteUnreadable(
                 file, fullPath,

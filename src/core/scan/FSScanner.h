@@ -163,7 +163,7 @@ private:
     void AddArchiveCounters(const TArchiveCounters& counters);
     // The link step reads name in the folder dirFd (AT_FDCWD: name is a path); the hook gets fullPath.
     void RunExtraction(const std::string& fullPath, int dirFd, const char* name, TFileObject& file);
-    TArchiveCounters RunArchiveStep(const std::string& fullPath, TFileObject& file);
+    TArchiveCounters RunArchiveStep(const TFileAt& at, TFileObject& file);
     [[nodiscard]] bool CheckPoint(); // waits while paused; true when the walk must stop
     void Publish();
     void SetCurrentPath(const std::string& path);

@@ -4,6 +4,7 @@
 // code that sets up a scan plugs in what this build and these options provide.
 
 #include "core/catalog/FileObject.h"
+#include "core/scan/FileAt.h"
 #include "core/scan/ScanTypes.h"
 
 #include <cstdint>
@@ -32,13 +33,13 @@ struct TArchiveCounters {
 // Runs for each accepted file (found in a folder or given directly) while DescActive is set,
 // after the scanner's own link step: may set the file's Comment and Info values and count into
 // stats (audio, video, links, executables).
-// Never throws: trouble with one file leaves that file without the value.
-using TExtractionHook =
-    std::function<void(const std::string& fullPath, TFileObject& file, TSearchStat& stats)>;
+// Never throws: trouble with one file leaves that file without the value. The file is named by
+// its folder's descriptor where the scanner has one open; it converts to the full path.
+using TExtractionHook = std::function<void(const TFileAt& at, TFileObject& file, TSearchStat& stats)>;
 
 // Runs for each accepted file while BrowseInside is set (and for files given directly): when the
 // file is an archive that can be listed, turns it into an okArchive with the entries as Children.
-using TArchiveHook = std::function<TArchiveCounters(const std::string& fullPath, TFileObject& file)>;
+using TArchiveHook = std::function<TArchiveCounters(const TFileAt& at, TFileObject& file)>;
 
 // The content plug-in step: stores plug-in field values into the file's Info.
 using TContentPluginHook = std::function<void(const std::string& fullPath, TFileObject& file)>;

@@ -59,8 +59,9 @@ TArchiveInterface::TArchiveInterface(const TScanOptions& options,
         m_packers = LoadPackerPlugins(packerFolders, pluginIniName);
 }
 
-TArchiveCounters TArchiveInterface::Browse(const std::string& fullPath, TFileObject& file)
+TArchiveCounters TArchiveInterface::Browse(const TFileAt& at, TFileObject& file)
 {
+    const std::string& fullPath = at.Path();
     const TScanOptions& o = m_options;
     const std::string x = UpperExtension(fullPath);
     const bool sfx = o.IncludeSfx && x == ".EXE";
@@ -70,13 +71,13 @@ TArchiveCounters TArchiveInterface::Browse(const std::string& fullPath, TFileObj
     bool handled = false;
 
     auto viaLibarchive = [&](bool wanted, TLibarchiveFormat format, std::int32_t& counter) {
-        if (wanted && ListWithLibarchive(fullPath, format, placer)) {
+        if (wanted && ListWithLibarchive(at, format, placer)) {
             handled = true;
             ++counter;
         }
     };
     viaLibarchive(o.Rar && (x == ".RAR" || sfx), TLibarchiveFormat::Rar, counters.Rar);
-    if (o.Tar && x == ".TAR" && ListTarFile(fullPath, placer)) {
+    if (o.Tar && x == ".TAR" && ListTarFile(at, placer)) {
         handled = true;
         ++counters.Tar;
     }
@@ -86,7 +87,7 @@ TArchiveCounters TArchiveInterface::Browse(const std::string& fullPath, TFileObj
     viaLibarchive(o.Iso && x == ".ISO", TLibarchiveFormat::Iso9660, counters.Iso);
     viaLibarchive(o.Cpio && x == ".CPIO", TLibarchiveFormat::Cpio, counters.Cpio);
     if (o.CompressedTar && IsCompressedTarName(UpperAscii(FileNameOf(fullPath))) &&
-        ListWithLibarchive(fullPath, TLibarchiveFormat::CompressedTar, placer,
+        ListWithLibarchive(at, TLibarchiveFormat::CompressedTar, placer,
                            static_cast<std::uint64_t>(o.CompressedTarLimitMiB) << 20)) {
         handled = true;
         ++counters.CompressedTar;
@@ -122,7 +123,7 @@ bool TArchiveInterface::ListWithPlugins(const std::string& fullPath, TEntryPlace
 
 TArchiveHook TArchiveInterface::Hook()
 {
-    return [this](const std::string& fullPath, TFileObject& file) { return Browse(fullPath, file); };
+    return [this](const TFileAt& at, TFileObject& file) { return Browse(at, file); };
 }
 
 std::vector<std::string> TArchiveInterface::PackerPlugins() const

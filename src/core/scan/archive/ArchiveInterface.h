@@ -49,7 +49,7 @@ public:
     // The archive step for one file: when a reader lists at least one entry, file becomes
     // okArchive and its Children become the entries (children it had are freed first);
     // otherwise file is left as it was. Gives what this call listed, per reader.
-    TArchiveCounters Browse(const std::string& fullPath, TFileObject& file);
+    TArchiveCounters Browse(const TFileAt& at, TFileObject& file);
 
     // Browse as the scanner's archive hook. The dispatcher must outlive the hook.
     [[nodiscard]] TArchiveHook Hook();

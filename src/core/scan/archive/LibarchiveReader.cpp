@@ -102,7 +102,7 @@ bool Readable(int result)
 
 } // namespace
 
-bool ListWithLibarchive(const std::string& path, TLibarchiveFormat format, TEntryPlacer& placer,
+bool ListWithLibarchive(const TFileAt& path, TLibarchiveFormat format, TEntryPlacer& placer,
                         std::uint64_t streamLimit)
 {
     const TRegularFile file(path);

@@ -2,6 +2,7 @@
 // Archive listing through libarchive: headers only, nothing is ever extracted or written. Each
 // call opens its own libarchive handle, so listings may run on any thread.
 
+#include "core/scan/FileAt.h"
 #include "core/scan/archive/EntryPlacer.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ enum class TLibarchiveFormat { Rar, Cab, Zip, SevenZip, Iso9660, CompressedTar, 
 //
 // Streams that must be read whole to be listed (CompressedTar, Cpio) stop once more than
 // streamLimit bytes of the unpacked stream have been read; what was listed by then stays.
-[[nodiscard]] bool ListWithLibarchive(const std::string& path, TLibarchiveFormat format, TEntryPlacer& placer,
+[[nodiscard]] bool ListWithLibarchive(const TFileAt& path, TLibarchiveFormat format, TEntryPlacer& placer,
                                       std::uint64_t streamLimit = UINT64_MAX);
 
 } // namespace dexorin

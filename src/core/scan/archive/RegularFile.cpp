@@ -6,9 +6,9 @@
 
 namespace dexorin {
 
-TRegularFile::TRegularFile(const std::string& path)
+TRegularFile::TRegularFile(const TFileAt& file)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = file.Open(O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return;
     struct stat st {};
     const int flags = ::fcntl(fd, F_GETFL);

@@ -3,15 +3,18 @@
 // socket named like an archive can never stop a scan: the file is opened without blocking, the
 // opened descriptor is checked to be a regular file, and only then is it handed on.
 
+#include "core/scan/FileAt.h"
+
 #include <string>
 
 namespace dexorin {
 
 class TRegularFile {
 public:
-    // Opens path read-only; IsOpen() is false for anything but a regular file (or a link to one).
-    // The descriptor reads blocking again once checked.
-    explicit TRegularFile(const std::string& path);
+    // Opens the file read-only (relative to its folder when the handle has one); IsOpen() is
+    // false for anything but a regular file (or a link to one). The descriptor reads blocking
+    // again once checked.
+    explicit TRegularFile(const TFileAt& file);
     ~TRegularFile();
     TRegularFile(const TRegularFile&) = delete;
     TRegularFile& operator=(const TRegularFile&) = delete;

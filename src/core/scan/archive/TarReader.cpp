@@ -363,7 +363,7 @@ private:
 
 } // namespace
 
-bool ListTarFile(const std::string& path, TEntryPlacer& placer)
+bool ListTarFile(const TFileAt& path, TEntryPlacer& placer)
 {
     const TRegularFile file(path);
     if (!file.IsOpen()) return false;

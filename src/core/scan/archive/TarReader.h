@@ -17,6 +17,7 @@
 // every step advances by at least one block, and records that name sizes are bounded (long names
 // at kMaxLongName bytes, pax headers at kMaxPaxHeader bytes; bigger ones are skipped unread).
 
+#include "core/scan/FileAt.h"
 #include "core/scan/archive/EntryPlacer.h"
 
 #include <cstddef>
@@ -31,7 +32,7 @@ inline constexpr std::size_t kMaxPaxHeader = 1 << 20;
 // Lists the TAR file at path into placer. True when the file is a TAR archive: it opened and its
 // first block is a valid header or the end-of-archive block; entries read before a damaged or
 // truncated part stay placed.
-[[nodiscard]] bool ListTarFile(const std::string& path, TEntryPlacer& placer);
+[[nodiscard]] bool ListTarFile(const TFileAt& path, TEntryPlacer& placer);
 
 // The same on an archive held in memory.
 [[nodiscard]] bool ListTarBytes(std::string_view bytes, TEntryPlacer& placer);

@@ -28,14 +28,14 @@ std::size_t TMemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> 
     return count;
 }
 
-TFileSource::TFileSource(const std::string& path)
+TFileSource::TFileSource(const TFileAt& file)
 {
     // O_NOATIME keeps a catalogue scan from touching access times; it is refused for files the
     // caller does not own, so fall back to a plain open.
     // O_NONBLOCK keeps a FIFO from stopping the scan at open; only regular files are kept.
     constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    m_fd = ::open(path.c_str(), kFlags | O_NOATIME);
-    if (m_fd < 0 && errno == EPERM) m_fd = ::open(path.c_str(), kFlags);
+    m_fd = file.Open(kFlags | O_NOATIME);
+    if (m_fd < 0 && errno == EPERM) m_fd = file.Open(kFlags);
     if (m_fd < 0) return;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -3,6 +3,8 @@
 // information step. Readers of outside input ask for exactly the ranges they need and check
 // what they got; nothing here ever reads a whole file.
 
+#include "core/scan/FileAt.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -48,9 +50,10 @@ class TFileSource final : public TByteSource {
 public:
     static constexpr std::size_t kHeadSize = 4096;
 
-    // Opens path; IsOpen() tells whether that worked (a folder, a missing or unreadable file
-    // gives a source that is not open and reads nothing).
-    explicit TFileSource(const std::string& path);
+    // Opens the file (relative to its folder when the handle has one); IsOpen() tells whether
+    // that worked (a folder, a missing or unreadable file gives a source that is not open and
+    // reads nothing).
+    explicit TFileSource(const TFileAt& file);
     ~TFileSource() override;
     [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
     // The checked descriptor, for libraries that read the file themselves (still owned here).

@@ -49,9 +49,10 @@ void Guarded(F&& step) noexcept
 
 } // namespace
 
-void ExtractFileInformation(const std::string& path, TFileObject& object, const TScanOptions& options,
+void ExtractFileInformation(const TFileAt& file, TFileObject& object, const TScanOptions& options,
                             TSearchStat& stats)
 {
+    const std::string& path = file.Path();
     if (!options.DescActive) return;
     // Most files of a scan are in no list: decide that from the name before touching the disk.
     const std::string extension = UpperExtension(path);
@@ -68,7 +69,7 @@ void ExtractFileInformation(const std::string& path, TFileObject& object, const 
     if (!(audio || video || executable || image)) return;
     // Opened once for the header readers; the source takes regular files only.
     Guarded([&] {
-        TFileSource source(path);
+        TFileSource source(file);
         if (!source.IsOpen()) return;
         if (audio) Guarded([&] { RunAudio(path, extension, source, object, stats); });
         if (video) Guarded([&] { RunVideo(container, source, object, stats); });

@@ -3,6 +3,7 @@
 // stored in a file object's Info list.
 
 #include "core/catalog/FileObject.h"
+#include "core/scan/FileAt.h"
 #include "core/scan/ScanTypes.h"
 
 #include <string>
@@ -15,7 +16,7 @@ namespace dexorin {
 // every PE image, with or without version strings) and images. Does nothing unless DescActive is set, nor for
 // anything but a regular file (so a FIFO or device named like media never blocks the scan). Never throws: a
 // reader that fails leaves the file without that reader's values and the next one runs.
-void ExtractFileInformation(const std::string& path, TFileObject& object, const TScanOptions& options,
+void ExtractFileInformation(const TFileAt& file, TFileObject& object, const TScanOptions& options,
                             TSearchStat& stats);
 
 } // namespace dexorin

@@ -14,18 +14,18 @@ TScanPipeline::TScanPipeline(const TScanOptions& options, TPluginFolders folders
     if (m_options.BrowseInside) m_archives = std::make_unique<TArchiveInterface>(m_options, m_folders.Packer);
 }
 
-void TScanPipeline::Extract(const std::string& fullPath, TFileObject& file, TSearchStat& stats) const
+void TScanPipeline::Extract(const TFileAt& at, TFileObject& file, TSearchStat& stats) const
 {
-    ExtractFileInformation(fullPath, file, m_options, stats);
-    if (!m_contentPlugins.Table().empty()) m_contentPlugins.ExtractPluginValues(fullPath, file);
+    ExtractFileInformation(at, file, m_options, stats);
+    if (!m_contentPlugins.Table().empty()) m_contentPlugins.ExtractPluginValues(at.Path(), file);
 }
 
 void TScanPipeline::Attach(TFSScanner& scanner)
 {
     scanner.Options = m_options;
     scanner.WDXPath = m_folders.Content.empty() ? std::string() : m_folders.Content.front();
-    scanner.ExtractionHook = [this](const std::string& fullPath, TFileObject& file, TSearchStat& stats) {
-        Extract(fullPath, file, stats);
+    scanner.ExtractionHook = [this](const TFileAt& at, TFileObject& file, TSearchStat& stats) {
+        Extract(at, file, stats);
     };
     scanner.ArchiveHook = m_archives ? m_archives->Hook() : TArchiveHook();
 }

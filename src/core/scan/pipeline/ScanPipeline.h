@@ -40,7 +40,7 @@ public:
     void Attach(TFSScanner& scanner);
 
     // The extraction step alone, as the hook runs it (file information, then content plug-ins).
-    void Extract(const std::string& fullPath, TFileObject& file, TSearchStat& stats) const;
+    void Extract(const TFileAt& at, TFileObject& file, TSearchStat& stats) const;
 
     [[nodiscard]] const TScanOptions& Options() const { return m_options; }
     // nullptr when archives are not browsed.

@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace dexorin {
 namespace {
@@ -115,6 +117,32 @@ TEST_F(Dispatch, TarByOurOwnReader)
     EXPECT_EQ(b->file->Kind, okArchive);
     EXPECT_EQ(b->counters.Tar, 1);
     EXPECT_NE(b->Find("sub/b.txt"), nullptr) << b->Tree();
+}
+
+// The scanner names an archive by its folder's open descriptor; both our reader and libarchive
+// must read it from there, even once the folder's path names something else.
+TEST_F(Dispatch, ListsThroughTheFolderDescriptor)
+{
+    REQUIRE_TOOL("tar");
+    namespace fs = std::filesystem;
+    fs::create_directory(m_dir.Path("in"));
+    ASSERT_TRUE(test::Run({"tar", "-cf", m_dir.Path("in/back.tar"), "-C", "src", "."}, m_dir.Root()));
+    fs::copy_file(Fixture("sample.rar"), m_dir.Path("in/sample.rar"));
+    const int dirFd = ::open(m_dir.Path("in").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirFd, 0);
+    fs::rename(m_dir.Path("in"), m_dir.Path("moved"));
+    TArchiveInterface dispatcher(NoPlugins(), {});
+    for (const char* name : {"back.tar", "sample.rar"}) {
+        SCOPED_TRACE(name);
+        const std::string oldPath = m_dir.Path(std::string("in/") + name);
+        Browsed viaFolder(test::MakeFileObject(name));
+        viaFolder.counters = dispatcher.Browse(TFileAt(dirFd, name, oldPath), *viaFolder.file);
+        const auto viaNewPath = Browse(dispatcher, m_dir.Path(std::string("moved/") + name));
+        EXPECT_EQ(viaFolder.file->Kind, okArchive);
+        EXPECT_EQ(viaFolder.Tree(), viaNewPath->Tree());
+        EXPECT_EQ(viaFolder.counters.Tar + viaFolder.counters.Rar, 1);
+    }
+    ::close(dirFd);
 }
 
 TEST_F(Dispatch, OptionsAndExtensionsChooseTheReader)

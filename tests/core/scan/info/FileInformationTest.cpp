@@ -3,8 +3,10 @@
 #include "core/scan/info/InfoValues.h"
 #include "tests/core/scan/info/InfoTestSupport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dexorin {
 namespace {
@@ -21,11 +23,11 @@ struct Extracted {
     Counts Counted;
 };
 
-Extracted Extract(const std::string& path, const TScanOptions& options = {})
+Extracted Extract(const TFileAt& file, const TScanOptions& options = {})
 {
     auto object = test::NewFile();
     TSearchStat stats;
-    ExtractFileInformation(path, *object, options, stats);
+    ExtractFileInformation(file, *object, options, stats);
     return {test::InfoMap(*object), {stats.AudioCount, stats.VideoCount, stats.ExecutableCount}};
 }
 
@@ -120,6 +122,34 @@ TEST(FileInformation, OptionsSwitchStepsOff)
         EXPECT_EQ(Extract(path, inactive).Info, Values{}) << path;
 }
 
+// A scan hands the readers the file by its folder's open descriptor: what they read must come
+// from that folder, even once its path names something else (the folder renamed mid-scan).
+TEST(FileInformation, ReadsTheFileThroughItsFolderDescriptor)
+{
+    test::TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "sub");
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"mixed-tags.mp3", "a.mp3"}, {"tagged.m4a", "a.m4a"},       {"ninety-minutes.avi", "a.avi"},
+        {"h264-aac.mp4", "a.mp4"},   {"pe32-version.exe", "a.exe"}, {"exif-big.jpg", "a.jpg"}};
+    for (const auto& [fixture, name] : files)
+        (void)folder.CopyAs(fixture, "sub/" + name);
+    const int dirFd = ::open((folder.Path() / "sub").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirFd, 0);
+    std::filesystem::rename(folder.Path() / "sub", folder.Path() / "moved");
+    for (const auto& [fixture, name] : files) {
+        SCOPED_TRACE(name);
+        const std::string oldPath = (folder.Path() / "sub" / name).string();
+        const auto viaFolder = Extract(TFileAt(dirFd, name.c_str(), oldPath));
+        const auto viaNewPath = Extract((folder.Path() / "moved" / name).string());
+        EXPECT_NE(viaNewPath.Info, Values{});
+        EXPECT_EQ(viaFolder.Info, viaNewPath.Info);
+        EXPECT_EQ(viaFolder.Counted, viaNewPath.Counted);
+        // The path alone no longer leads to the file.
+        EXPECT_EQ(Extract(oldPath).Info, Values{});
+    }
+    ::close(dirFd);
+}
+
 TEST(FileInformation, WhatIsNotARegularFileGetsNothingAndDoesNotBlock)
 {
     test::TempFolder folder;
@@ -129,11 +159,16 @@ TEST(FileInformation, WhatIsNotARegularFileGetsNothingAndDoesNotBlock)
     const std::string fifoAvi = (folder.Path() / "pipe.avi").string();
     ASSERT_EQ(::mkfifo(fifoAvi.c_str(), 0600), 0);
     std::filesystem::create_directory(folder.Path() / "folder.jpg");
+    const int dirFd = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirFd, 0);
     for (const std::string name : {"pipe.mp3", "pipe.avi", "folder.jpg", "missing.exe"}) {
-        const auto got = Extract((folder.Path() / name).string());
-        EXPECT_EQ(got.Info, Values{}) << name;
-        EXPECT_EQ(got.Counted, Counts{}) << name;
+        const std::string path = (folder.Path() / name).string();
+        for (const auto& got : {Extract(path), Extract(TFileAt(dirFd, name.c_str(), path))}) {
+            EXPECT_EQ(got.Info, Values{}) << name;
+            EXPECT_EQ(got.Counted, Counts{}) << name;
+        }
     }
+    ::close(dirFd);
 }
 
 TEST(InfoValues, DurationsAndExtensionLists)
