@@ -5,8 +5,10 @@
 #include "tests/gui/Wait.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -182,4 +184,46 @@ TEST(KeyboardQuestion, RemovalQuestionDefaultsToNo)
     });
     EXPECT_FALSE(prompter().askYesNo(&parent, QStringLiteral("Remove?")));
     EXPECT_EQ(defaultButton, QMessageBox::No);
+}
+
+// F2 edits a name in place in the tree and the contents list: Enter renames, Esc keeps the name.
+// A group keeps the name dialog (see CommandKeysBelongToTheEditBox).
+TEST_F(Keyboard, F2RenamesInPlace)
+{
+    dexorin::test::TBrowseFixture f;
+    const std::string path = Path("fixture.zkc");
+    ASSERT_TRUE(f.Catalog.SaveToFile(path, *f.Root, f.Model.Tree.NodeCount()));
+    const auto w = Show();
+    ASSERT_TRUE(w->openCatalog(path));
+    struct Case {
+        const char* Pane;
+        Qt::Key End;
+        const char* Shown; // the tree's name for the disk afterwards
+    };
+    for (const Case& c :
+         {Case{"tvFolders", Qt::Key_Escape, "USB (/media/usb)"}, Case{"tvFolders", Qt::Key_Return, "Stick"},
+          Case{"lbFiles", Qt::Key_Return, "Card"}}) {
+        SCOPED_TRACE(std::string(c.Pane) + " " + std::to_string(c.End));
+        auto* view = Child<QTreeView>(w.get(), c.Pane);
+        TTreeNode* music = FindNodeByPath("My Catalog\\Music", '\\', w->browse().Tree);
+        ASSERT_NE(music, nullptr);
+        w->selectNode(view->objectName() == "lbFiles" ? music : music->FirstChild());
+        view->setFocus();
+        WAIT_TRUE(view->hasFocus());
+        if (view->objectName() == "lbFiles")
+            view->selectionModel()->setCurrentIndex(
+                view->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        w->updateCommandStates();
+        QTest::keyClick(view, Qt::Key_F2);
+        const QPointer<QLineEdit> editor = view->findChild<QLineEdit*>("edInPlaceName");
+        ASSERT_NE(editor, nullptr) << m_prompter.Asked.join(QLatin1Char(' ')).toStdString();
+        WAIT_TRUE(!editor || editor->hasFocus());
+        ASSERT_NE(editor, nullptr) << "the editor closed as it opened";
+        EXPECT_TRUE(m_prompter.Asked.isEmpty()) << m_prompter.Asked.join(' ').toStdString();
+        editor->selectAll();
+        QTest::keyClicks(editor, c.End == Qt::Key_Escape ? "Ignored" : c.Shown);
+        QTest::keyClick(editor, c.End);
+        WAIT_TRUE(view->hasFocus());
+        EXPECT_EQ(music->FirstChild()->Text, std::string(c.Shown));
+    }
 }

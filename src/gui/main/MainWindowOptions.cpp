@@ -30,7 +30,7 @@ namespace {
 enum Panel { pnlAddress, pnlInfo, pnlStatus, pnlTools };
 
 // The colours chosen in Options go into the view's palette; the roles not chosen stay unset, so they
-// follows the desktop's palette (a dark theme, also one switched to while the program runs).
+// follow the desktop's palette (a dark theme, also one switched to while the program runs).
 void applyColors(QWidget* widget, const TFontOptions& font, std::optional<QColor> base = std::nullopt)
 {
     widget->setFont(optionFont(font));
