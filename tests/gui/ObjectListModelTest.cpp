@@ -11,8 +11,14 @@
 #include "tests/gui/ModelTester.h"
 #include "tests/gui/Wait.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QToolTip>
+#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -288,4 +294,46 @@ TEST(ListDelegate, FitsTextsWithTwoDots)
         ListDelegate::fitted(text, metrics, metrics.horizontalAdvance(QStringLiteral("a long..")));
     EXPECT_EQ(cut, "a long..");
     EXPECT_EQ(ListDelegate::fitted(text, metrics, 1), "a..");
+}
+
+// Hovering a cell: a cut text shows whole as the tool tip, a model's own tip wins, a text that
+// fits shows none.
+TEST(ListDelegate, CutCellsShowTheirWholeTextAsToolTip)
+{
+    struct Case {
+        const char* Text;
+        const char* ModelTip;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {"a.txt", nullptr, ""},
+        {"a rather long file name that cannot fit.txt", nullptr,
+         "a rather long file name that cannot fit.txt"},
+        {"a rather long file name that cannot fit.txt", "/media/usb/a rather long",
+         "/media/usb/a rather long"},
+    };
+    QStandardItemModel model;
+    for (const Case& c : cases) {
+        auto* item = new QStandardItem(QString::fromUtf8(c.Text));
+        if (c.ModelTip) item->setToolTip(QString::fromUtf8(c.ModelTip));
+        model.appendRow(item);
+    }
+    QTreeView view;
+    view.setModel(&model);
+    view.setItemDelegate(new ListDelegate(&view));
+    view.header()->setStretchLastSection(false); // as in the window's lists
+    view.header()->resizeSection(0,
+                                 QFontMetrics(view.font()).horizontalAdvance(QStringLiteral("a.txt")) + 40);
+    view.resize(400, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int row = 0; row < model.rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        QToolTip::hideText();
+        const QPoint at = view.visualRect(model.index(row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), QString::fromUtf8(cases[row].Shown));
+    }
+    QToolTip::hideText();
 }

@@ -24,6 +24,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
+    // A cell whose text is cut shows the whole text as its tool tip (unless the model gives one).
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
     // text cut to width: while it is wider, its last character goes, until the text with ".."
     // appended fits or one character is left; then ".." is appended.
     [[nodiscard]] static QString fitted(const QString& text, const QFontMetrics& metrics, int width);
