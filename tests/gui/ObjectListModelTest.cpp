@@ -337,3 +337,30 @@ TEST(ListDelegate, CutCellsShowTheirWholeTextAsToolTip)
     }
     QToolTip::hideText();
 }
+
+// A path cut in its middle keeps its end, where the file's own folder is; other texts keep their
+// start.
+TEST(ListDelegate, PathsAreCutInTheirMiddle)
+{
+    struct Shown : ListDelegate {
+        QString text(const QModelIndex& index, int width) const
+        {
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, width, 20);
+            initStyleOption(&option, index);
+            return option.text;
+        }
+    };
+    const QString path = QStringLiteral("/media/usb/Music/Rock/Live/Albums/2019");
+    QStandardItemModel model;
+    model.appendRow({new QStandardItem(path), new QStandardItem(path)});
+    model.setData(model.index(0, 1), true, kElideMiddleRole);
+    const int width = QFontMetrics(QFont{}).horizontalAdvance(path) / 2;
+    const QString start = Shown().text(model.index(0, 0), width);
+    const QString middle = Shown().text(model.index(0, 1), width);
+    EXPECT_TRUE(start.startsWith(QStringLiteral("/media")) && start.endsWith(QStringLiteral("..")))
+        << start.toStdString();
+    EXPECT_TRUE(middle.startsWith(QLatin1Char('/')) && middle.endsWith(QStringLiteral("/2019")))
+        << middle.toStdString();
+    EXPECT_LT(middle.size(), path.size());
+}

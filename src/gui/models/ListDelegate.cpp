@@ -48,7 +48,10 @@ void ListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
                          ? option->decorationSize.width() + 4
                          : 0;
     option->textElideMode = Qt::ElideNone;
-    option->text = fitted(option->text, option->fontMetrics, option->rect.width() - margins - icon);
+    const int room = option->rect.width() - margins - icon;
+    option->text = index.data(kElideMiddleRole).toBool()
+                       ? option->fontMetrics.elidedText(option->text, Qt::ElideMiddle, room)
+                       : fitted(option->text, option->fontMetrics, room);
 }
 
 bool ListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -7,6 +7,9 @@
 
 namespace dexorin::gui {
 
+// A cell whose data for this role is true is cut in its middle, so that a path keeps its end.
+inline constexpr int kElideMiddleRole = Qt::UserRole + 100;
+
 class ListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
