@@ -31,8 +31,9 @@ public:
     }
     bool askYesNo(QWidget* parent, const QString& text) override
     {
-        return QMessageBox::question(parent, QString::fromLatin1(kApplicationTitle), text) ==
-               QMessageBox::Yes;
+        // The yes/no questions guard removals and runs: Enter answers No.
+        return QMessageBox::question(parent, QString::fromLatin1(kApplicationTitle), text,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     }
 };
 

@@ -11,8 +11,14 @@
 #include "tests/gui/ModelTester.h"
 #include "tests/gui/Wait.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QToolTip>
+#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -288,4 +294,73 @@ TEST(ListDelegate, FitsTextsWithTwoDots)
         ListDelegate::fitted(text, metrics, metrics.horizontalAdvance(QStringLiteral("a long..")));
     EXPECT_EQ(cut, "a long..");
     EXPECT_EQ(ListDelegate::fitted(text, metrics, 1), "a..");
+}
+
+// Hovering a cell: a cut text shows whole as the tool tip, a model's own tip wins, a text that
+// fits shows none.
+TEST(ListDelegate, CutCellsShowTheirWholeTextAsToolTip)
+{
+    struct Case {
+        const char* Text;
+        const char* ModelTip;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {"a.txt", nullptr, ""},
+        {"a rather long file name that cannot fit.txt", nullptr,
+         "a rather long file name that cannot fit.txt"},
+        {"a rather long file name that cannot fit.txt", "/media/usb/a rather long",
+         "/media/usb/a rather long"},
+    };
+    QStandardItemModel model;
+    for (const Case& c : cases) {
+        auto* item = new QStandardItem(QString::fromUtf8(c.Text));
+        if (c.ModelTip) item->setToolTip(QString::fromUtf8(c.ModelTip));
+        model.appendRow(item);
+    }
+    QTreeView view;
+    view.setModel(&model);
+    view.setItemDelegate(new ListDelegate(&view));
+    view.header()->setStretchLastSection(false); // as in the window's lists
+    view.header()->resizeSection(0,
+                                 QFontMetrics(view.font()).horizontalAdvance(QStringLiteral("a.txt")) + 40);
+    view.resize(400, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int row = 0; row < model.rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        QToolTip::hideText();
+        const QPoint at = view.visualRect(model.index(row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), QString::fromUtf8(cases[row].Shown));
+    }
+    QToolTip::hideText();
+}
+
+// A path cut in its middle keeps its end, where the file's own folder is; other texts keep their
+// start.
+TEST(ListDelegate, PathsAreCutInTheirMiddle)
+{
+    struct Shown : ListDelegate {
+        QString text(const QModelIndex& index, int width) const
+        {
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, width, 20);
+            initStyleOption(&option, index);
+            return option.text;
+        }
+    };
+    const QString path = QStringLiteral("/media/usb/Music/Rock/Live/Albums/2019");
+    QStandardItemModel model;
+    model.appendRow({new QStandardItem(path), new QStandardItem(path)});
+    model.setData(model.index(0, 1), true, kElideMiddleRole);
+    const int width = QFontMetrics(QFont{}).horizontalAdvance(path) / 2;
+    const QString start = Shown().text(model.index(0, 0), width);
+    const QString middle = Shown().text(model.index(0, 1), width);
+    EXPECT_TRUE(start.startsWith(QStringLiteral("/media")) && start.endsWith(QStringLiteral("..")))
+        << start.toStdString();
+    EXPECT_TRUE(middle.startsWith(QLatin1Char('/')) && middle.endsWith(QStringLiteral("/2019")))
+        << middle.toStdString();
+    EXPECT_LT(middle.size(), path.size());
 }

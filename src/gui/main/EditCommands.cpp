@@ -23,12 +23,16 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -169,6 +173,85 @@ private:
     bool m_armed = false;
 };
 
+// The line edit that F2 opens over a row's name: Enter or leaving it renames, Esc cancels.
+class EditCommands::InPlaceRename : public QObject {
+public:
+    InPlaceRename(EditCommands& edit, QTreeView* view, CommandPlace place)
+        : QObject(view), m_edit(&edit), m_view(view), m_place(place)
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto isF2 = [event] {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            return key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier;
+        };
+        if (watched == m_view && event->type() == QEvent::ShortcutOverride && isF2()) {
+            // The key stays with the view when the name is edited here, else Rename runs.
+            m_name = m_edit ? m_edit->nameInPlace(m_place) : std::nullopt;
+            if (!m_name) return false;
+            event->accept();
+            return true;
+        }
+        if (watched == m_view && event->type() == QEvent::KeyPress && isF2() && m_name) {
+            open(*m_name);
+            m_name.reset();
+            return true;
+        }
+        if (watched == m_editor && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            close(false);
+            return true;
+        }
+        if (watched == m_editor && event->type() == QEvent::FocusOut) close(true);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void open(const std::string& name)
+    {
+        const QModelIndex row = m_view->currentIndex().siblingAtColumn(0);
+        if (!row.isValid()) return;
+        m_view->scrollTo(row);
+        m_editor = new QLineEdit(toQ(name), m_view->viewport());
+        m_editor->setObjectName(QStringLiteral("edInPlaceName"));
+        QRect place = m_view->visualRect(row);
+        place.setRight(std::max(place.right(), place.left() + m_view->header()->sectionSize(0)));
+        m_editor->setGeometry(place);
+        const TTextRange range = NameSelection(name, m_edit->m_ctx.Options.SelectNameOnly);
+        const auto characters = [&](std::size_t from, std::size_t count) {
+            return int(toQ(std::string_view(name).substr(from, count)).size());
+        };
+        m_editor->setSelection(characters(0, range.Start), characters(range.Start, range.Length));
+        m_editor->installEventFilter(this);
+        connect(m_editor, &QLineEdit::returnPressed, this, [this] { close(true); });
+        m_editor->show();
+        m_editor->setFocus(Qt::OtherFocusReason);
+    }
+
+    void close(bool rename)
+    {
+        QLineEdit* editor = std::exchange(m_editor, nullptr);
+        if (!editor) return;
+        editor->removeEventFilter(this);
+        editor->setObjectName(QString()); // it lives on until deleted; it is no longer the editor
+        const std::string name = toStd(editor->text());
+        editor->hide();
+        editor->deleteLater();
+        m_view->setFocus(Qt::OtherFocusReason);
+        if (rename && m_edit) m_edit->renameTo(m_place, name); // the window may be closing
+    }
+
+    QPointer<EditCommands> m_edit;
+    QTreeView* m_view;
+    CommandPlace m_place;
+    std::optional<std::string> m_name;
+    QLineEdit* m_editor = nullptr;
+};
+
 EditCommands::EditCommands(WindowContext& context) : m_ctx(context)
 {
     QWidget* w = m_ctx.Window;
@@ -298,6 +381,41 @@ void EditCommands::rename(CommandPlace place)
     const auto ask = [this](std::string_view initial) { return askNewName(std::string(initial)); };
     applyChange(RenameObject(m_ctx.Browse, actionContext(place), editingSelection(),
                              m_ctx.Views.ResultsList->results(), ask));
+}
+
+void EditCommands::setupInPlaceRename()
+{
+    new InPlaceRename(*this, m_ctx.Views.Tree, CommandPlace::Tree);
+    new InPlaceRename(*this, m_ctx.Views.Files, CommandPlace::Contents);
+}
+
+std::optional<std::string> EditCommands::nameInPlace(CommandPlace place)
+{
+    // F2 acts on the view it is pressed in, as the view's own Rename button does.
+    const TButtonStates& here =
+        place == CommandPlace::Tree ? m_ctx.States.TreeButtons : m_ctx.States.ContentsButtons;
+    if (!here.Rename || m_ctx.ReadOnly) return std::nullopt;
+    const TBrowseSelection s = editingSelection();
+    const PFileObject object =
+        place == CommandPlace::Tree ? (s.Node ? s.Node->Data : nullptr) : s.FocusedItem;
+    if (!object || object->Kind == okGroup) return std::nullopt;
+    // The name Rename would offer, asked without renaming anything.
+    std::optional<std::string> name;
+    RenameObject(m_ctx.Browse, actionContext(place), s, m_ctx.Views.ResultsList->results(),
+                 [&name](std::string_view initial) -> std::optional<std::string> {
+                     name = std::string(initial);
+                     return std::nullopt;
+                 });
+    return name;
+}
+
+void EditCommands::renameTo(CommandPlace place, const std::string& name)
+{
+    m_ctx.stopSearch();
+    if (m_ctx.ReadOnly) return;
+    applyChange(RenameObject(m_ctx.Browse, actionContext(place), editingSelection(),
+                             m_ctx.Views.ResultsList->results(),
+                             [&name](std::string_view) { return std::optional(name); }));
 }
 
 void EditCommands::remove(CommandPlace place)

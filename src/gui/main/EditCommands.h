@@ -36,11 +36,14 @@ public:
 
     // Starts drags from the tree and the contents list and takes drops on them.
     void setupDragAndDrop();
+    // F2 in the tree and the contents list edits the name in place over its row.
+    void setupInPlaceRename();
     // What is selected in the tree, the contents and the results, with the focused view.
     [[nodiscard]] TBrowseSelection editingSelection() const;
 
 private:
     class DragDrop;
+    class InPlaceRename;
 
     void addGroup();
     void rename(CommandPlace place);
@@ -48,6 +51,10 @@ private:
     void showProperties(CommandPlace place);
     void applyStates(const TCommandStates& s);
     [[nodiscard]] std::optional<std::string> askNewName(const std::string& initial);
+    // The name F2 edits in place in the view of place, or nullopt where Rename asks with the
+    // name dialog (a group, or no rename there).
+    [[nodiscard]] std::optional<std::string> nameInPlace(CommandPlace place);
+    void renameTo(CommandPlace place, const std::string& name);
     // Shows what an edit changed: the selection, the listing, the focused row, every view.
     void applyChange(const TBrowseChange& change);
 

@@ -77,6 +77,10 @@ ListCommands::ListCommands(WindowContext& context, Command* execute, Command* ex
     a.InvertSelection = new Command("actInvertSelection", "Invert Selection",
                                     "Invert Selection|Mark unselected objects, unselect marked objects",
                                     keypad(Qt::Key_Asterisk), nullptr, w);
+    // File managers' keys beside the program's own: Backspace and Alt+Up go up, Ctrl+A selects all.
+    a.LevelUp->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Left), QKeySequence(Qt::Key_Backspace),
+                             QKeySequence(Qt::ALT | Qt::Key_Up)});
+    a.SelectAll->setShortcuts({keypad(Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_A)});
     connect(a.ToTheRoot, &Command::requested, this, &ListCommands::toTheRoot);
     connect(a.LevelUp, &Command::requested, this, &ListCommands::levelUp);
     connect(a.Back, &Command::requested, this, &ListCommands::back);

@@ -67,6 +67,7 @@ MainWindow::MainWindow(StartOptions start, QWidget* parent)
     connect(m_documents.get(), &DocumentCommands::catalogStored, m_library.get(),
             &LibraryCommands::catalogStored);
     m_editing->setupDragAndDrop();
+    m_editing->setupInPlaceRename();
     buildMenus();
     buildMainToolBar();
     buildPopup();

@@ -108,6 +108,9 @@ void MainWindow::buildLayout()
     v.Bookmarks->setAccessibleName(QStringLiteral("Bookmarks"));
     v.Comments->setAccessibleName(QStringLiteral("Comments"));
     v.Address->setAccessibleName(QStringLiteral("Catalog path"));
+    // Tab walks the panes in reading order.
+    setTabOrder(v.Tree, v.Files);
+    setTabOrder(v.Files, v.Comments);
     buildStatusBar();
     buildTabMenus();
 }

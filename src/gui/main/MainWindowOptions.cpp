@@ -29,8 +29,8 @@ namespace dexorin::gui {
 namespace {
 enum Panel { pnlAddress, pnlInfo, pnlStatus, pnlTools };
 
-// The colours chosen in Options go into the view's palette; every other role stays unset, so it
-// follows the desktop's palette (a dark theme, also one switched to while the program runs).
+// The colours chosen in Options go into the view's palette; the roles not chosen stay unset, so they
+// follow the desktop's palette (a dark theme, also one switched to while the program runs).
 void applyColors(QWidget* widget, const TFontOptions& font, std::optional<QColor> base = std::nullopt)
 {
     widget->setFont(optionFont(font));
@@ -38,6 +38,19 @@ void applyColors(QWidget* widget, const TFontOptions& font, std::optional<QColor
     if (const auto text = storedColor(font.Color, QApplication::palette()))
         palette.setColor(QPalette::Text, *text);
     if (base) palette.setColor(QPalette::Base, *base);
+    // Without the focus a view shows its selection faded towards its background, so the pane the
+    // keys go to stands out.
+    const QPalette desktop = QApplication::palette();
+    const QColor mark = desktop.color(QPalette::Active, QPalette::Highlight);
+    const QColor ground = base.value_or(desktop.color(QPalette::Active, QPalette::Base));
+    const auto fade = [&](int m, int g) { return (m * 2 + g * 3) / 5; };
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     QColor(fade(mark.red(), ground.red()), fade(mark.green(), ground.green()),
+                            fade(mark.blue(), ground.blue())));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.isBrushSet(QPalette::Active, QPalette::Text)
+                         ? palette.color(QPalette::Active, QPalette::Text)
+                         : desktop.color(QPalette::Active, QPalette::Text));
     widget->setPalette(palette);
 }
 

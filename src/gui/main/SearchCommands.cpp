@@ -13,7 +13,9 @@
 #include "gui/search/SearchPage.h"
 
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -47,6 +49,13 @@ SearchCommands::SearchCommands(WindowContext& context, const SearchPageWidgets& 
         if (page == 1) resultsTabSelected();
     });
     connect(m_ctx.Views.Results, &QAbstractItemView::doubleClicked, this, &SearchCommands::resultActivated);
+    // Ctrl+F, as in file managers: the search page with its name box ready for typing.
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), w);
+    connect(find, &QShortcut::activated, this, [this, page = widgets.Page, name = widgets.FileName] {
+        m_ctx.Views.LeftPages->setCurrentWidget(page);
+        name->setFocus(Qt::ShortcutFocusReason);
+        name->selectAll();
+    });
 }
 
 SearchCommands::~SearchCommands()

@@ -64,6 +64,7 @@ TrayAndShellCommands::TrayAndShellCommands(WindowContext& context) : m_ctx(conte
                             "preferences-system", w);
     a.Exit = new Command("mmiFileExit", "E&xit", nullptr, QKeySequence(Qt::ALT | Qt::Key_X),
                          "application-exit", w);
+    a.Exit->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
     // The build's address, which no language file changes.
     connect(a.HelpHomePage, &Command::requested, this, [] { openAddress(homePageAddress()); });
     connect(a.Options, &Command::requested, this, &TrayAndShellCommands::showOptions);

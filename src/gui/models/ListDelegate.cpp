@@ -1,6 +1,9 @@
 #include "gui/models/ListDelegate.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace dexorin::gui {
 
@@ -45,7 +48,26 @@ void ListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
                          ? option->decorationSize.width() + 4
                          : 0;
     option->textElideMode = Qt::ElideNone;
-    option->text = fitted(option->text, option->fontMetrics, option->rect.width() - margins - icon);
+    const int room = option->rect.width() - margins - icon;
+    option->text = index.data(kElideMiddleRole).toBool()
+                       ? option->fontMetrics.elidedText(option->text, Qt::ElideMiddle, room)
+                       : fitted(option->text, option->fontMetrics, room);
+}
+
+bool ListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                             const QModelIndex& index)
+{
+    if (event && event->type() == QEvent::ToolTip && index.isValid() &&
+        !index.data(Qt::ToolTipRole).isValid()) {
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        const QString whole = index.data(Qt::DisplayRole).toString();
+        if (shown.text != whole) {
+            QToolTip::showText(event->globalPos(), whole, view ? view->viewport() : nullptr, option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -7,6 +7,9 @@
 
 namespace dexorin::gui {
 
+// A cell whose data for this role is true is cut in its middle, so that a path keeps its end.
+inline constexpr int kElideMiddleRole = Qt::UserRole + 100;
+
 class ListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -23,6 +26,10 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+
+    // A cell whose text is cut shows the whole text as its tool tip (unless the model gives one).
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     // text cut to width: while it is wider, its last character goes, until the text with ".."
     // appended fits or one character is left; then ".." is appended.

@@ -7,6 +7,7 @@
 #include "core/util/Dates.h"
 #include "core/util/Format.h"
 #include "gui/QtText.h"
+#include "gui/models/ListDelegate.h"
 #include "gui/models/StoredColor.h"
 #include "gui/platform/Icons.h"
 
@@ -213,6 +214,7 @@ QVariant ObjectListModel::data(const QModelIndex& index, int role) const
     const PFileObject o = objectAt(index.row());
     const TMySection* c = columnAt(index.column());
     if (!o || !c) return {};
+    if (role == kElideMiddleRole) return c->ColumnId == kColumnPath;
     switch (role) {
     case Qt::DisplayRole:
         return display(*o, *c, index.row());
