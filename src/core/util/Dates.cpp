@@ -1,5 +1,6 @@
 #include "core/util/Dates.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -57,8 +58,15 @@ double NowAsDate()
 
 // OLE dates before 1899-12-30 store the time of day as a positive fraction after a negative
 // day count; both directions below keep that convention.
+//
+// A date a catalog file holds may be any double. One that is no number decodes as day 0, and day
+// counts are held to about ten million years either way, so that every value converts to whole
+// numbers and the calendar's year stays an int.
 TDateParts DecodeDate(double date)
 {
+    constexpr double kDayLimit = 3'650'000'000.0;
+    if (!std::isfinite(date)) date = 0.0;
+    date = std::clamp(date, -kDayLimit, kDayLimit);
     double dayPart = std::trunc(date);
     double frac = std::fabs(date - dayPart);
     auto ms = static_cast<std::int64_t>(std::llround(frac * kSecondsPerDay * 1000.0));

@@ -2,6 +2,7 @@
 
 #include "core/util/Dates.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -165,6 +166,12 @@ TEST(Dates, CalendarFromTheYear100To9999)
     EXPECT_EQ(std::vector<int>({past2038.Year, past2038.Month, past2038.Day, past2038.Hour, past2038.Minute,
                                 past2038.Second}),
               std::vector<int>({2038, 1, 19, 3, 14, 8}));
+    // Values no date can have decode to valid fields (a damaged file may hold any double).
+    for (const double odd : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e20, -1e20}) {
+        const TDateParts p = DecodeDate(odd);
+        EXPECT_TRUE(p.Month >= 1 && p.Month <= 12 && p.Day >= 1 && p.Day <= 31 && p.Hour >= 0 && p.Hour < 24)
+            << odd;
+    }
     // Fields beyond their range carry over: 29 February 2100 (no leap year), 31 April, month 13.
     EXPECT_DOUBLE_EQ(EncodeDate({2100, 2, 29}), EncodeDate({2100, 3, 1}));
     EXPECT_DOUBLE_EQ(EncodeDate({2021, 4, 31}), EncodeDate({2021, 5, 1}));
