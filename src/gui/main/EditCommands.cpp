@@ -214,14 +214,16 @@ private:
     void open(const std::string& name)
     {
         const QModelIndex row = m_view->currentIndex().siblingAtColumn(0);
-        if (!row.isValid()) return;
+        const EditCommands* edit = m_edit.data();
+        if (!row.isValid() || !edit) return;
+        const bool nameOnly = edit->m_ctx.Options.SelectNameOnly;
         m_view->scrollTo(row);
         m_editor = new QLineEdit(toQ(name), m_view->viewport());
         m_editor->setObjectName(QStringLiteral("edInPlaceName"));
         QRect place = m_view->visualRect(row);
         place.setRight(std::max(place.right(), place.left() + m_view->header()->sectionSize(0)));
         m_editor->setGeometry(place);
-        const TTextRange range = NameSelection(name, m_edit->m_ctx.Options.SelectNameOnly);
+        const TTextRange range = NameSelection(name, nameOnly);
         const auto characters = [&](std::size_t from, std::size_t count) {
             return int(toQ(std::string_view(name).substr(from, count)).size());
         };
