@@ -137,7 +137,8 @@ TEST(CliHashes, ScanStoresHashesThatALayoutReaderExportAndSha256sumAccept)
     EXPECT_EQ(Shell("sha256sum -c '" + list + "' | LC_ALL=C sort"),
               tree.Path("data/a.txt") + ": OK\n" + tree.Path("data/back\\slash") + ": OK\n" +
                   tree.Path("data/sub/b c.txt") + ": OK\nexit 0");
-    EXPECT_NE(ReadFileBytes(list).find("\n\\"), std::string::npos) << "the backslash is escaped";
+    // An escaped line starts with a backslash, whichever place the medium's order gives it.
+    EXPECT_NE(("\n" + ReadFileBytes(list)).find("\n\\"), std::string::npos) << "the backslash is escaped";
     tree.File("data/a.txt", "alpHa");
     EXPECT_NE(Shell("sha256sum -c --quiet '" + list + "' 2>&1").find("a.txt: FAILED"), std::string::npos);
     const TCliRun xxhList = RunCli({"export", "--format", "sha256sum", xxhCat});
